@@ -1,0 +1,41 @@
+# make run: build and run the client on the demo data. make test: the whole suite.
+JOBS ?= $(shell nproc)
+
+.PHONY: all bootstrap build run test test-asan test-tsan fuzz-smoke bench clean
+
+all: build
+
+bootstrap:
+	@scripts/bootstrap
+
+build: bootstrap
+	cmake --preset default >/dev/null
+	cmake --build --preset default -j $(JOBS)
+
+run: build
+	cmake --build --preset default --target demo -j $(JOBS)
+	build/bin/vandrel $(RUN_ARGS)
+
+test: build
+	ctest --preset default -j $(JOBS)
+
+test-asan: bootstrap
+	cmake --preset asan >/dev/null
+	cmake --build --preset asan -j $(JOBS)
+	ctest --preset asan -j $(JOBS)
+
+test-tsan: bootstrap
+	cmake --preset tsan >/dev/null
+	cmake --build --preset tsan -j $(JOBS)
+	ctest --preset tsan -j $(JOBS)
+
+fuzz-smoke: bootstrap
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz -j $(JOBS)
+	scripts/fuzz-smoke build-fuzz/bin
+
+bench: build
+	@for b in build/bin/bench_*; do echo "== $$b"; $$b; done
+
+clean:
+	rm -rf build build-asan build-tsan build-fuzz

@@ -1,0 +1,2 @@
+// vandrel: starts the client.
+int main() { return 0; }

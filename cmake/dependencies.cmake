@@ -1,0 +1,40 @@
+# Libraries the client builds on, all from Debian's packages (scripts/debian-packages.txt).
+find_package(Threads REQUIRED)
+find_package(GTest REQUIRED)
+find_package(benchmark REQUIRED)
+find_package(TBB REQUIRED)
+# libzip's own CMake file asks for its command-line tools, so the library is found directly.
+find_path(LIBZIP_INCLUDE_DIR zip.h REQUIRED)
+find_library(LIBZIP_LIBRARY zip REQUIRED)
+add_library(vandrel_zip INTERFACE)
+target_include_directories(vandrel_zip SYSTEM INTERFACE ${LIBZIP_INCLUDE_DIR})
+target_link_libraries(vandrel_zip INTERFACE ${LIBZIP_LIBRARY})
+add_library(libzip::zip ALIAS vandrel_zip)
+find_package(CURL REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(OpenSSL REQUIRED)
+find_package(nlohmann_json REQUIRED)
+find_package(Protobuf REQUIRED)
+if(NOT TARGET protobuf::libprotobuf)
+  message(FATAL_ERROR "libprotobuf not found")
+endif()
+
+# LuaJIT and the Lua modules are linked directly: their pkg-config files would pull in a second Lua.
+find_path(LUAJIT_INCLUDE_DIR luajit.h PATH_SUFFIXES luajit-2.1 REQUIRED)
+find_library(LUAJIT_LIBRARY luajit-5.1 REQUIRED)
+find_library(LUA_CJSON_LIBRARY lua5.1-cjson REQUIRED)
+find_library(LUA_LPEG_LIBRARY lua5.1-lpeg REQUIRED)
+find_library(LUA_SOCKET_LIBRARY lua5.1-socket REQUIRED)
+add_library(vandrel_lua INTERFACE)
+target_include_directories(vandrel_lua SYSTEM INTERFACE ${LUAJIT_INCLUDE_DIR})
+target_link_libraries(vandrel_lua INTERFACE ${LUA_CJSON_LIBRARY} ${LUA_LPEG_LIBRARY} ${LUA_SOCKET_LIBRARY}
+  ${LUAJIT_LIBRARY} ${CMAKE_DL_LIBS} m)
+add_library(vandrel::lua ALIAS vandrel_lua)
+
+# Standalone Asio (header only).
+find_path(ASIO_INCLUDE_DIR asio.hpp REQUIRED)
+add_library(vandrel_asio INTERFACE)
+target_include_directories(vandrel_asio SYSTEM INTERFACE ${ASIO_INCLUDE_DIR})
+target_compile_definitions(vandrel_asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED)
+target_link_libraries(vandrel_asio INTERFACE Threads::Threads)
+add_library(vandrel::asio ALIAS vandrel_asio)
