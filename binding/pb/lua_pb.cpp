@@ -681,7 +681,13 @@ void PushFunctions(lua_State* L, const luaL_Reg* fns) {
     lua_createtable(L, 0, n);
     for (const luaL_Reg* r = fns; r->name; ++r) {
         if (!r->func) continue;
-        lua_pushcfunction(L, r->func);
+        // Entries that share a C function share one Lua function value.
+        const luaL_Reg* same = fns;
+        while (same != r && same->func != r->func) ++same;
+        if (same != r)
+            lua_getfield(L, -1, same->name);
+        else
+            lua_pushcfunction(L, r->func);
         lua_setfield(L, -2, r->name);
     }
 }
