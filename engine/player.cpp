@@ -130,46 +130,33 @@ long Player::Run(long maxFrames) {
 void Player::Shutdown() {
     if (shutDown_) return;
     shutDown_ = true;
-    auto& all = lists_[kAll];
-    for (size_t i = 0; i < all.size(); ++i) {
-        Component* c = all[i];
-        if (!c) continue;
-        try {
-            c->OnApplicationQuit();
-        } catch (...) {
-            ReportError("OnApplicationQuit");
-        }
-    }
+    ForEachComponent("OnApplicationQuit", [](Component* c) { c->OnApplicationQuit(); });
     while (!objects_.empty()) DestroyNow(objects_.front().get());
     tasks_.clear();
     Compact();
     Logger::DeliverQueued();
 }
 
-void Player::SetFocus(bool focus) {
+template <class Call>
+void Player::ForEachComponent(const char* what, Call call) {
     auto& all = lists_[kAll];
     for (size_t i = 0; i < all.size(); ++i) {
-        if (Component* c = all[i]) {
-            try {
-                c->OnApplicationFocus(focus);
-            } catch (...) {
-                ReportError("OnApplicationFocus");
-            }
+        Component* c = all[i];
+        if (!c) continue;
+        try {
+            call(c);
+        } catch (...) {
+            ReportError(what);
         }
     }
 }
 
+void Player::SetFocus(bool focus) {
+    ForEachComponent("OnApplicationFocus", [focus](Component* c) { c->OnApplicationFocus(focus); });
+}
+
 void Player::SetPause(bool pause) {
-    auto& all = lists_[kAll];
-    for (size_t i = 0; i < all.size(); ++i) {
-        if (Component* c = all[i]) {
-            try {
-                c->OnApplicationPause(pause);
-            } catch (...) {
-                ReportError("OnApplicationPause");
-            }
-        }
-    }
+    ForEachComponent("OnApplicationPause", [pause](Component* c) { c->OnApplicationPause(pause); });
 }
 
 GameObject* Player::CreateObject(std::string name) {

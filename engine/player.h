@@ -70,6 +70,8 @@ class Player {
     void Unlist(Component* component);
     void Compact();
     template <class Call>
+    void ForEachComponent(const char* what, Call call);
+    template <class Call>
     void RunList(List list, const char* what, Call call);
 
     std::shared_ptr<Clock> clock_;
