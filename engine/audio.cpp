@@ -12,7 +12,8 @@ std::shared_ptr<AudioClip> AudioClip::Create(std::string name, int lengthSamples
                                              bool stream) {
     if (lengthSamples < 1 || channels < 1 || frequency < 1)
         throw std::invalid_argument("AudioClip.Create: length, channels and frequency must be positive");
-    return std::shared_ptr<AudioClip>(new AudioClip(std::move(name), lengthSamples, channels, frequency, stream));
+    return std::shared_ptr<AudioClip>(
+        new AudioClip(std::move(name), lengthSamples, channels, frequency, stream));
 }
 
 AudioClip::AudioClip(std::string name, int lengthSamples, int channels, int frequency, bool stream)
@@ -25,7 +26,9 @@ AudioClip::AudioClip(std::string name, int lengthSamples, int channels, int freq
     ++g_liveClips;
 }
 
-AudioClip::~AudioClip() { --g_liveClips; }
+AudioClip::~AudioClip() {
+    --g_liveClips;
+}
 
 bool AudioClip::SetData(std::span<const float> data, int offsetSamples) {
     if (offsetSamples < 0) return false;
@@ -35,7 +38,9 @@ bool AudioClip::SetData(std::span<const float> data, int offsetSamples) {
     return true;
 }
 
-int AudioClip::LiveCount() { return g_liveClips.load(); }
+int AudioClip::LiveCount() {
+    return g_liveClips.load();
+}
 
 void AudioSourceState::Record(AudioEvent event) {
     if (history_.size() == kHistory) history_.pop_front();

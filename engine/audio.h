@@ -15,7 +15,7 @@ namespace engine {
 // A clip of interleaved 32-bit float samples. Clips are shared: a source holds the clip it plays, and the
 // clip is released when its last holder lets go.
 class AudioClip {
-public:
+  public:
     // A clip of lengthSamples samples per channel, all zero. Counts and rates below 1 are an error.
     static std::shared_ptr<AudioClip> Create(std::string name, int lengthSamples, int channels, int frequency,
                                              bool stream);
@@ -37,7 +37,7 @@ public:
     // Clips alive in the process, for leak checks.
     static int LiveCount();
 
-private:
+  private:
     AudioClip(std::string name, int lengthSamples, int channels, int frequency, bool stream);
     std::string name_;
     int lengthSamples_;
@@ -59,7 +59,7 @@ struct AudioEvent {
 
 // The playback state of one source.
 class AudioSourceState {
-public:
+  public:
     std::shared_ptr<AudioClip> clip;
     bool loop = false;
     float volume = 1;
@@ -75,7 +75,7 @@ public:
     static constexpr std::size_t kHistory = 64;
     const std::deque<AudioEvent>& history() const { return history_; }
 
-private:
+  private:
     void Record(AudioEvent event);
     bool playing_ = false;
     std::deque<AudioEvent> history_;

@@ -54,8 +54,12 @@ void Close(GuiCall begin, GuiCall end, const char* what) {
 
 }  // namespace
 
-GuiColor GUI::color() { return S().color; }
-void GUI::SetColor(GuiColor color) { S().color = color; }
+GuiColor GUI::color() {
+    return S().color;
+}
+void GUI::SetColor(GuiColor color) {
+    S().color = color;
+}
 
 void GUI::Label(GuiRect rect, std::string_view text, const GUIStyle& style) {
     GuiRecord& r = Add(GuiCall::Label);
@@ -88,7 +92,9 @@ GuiVector2 GUI::BeginScrollView(GuiRect position, GuiVector2 scrollPosition, Gui
     return clamped;
 }
 
-void GUI::EndScrollView() { Close(GuiCall::BeginScrollView, GuiCall::EndScrollView, "EndScrollView"); }
+void GUI::EndScrollView() {
+    Close(GuiCall::BeginScrollView, GuiCall::EndScrollView, "EndScrollView");
+}
 
 void GUILayout::Label(std::string_view text, const GUIStyle& style) {
     GuiRecord& r = Add(GuiCall::Label);
@@ -129,11 +135,21 @@ void GUILayout::BeginArea(GuiRect rect) {
     Open(GuiCall::BeginArea);
     S().records.back().rect = rect;
 }
-void GUILayout::EndArea() { Close(GuiCall::BeginArea, GuiCall::EndArea, "EndArea"); }
-void GUILayout::BeginVertical() { Open(GuiCall::BeginVertical); }
-void GUILayout::EndVertical() { Close(GuiCall::BeginVertical, GuiCall::EndVertical, "EndVertical"); }
-void GUILayout::BeginHorizontal() { Open(GuiCall::BeginHorizontal); }
-void GUILayout::EndHorizontal() { Close(GuiCall::BeginHorizontal, GuiCall::EndHorizontal, "EndHorizontal"); }
+void GUILayout::EndArea() {
+    Close(GuiCall::BeginArea, GuiCall::EndArea, "EndArea");
+}
+void GUILayout::BeginVertical() {
+    Open(GuiCall::BeginVertical);
+}
+void GUILayout::EndVertical() {
+    Close(GuiCall::BeginVertical, GuiCall::EndVertical, "EndVertical");
+}
+void GUILayout::BeginHorizontal() {
+    Open(GuiCall::BeginHorizontal);
+}
+void GUILayout::EndHorizontal() {
+    Close(GuiCall::BeginHorizontal, GuiCall::EndHorizontal, "EndHorizontal");
+}
 
 void GuiPass::Begin() {
     State& s = S();
@@ -152,7 +168,9 @@ void GuiPass::End() {
     }
 }
 
-const std::vector<GuiRecord>& GuiPass::Records() { return S().records; }
+const std::vector<GuiRecord>& GuiPass::Records() {
+    return S().records;
+}
 
 std::vector<GuiRecord> GuiPass::Records(GuiCall call) {
     std::vector<GuiRecord> out;
@@ -167,9 +185,15 @@ bool GuiPass::HasButton(std::string_view label) {
     return false;
 }
 
-void GuiPass::Press(std::string_view label) { S().queuedPresses.emplace_back(label); }
-void GuiPass::Type(std::string_view text) { S().queuedText.emplace_back(text); }
+void GuiPass::Press(std::string_view label) {
+    S().queuedPresses.emplace_back(label);
+}
+void GuiPass::Type(std::string_view text) {
+    S().queuedText.emplace_back(text);
+}
 
-void GuiPass::Reset() { S() = State{}; }
+void GuiPass::Reset() {
+    S() = State{};
+}
 
 }  // namespace engine

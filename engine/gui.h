@@ -71,15 +71,15 @@ struct GuiRecord {
     float height = 0;
     GUIContent content;
     GUIStyle style;
-    GuiColor color;           // GUI::color at the time of the call
-    GuiVector2 scroll;        // BeginScrollView: the position it returned
-    GuiRect view;             // BeginScrollView: the content rectangle
-    bool pressed = false;     // Button: whether it answered true
+    GuiColor color;        // GUI::color at the time of the call
+    GuiVector2 scroll;     // BeginScrollView: the position it returned
+    GuiRect view;          // BeginScrollView: the content rectangle
+    bool pressed = false;  // Button: whether it answered true
 };
 
 // Rect-based calls.
 class GUI {
-public:
+  public:
     static GuiColor color();
     static void SetColor(GuiColor color);
 
@@ -93,9 +93,10 @@ public:
 
 // Layout calls; a width or height of 0 means "as the layout decides".
 class GUILayout {
-public:
+  public:
     static void Label(std::string_view text, const GUIStyle& style = {});
-    static bool Button(const GUIContent& content, const GUIStyle& style = {}, float width = 0, float height = 0);
+    static bool Button(const GUIContent& content, const GUIStyle& style = {}, float width = 0,
+                       float height = 0);
     static bool Button(std::string_view text, float width = 0, float height = 0);
     static std::string TextArea(std::string_view text, float width = 0, float height = 0);
     static void BeginArea(GuiRect rect);
@@ -108,7 +109,7 @@ public:
 
 // Driving the GUI: passes, records, presses and typed text. Main thread only.
 class GuiPass {
-public:
+  public:
     // Starts a new pass: forgets the last pass's records, arms the presses and text queued since, and
     // drops those of the last pass that no call used. The frame loop calls it before the GUI callbacks.
     static void Begin();

@@ -13,7 +13,9 @@ std::vector<Touch>& Touches() {
 
 }  // namespace
 
-int Input::touchCount() { return static_cast<int>(Touches().size()); }
+int Input::touchCount() {
+    return static_cast<int>(Touches().size());
+}
 
 Touch Input::GetTouch(int index) {
     if (index < 0 || index >= touchCount())
@@ -21,7 +23,11 @@ Touch Input::GetTouch(int index) {
     return Touches()[static_cast<size_t>(index)];
 }
 
-void Input::SimulateTouches(std::vector<Touch> touches) { Touches() = std::move(touches); }
-void Input::ClearTouches() { Touches().clear(); }
+void Input::SimulateTouches(std::vector<Touch> touches) {
+    Touches() = std::move(touches);
+}
+void Input::ClearTouches() {
+    Touches().clear();
+}
 
 }  // namespace engine

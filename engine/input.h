@@ -21,7 +21,7 @@ struct Touch {
 };
 
 class Input {
-public:
+  public:
     static int touchCount();
     // The touch at index (0 is the first finger); an index out of range is an error.
     static Touch GetTouch(int index);

@@ -10,7 +10,7 @@
 namespace frame {
 
 class MessageStruct {
-public:
+  public:
     enum class Message : std::int32_t {
         None = 0,
         CheckClientVersionFailed = 1,

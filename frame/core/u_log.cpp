@@ -73,7 +73,9 @@ void AddLineLocked(std::string line) {
 }
 
 // A socket error is a system error, which is what the networking layer throws for its sockets.
-bool IsSocketError(const std::exception& e) { return dynamic_cast<const std::system_error*>(&e) != nullptr; }
+bool IsSocketError(const std::exception& e) {
+    return dynamic_cast<const std::system_error*>(&e) != nullptr;
+}
 
 // Appends one entry and a line feed, starting a new file with the UTF-8 byte-order mark.
 bool AppendEntry(const std::string& path, std::string_view text, std::string& error) {
@@ -177,7 +179,8 @@ void ULog::HandleLog(const std::string& message, const std::string& stackTrace, 
     std::lock_guard lock(S().mutex);
     if (!message.empty()) AddPendingLocked(std::move(line));
     if (!stackTrace.empty()) AddPendingLocked(stackTrace);
-    if (type == engine::LogType::Error || type == engine::LogType::Log || type == engine::LogType::Exception) {
+    if (type == engine::LogType::Error || type == engine::LogType::Log ||
+        type == engine::LogType::Exception) {
         AddLineLocked(message);
         AddLineLocked(stackTrace);
     }
@@ -229,7 +232,8 @@ void ULog::ScrollByTouch(float now, float deltaTime) {
     if (!IsDebug) return;
     if (engine::Input::touchCount() == 0) {
         if (scrollVelocity == 0) return;
-        float t = inertiaDuration > 0 ? std::clamp((now - timeTouchPhaseEnded) / inertiaDuration, 0.0f, 1.0f) : 1.0f;
+        float t = inertiaDuration > 0 ? std::clamp((now - timeTouchPhaseEnded) / inertiaDuration, 0.0f, 1.0f)
+                                      : 1.0f;
         scrollPosition.y += deltaTime * (scrollVelocity + (0 - scrollVelocity) * t);
         return;
     }
@@ -254,8 +258,8 @@ void ULog::ScrollByTouch(float now, float deltaTime) {
 void ULog::Draw(float screenHeight) {
     if (!IsDebug) return;
     if (isOutputScreen) {
-        scrollPosition = engine::GUI::BeginScrollView({0, 0, 800, screenHeight}, scrollPosition, {0, 0, 790, 2000},
-                                                      false, true);
+        scrollPosition = engine::GUI::BeginScrollView({0, 0, 800, screenHeight}, scrollPosition,
+                                                      {0, 0, 790, 2000}, false, true);
         engine::GUIStyle style;
         style.fontSize = 25;
         style.wordWrap = true;

@@ -21,7 +21,7 @@
 namespace frame {
 
 class ULog {
-public:
+  public:
     static constexpr const char* kFileName = "OrvexLog.txt";
     static constexpr std::size_t kMaxLines = 26;
     static constexpr std::size_t kMaxPending = 10000;

@@ -28,7 +28,7 @@ std::string ReadFile(const fs::path& p) {
 }
 
 class ULogTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         engine::Logger::Reset();
         ULog::ResetClassState();
@@ -109,7 +109,8 @@ TEST_F(ULogTest, OnScreenListKeepsErrorsLogsAndExceptionsInPairs) {
     engine::Debug::LogError("e");
     EXPECT_EQ(ULog::Lines(), (std::vector<std::string>{"e", ""}));
 
-    for (int i = 0; i < 30; ++i) engine::Logger::Write(LogType::Error, "m" + std::to_string(i), "s" + std::to_string(i));
+    for (int i = 0; i < 30; ++i)
+        engine::Logger::Write(LogType::Error, "m" + std::to_string(i), "s" + std::to_string(i));
     auto lines = ULog::Lines();
     ASSERT_EQ(lines.size(), ULog::kMaxLines);
     EXPECT_EQ(lines.front(), "m17");
@@ -154,14 +155,17 @@ TEST_F(ULogTest, PendingEntriesAreCappedWhileTheFileCannotBeWritten) {
     sink.WritePendingEntries();
     std::string text = ReadFile(good);
     auto firstLine = text.substr(0, text.find('\n'));
-    EXPECT_EQ(firstLine, kBom + "1/2/2027 3:04:05 AM : 5 log entries were dropped while the log file could not be written");
+    EXPECT_EQ(
+        firstLine,
+        kBom + "1/2/2027 3:04:05 AM : 5 log entries were dropped while the log file could not be written");
     EXPECT_NE(text.find("Log : 5\n"), std::string::npos);
     EXPECT_EQ(text.find("Log : 4\n"), std::string::npos);
 }
 
 TEST_F(ULogTest, SwitchedOffTheSinkQueuesWritesAndDrawsNothing) {
     std::vector<std::string> seen;
-    engine::Logger::AddCallback([&](const std::string& m, const std::string&, LogType) { seen.push_back(m); });
+    engine::Logger::AddCallback(
+        [&](const std::string& m, const std::string&, LogType) { seen.push_back(m); });
     ULog::IsDebug = false;
     ULog::Log("a");
     ULog::LogError("b");
@@ -264,7 +268,7 @@ TEST_F(ULogTest, ReleaseSpeedIsFiniteWhateverTheTouchTime) {
         float expected;
     };
     const std::vector<Case> cases = {
-        {20, 0.0f, 50},             // no elapsed time: the earlier speed stays
+        {20, 0.0f, 50},  // no elapsed time: the earlier speed stays
         {20, -1.0f, 50},
         {1e9f, 1e-9f, 2147483647.0f},  // clamped to the int range
         {-1e9f, 1e-9f, -2147483648.0f},
