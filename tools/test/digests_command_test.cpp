@@ -9,8 +9,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// vtool sits beside this test program unless VTOOL names it.
+std::string VtoolPath() {
+    if (const char* v = std::getenv("VTOOL")) return v;
+    return (fs::read_symlink("/proc/self/exe").parent_path() / "vtool").string();
+}
+
 int Vtool(const std::string& args) {
-    std::string cmd = std::string(std::getenv("VTOOL")) + " " + args + " >/dev/null 2>&1";
+    std::string cmd = VtoolPath() + " " + args + " >/dev/null 2>&1";
     int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
