@@ -114,7 +114,8 @@ const ClassInfo& DeclareClass(std::type_index type, std::string name, const Clas
 }  // namespace detail
 
 void PushObjectBox(lua_State* L, void* ptr, const ClassInfo* cls, std::shared_ptr<void> owner,
-                   std::weak_ptr<void> watch, bool watched) {
+                   std::weak_ptr<void> watch, bool watched,
+                   std::shared_ptr<engine::detail::Liveness> liveness) {
     if (!ptr) {
         lua_pushnil(L);
         return;
@@ -136,8 +137,7 @@ void PushObjectBox(lua_State* L, void* ptr, const ClassInfo* cls, std::shared_pt
     }
     lua_pop(L, 1);
     void* mem = lua_newuserdata(L, sizeof(ObjectBox));
-    auto* box = new (mem) ObjectBox{ptr, cls, std::move(owner), std::move(watch), watched};
-    (void)box;
+    new (mem) ObjectBox{ptr, cls, std::move(owner), std::move(watch), watched, std::move(liveness)};
     PushMetatableFor(L, cls);
     lua_setmetatable(L, -2);
     lua_pushlightuserdata(L, ptr);

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <typeindex>
 
+#include "engine/object.h"
+
 namespace binding {
 
 struct ClassInfo {
@@ -59,14 +61,20 @@ struct ObjectBox {
     std::shared_ptr<void> owner;  // set for shared objects
     std::weak_ptr<void> watch;    // set for watched objects
     bool watched = false;
+    std::shared_ptr<engine::detail::Liveness> liveness;  // set for engine objects
 
-    // The object, or null when a watched object is gone.
-    void* Get() const { return watched && watch.expired() ? nullptr : ptr; }
+    // The object, or null when a watched or engine object is gone.
+    void* Get() const {
+        if (watched && watch.expired()) return nullptr;
+        if (liveness && !liveness->alive) return nullptr;
+        return ptr;
+    }
 };
 
 // Pushes a box for ptr of class cls (nil for a null pointer). `owner`/`watch` as in ObjectBox.
 void PushObjectBox(lua_State* L, void* ptr, const ClassInfo* cls, std::shared_ptr<void> owner,
-                   std::weak_ptr<void> watch, bool watched);
+                   std::weak_ptr<void> watch, bool watched,
+                   std::shared_ptr<engine::detail::Liveness> liveness = nullptr);
 
 // Makes the table at idx a metatable of host objects (box marker, __gc, __eq). Registration calls it
 // for each class metatable.
@@ -82,9 +90,14 @@ void* ToObject(lua_State* L, int idx, const ClassInfo* target);
 // Script name of a Lua value for error messages: the class name of a host object, else the Lua type.
 std::string TypeNameAt(lua_State* L, int idx);
 
+// Borrowed. Engine objects (game objects, components) read as nil once destroyed.
 template <class T>
-void PushObject(lua_State* L, T* ptr) {  // borrowed
-    PushObjectBox(L, ptr, ClassOf<T>(), nullptr, {}, false);
+void PushObject(lua_State* L, T* ptr) {
+    if constexpr (std::is_base_of_v<engine::Object, T>) {
+        PushObjectBox(L, ptr, ClassOf<T>(), nullptr, {}, false, ptr ? ptr->liveness() : nullptr);
+    } else {
+        PushObjectBox(L, ptr, ClassOf<T>(), nullptr, {}, false);
+    }
 }
 template <class T>
 void PushObject(lua_State* L, const std::shared_ptr<T>& ptr) {  // shared
