@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "engine/game_object.h"
@@ -14,22 +15,22 @@ struct Subscriber {
 };
 using List = std::vector<Subscriber>;
 
-std::atomic<std::shared_ptr<const List>>& Subscribers() {
-    static std::atomic<std::shared_ptr<const List>> list{std::make_shared<const List>()};
-    return list;
-}
+// Copy on write: a change installs a new list, so a frame that is calling the old one is not disturbed.
+std::mutex subscribersMutex;
+std::shared_ptr<const List> subscribers = std::make_shared<const List>();
 std::atomic<int> nextId{1};
 
-// Replaces the list with change(copy), retrying while another change came in between.
 template <class Change>
 void ChangeSubscribers(Change change) {
-    auto& slot = Subscribers();
-    auto current = slot.load();
-    for (;;) {
-        auto next = std::make_shared<List>(*current);
-        change(*next);
-        if (slot.compare_exchange_weak(current, std::shared_ptr<const List>(std::move(next)))) return;
-    }
+    std::lock_guard lock(subscribersMutex);
+    auto next = std::make_shared<List>(*subscribers);
+    change(*next);
+    subscribers = std::move(next);
+}
+
+std::shared_ptr<const List> Snapshot() {
+    std::lock_guard lock(subscribersMutex);
+    return subscribers;
 }
 }  // namespace
 
@@ -49,7 +50,7 @@ void FirstExecution::UnsubscribePreUpdate(int id) {
 }
 
 void FirstExecution::Update() {
-    auto list = Subscribers().load();
+    auto list = Snapshot();
     for (auto& s : *list) s.callback();
 }
 

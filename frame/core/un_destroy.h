@@ -16,7 +16,7 @@ class UnDestroy : public engine::Component {
 class FirstExecution : public engine::Component {
   public:
     using Callback = std::function<void()>;
-    // Safe from any thread: each change installs a new subscriber list atomically. The id unsubscribes.
+    // Safe from any thread: each change installs a new subscriber list. The id unsubscribes.
     static int SubscribePreUpdate(Callback callback);
     static void UnsubscribePreUpdate(int id);
 
