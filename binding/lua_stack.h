@@ -177,6 +177,16 @@ struct Stack<Nil> {
     static void Push(lua_State* L, Nil) { lua_pushnil(L); }
 };
 
+// The read value, or the argument error naming T's class.
+template <class T, class V>
+V CheckHostObject(lua_State* L, int idx, std::optional<V> v) {
+    if (!v) {
+        const ClassInfo* cls = ClassOf<T>();
+        RaiseArgError(L, idx, cls ? cls->name.c_str() : "host object");
+    }
+    return std::move(*v);
+}
+
 // Host objects by pointer: borrowed. Null is nil; nil reads as null.
 template <class T>
 struct Stack<T*, std::enable_if_t<std::is_class_v<T>>> {
@@ -187,14 +197,7 @@ struct Stack<T*, std::enable_if_t<std::is_class_v<T>>> {
         if (!p) return std::nullopt;
         return p;
     }
-    static T* Check(lua_State* L, int idx) {
-        auto v = Read(L, idx);
-        if (!v) {
-            const ClassInfo* cls = ClassOf<T>();
-            RaiseArgError(L, idx, cls ? cls->name.c_str() : "host object");
-        }
-        return *v;
-    }
+    static T* Check(lua_State* L, int idx) { return CheckHostObject<T>(L, idx, Read(L, idx)); }
 };
 
 // Host objects the scripts share ownership of.
@@ -207,14 +210,7 @@ struct Stack<std::shared_ptr<T>> {
         if (!p) return std::nullopt;
         return p;
     }
-    static std::shared_ptr<T> Check(lua_State* L, int idx) {
-        auto v = Read(L, idx);
-        if (!v) {
-            const ClassInfo* cls = ClassOf<T>();
-            RaiseArgError(L, idx, cls ? cls->name.c_str() : "host object");
-        }
-        return *v;
-    }
+    static std::shared_ptr<T> Check(lua_State* L, int idx) { return CheckHostObject<T>(L, idx, Read(L, idx)); }
 };
 
 // Arrays: a table with the elements at keys 1..n.
