@@ -14,7 +14,7 @@ namespace {
 using namespace engine;
 
 class LogViewerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Logger::Reset();
         GuiPass::Reset();

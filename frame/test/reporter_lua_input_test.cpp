@@ -19,7 +19,7 @@ using engine::GuiPass;
 using engine::LogViewer;
 
 class ConsoleTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         engine::Logger::Reset();
         engine::Screen::Reset();

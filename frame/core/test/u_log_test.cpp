@@ -314,7 +314,7 @@ TEST_F(ULogTest, ThreadedSocketErrorsAndTheMainThreadShareTheListsSafely) {
 
 // The sink as the start scene carries it, driven frame by frame over a hand-set clock.
 class ULogFrameTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         engine::Logger::Reset();
         engine::Application::Reset();
@@ -375,9 +375,11 @@ TEST_F(ULogFrameTest, AFailedWriteIsReportedByTheEngineOnceAndRetried) {
     Frame();
     Frame();
     auto pending = ULog::PendingEntries();
-    ASSERT_EQ(pending.size(), 2u);  // the entry and the engine's one report of the failure
+    // The entry, and the engine's one report of the failure (its message and where it left).
+    ASSERT_EQ(pending.size(), 3u);
     EXPECT_EQ(pending[0], "D T   Log : kept");
-    EXPECT_NE(pending[1].find("cannot write the log file"), std::string::npos);
+    EXPECT_NE(pending[1].find("Exception : ULog: cannot write the log file"), std::string::npos);
+    EXPECT_EQ(pending[2], "Update");
     fs::create_directories(dir);
     Frame();
     EXPECT_TRUE(ULog::PendingEntries().empty());
@@ -390,15 +392,15 @@ TEST_F(ULogFrameTest, FlingRunsOnTheFrameClockAndShowIsPressedFromTheGui) {
     engine::Input::SimulateTouches({Moved(20)});
     Frame();
     EXPECT_FLOAT_EQ(sink->scrollPosition.y, 100);
-    engine::Input::SimulateTouches({Ended(0.05f)});
+    engine::Input::SimulateTouches({Ended(0.25f)});
     Frame();
-    EXPECT_EQ(sink->scrollVelocity, 200);  // 20 * 0.5 / 0.05
+    EXPECT_EQ(sink->scrollVelocity, 40);  // 20 * 0.5 / 0.25
     engine::Input::ClearTouches();
-    Frame(0.25);  // halfway through the decay: 0.25 s * 100 px/s
-    EXPECT_NEAR(sink->scrollPosition.y, 125, 1e-3);
+    Frame(0.25);  // halfway through the decay: 0.25 s * 20 px/s
+    EXPECT_NEAR(sink->scrollPosition.y, 105, 1e-3);
     Frame(0.25);
     Frame(0.25);
-    EXPECT_NEAR(sink->scrollPosition.y, 125, 1e-3);
+    EXPECT_NEAR(sink->scrollPosition.y, 105, 1e-3);
 
     EXPECT_TRUE(engine::GuiPass::HasButton("Show"));
     engine::GuiPass::Press("Show");
