@@ -17,7 +17,7 @@
 #include <optional>
 #include <sstream>
 
-#include "resources/unzip_events.h"
+#include "resources/res_events.h"
 
 namespace res {
 
@@ -292,7 +292,7 @@ UnpackResult Unpack(zip_source_t* source, const std::string& releasePath,
         if (onUnzip) onUnzip(path);
         const float progress = static_cast<float>(i + 1) / static_cast<float>(count);
         if (progressCallBack) progressCallBack(progress);
-        RaiseUnzipEvent(kUnzipProgressEvent, progress);
+        RaiseEvent(kUnzipProgressEvent, progress);
     }
     return result;
 }
@@ -414,7 +414,7 @@ void LuaUnzipHelper::CheckManifest(const std::string& releasePath,
         if (actual != Lower(expected))
             throw UnzipError("config data Md5 error " + item["name"].get<std::string>() + actual + " " +
                              expected);
-        RaiseUnzipEvent(kCheckManifestProgressEvent, static_cast<float>(i + 1) / static_cast<float>(n));
+        RaiseEvent(kCheckManifestProgressEvent, static_cast<float>(i + 1) / static_cast<float>(n));
     }
 }
 

@@ -9,8 +9,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "resources/res_events.h"
 #include "resources/test/zip_builder.h"
-#include "resources/unzip_events.h"
 
 namespace fs = std::filesystem;
 using res::LuaUnzipHelper;
@@ -62,13 +62,13 @@ class UnzipTest : public ::testing::Test {
         fs::remove_all(root_);
         fs::create_directories(root_);
         release_ = (root_ / "release").string();
-        res::SetUnzipEventSink([this](const std::string& name, float value) {
+        res::SetEventSink([this](const std::string& name, const std::any& value) {
             std::lock_guard lock(eventsMutex_);
-            events_.emplace_back(name, value);
+            events_.emplace_back(name, std::any_cast<float>(value));
         });
     }
     void TearDown() override {
-        res::SetUnzipEventSink(nullptr);
+        res::SetEventSink(nullptr);
         LuaUnzipHelper::SetLimits({});
         fs::remove_all(root_);
     }

@@ -1,4 +1,4 @@
-#include "resources/unzip_events.h"
+#include "resources/res_events.h"
 
 #include <mutex>
 
@@ -6,19 +6,19 @@ namespace res {
 
 namespace {
 std::mutex g_sinkMutex;
-UnzipEventSink g_sink;
+EventSink g_sink;
 }  // namespace
 
-void RaiseUnzipEvent(const char* name, float value) {
-    UnzipEventSink sink;
+void RaiseEvent(std::string_view name, std::any param) {
+    EventSink sink;
     {
         std::lock_guard lock(g_sinkMutex);
         sink = g_sink;
     }
-    if (sink) sink(name, value);
+    if (sink) sink(std::string(name), param);
 }
 
-void SetUnzipEventSink(UnzipEventSink sink) {
+void SetEventSink(EventSink sink) {
     std::lock_guard lock(g_sinkMutex);
     g_sink = std::move(sink);
 }
