@@ -1,7 +1,6 @@
 #include "resources/lua_unzip_helper.h"
 
 #include <fcntl.h>
-#include <openssl/evp.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -17,6 +16,9 @@
 #include <optional>
 #include <sstream>
 
+#include "engine/log.h"
+#include "frame/core/thread_manager.h"
+#include "resources/md5_helper.h"
 #include "resources/res_events.h"
 
 namespace res {
@@ -152,25 +154,7 @@ void MakeContainedFolder(const fs::path& realRelease, const fs::path& folder, co
 std::string Md5OfFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw UnzipError("cannot read " + path);
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr) != 1) throw UnzipError("MD5 unavailable");
-    std::array<char, 65536> buffer;
-    while (in) {
-        in.read(buffer.data(), buffer.size());
-        if (in.gcount() > 0)
-            EVP_DigestUpdate(ctx.get(), buffer.data(), static_cast<std::size_t>(in.gcount()));
-    }
-    if (in.bad()) throw UnzipError("cannot read " + path);
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_DigestFinal_ex(ctx.get(), digest, &length);
-    static const char* hex = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < length; ++i) {
-        out += hex[digest[i] >> 4];
-        out += hex[digest[i] & 15];
-    }
-    return out;
+    return MD5Helper::ComputeMD5(in);
 }
 
 std::string Lower(std::string s) {
@@ -410,7 +394,7 @@ void LuaUnzipHelper::CheckManifest(const std::string& releasePath,
         std::error_code ec;
         if (!IsContainedEntryName(name) || !fs::is_regular_file(path, ec))
             throw UnzipError("config data lost " + path);
-        const std::string actual = Md5OfFile(path);
+        const std::string actual = Lower(Md5OfFile(path));
         if (actual != Lower(expected))
             throw UnzipError("config data Md5 error " + item["name"].get<std::string>() + actual + " " +
                              expected);
@@ -423,6 +407,36 @@ void LuaUnzipHelper::UnzipAndCheck(std::span<const std::uint8_t> zipContent, con
     UnpackResult result = Unpack(BufferZipSource(zipContent), releasePath, progressCallBack, nullptr, stop);
     if (result.stopped || stop.stop_requested()) return;
     CheckManifest(releasePath, result.fileEntries, stop);
+}
+
+std::shared_ptr<frame::ThreadJob> LuaUnzipHelper::StartUnzipJob(frame::ThreadManager& manager,
+                                                                std::shared_ptr<std::istream> content,
+                                                                const std::string& releasePath,
+                                                                ProgressCallBack progressCallBack) {
+    std::error_code ec;
+    fs::create_directories(releasePath, ec);
+    if (ec) throw UnzipError("cannot create the release folder " + releasePath + ": " + ec.message());
+    // Files left directly in the folder by an earlier run go; subfolders stay.
+    for (auto& entry : fs::directory_iterator(releasePath)) {
+        if (entry.is_directory(ec) && !entry.is_symlink(ec)) continue;
+        const std::string file = entry.path().string();
+        engine::Debug::Log(releasePath + " Delete Remain File: " + file);
+        fs::remove(entry.path(), ec);
+    }
+    return manager.SetJob([content = std::move(content), releasePath,
+                           progress = std::move(progressCallBack)](std::stop_token stop) {
+        StartUnzipJobSync(*content, releasePath, progress, nullptr, stop);
+    });
+}
+
+std::shared_ptr<frame::ThreadJob> LuaUnzipHelper::StartUnzipThreadJob(frame::ThreadManager& manager,
+                                                                      std::vector<std::uint8_t> zipContent,
+                                                                      const std::string& releasePath,
+                                                                      ProgressCallBack progressCallBack) {
+    return manager.SetJob([bytes = std::move(zipContent), releasePath,
+                           progress = std::move(progressCallBack)](std::stop_token stop) {
+        UnzipAndCheck(bytes, releasePath, progress, stop);
+    });
 }
 
 }  // namespace res

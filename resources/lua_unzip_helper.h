@@ -11,12 +11,18 @@
 #include <cstdint>
 #include <functional>
 #include <istream>
+#include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <span>
 #include <stdexcept>
 #include <stop_token>
 #include <string>
 #include <vector>
+
+namespace frame {
+class ThreadJob;
+class ThreadManager;
+}  // namespace frame
 
 namespace res {
 
@@ -57,6 +63,18 @@ class LuaUnzipHelper {
     static void StartUnzipJobSync(std::span<const std::uint8_t> zipContent, const std::string& releasePath,
                                   const ProgressCallBack& progressCallBack, const EntryCallBack& onUnzip,
                                   std::stop_token stop = {});
+
+    // Creates the release folder, deletes the files lying directly in it (logging each), then unpacks
+    // the stream on a job of manager. The stream is shared with the job until it ends.
+    static std::shared_ptr<frame::ThreadJob> StartUnzipJob(frame::ThreadManager& manager,
+                                                           std::shared_ptr<std::istream> content,
+                                                           const std::string& releasePath,
+                                                           ProgressCallBack progressCallBack);
+    // Unpacks the bytes on a job of manager, then checks the "MD5" manifest.
+    static std::shared_ptr<frame::ThreadJob> StartUnzipThreadJob(frame::ThreadManager& manager,
+                                                                 std::vector<std::uint8_t> zipContent,
+                                                                 const std::string& releasePath,
+                                                                 ProgressCallBack progressCallBack);
 
     // Checks the files under releasePath against its "MD5" manifest, raising
     // "CHECK_CONFIGMD5_PROGRESS" after each file. packageEntries are the names the package itself

@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "frame/core/event_manager.h"
+
 namespace res {
 
 namespace {
@@ -21,6 +23,12 @@ void RaiseEvent(std::string_view name, std::any param) {
 void SetEventSink(EventSink sink) {
     std::lock_guard lock(g_sinkMutex);
     g_sink = std::move(sink);
+}
+
+void RouteEventsTo(frame::EventManager* manager) {
+    if (!manager) return SetEventSink(nullptr);
+    SetEventSink(
+        [manager](const std::string& name, const std::any& param) { manager->DispatchEvent(name, param); });
 }
 
 }  // namespace res

@@ -6,6 +6,10 @@
 #include <string>
 #include <string_view>
 
+namespace frame {
+class EventManager;
+}  // namespace frame
+
 namespace res {
 
 inline constexpr const char* kUnzipProgressEvent = "UNZIP_PROGRESS";
@@ -18,5 +22,7 @@ void RaiseEvent(std::string_view name, std::any param);
 // Where the events go; until the event bus is wired in, a host-side sink (tests set one).
 using EventSink = std::function<void(const std::string& name, const std::any& param)>;
 void SetEventSink(EventSink sink);
+// Sends the events to the event bus (null: nowhere). The manager must outlive the routing.
+void RouteEventsTo(frame::EventManager* manager);
 
 }  // namespace res

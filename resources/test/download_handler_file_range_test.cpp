@@ -8,6 +8,7 @@
 
 #include "engine/testing/http_file_server.h"
 #include "resources/res_events.h"
+#include "resources/test/test_folder.h"
 
 namespace fs = std::filesystem;
 using engine::Http;
@@ -43,7 +44,6 @@ class DownloadTest : public ::testing::Test {
     void TearDown() override {
         res::SetEventSink(nullptr);
         DownloadHandlerFileRange::SetClock(nullptr);
-        fs::remove_all(folder_);
     }
 
     // Runs one download of url into path; returns the handler after completion.
@@ -62,6 +62,7 @@ class DownloadTest : public ::testing::Test {
         return handler;
     }
 
+    res::testing::TestFolder folder;
     fs::path folder_;
     std::string content_;
     std::vector<std::pair<std::string, std::string>> events_;

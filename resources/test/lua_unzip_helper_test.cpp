@@ -1,15 +1,20 @@
 #include "resources/lua_unzip_helper.h"
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <thread>
 
+#include "frame/core/event_manager.h"
+#include "frame/core/thread_manager.h"
+#include "resources/md5_helper.h"
 #include "resources/res_events.h"
+#include "resources/test/log_capture.h"
+#include "resources/test/test_folder.h"
 #include "resources/test/zip_builder.h"
 
 namespace fs = std::filesystem;
@@ -33,16 +38,9 @@ void WriteFile(const fs::path& p, const std::string& text) {
 }
 
 std::string Md5Hex(const std::string& data) {
-    unsigned char digest[16];
-    unsigned int n = 0;
-    EVP_Digest(data.data(), data.size(), digest, &n, EVP_md5(), nullptr);
-    std::string out;
-    for (unsigned i = 0; i < n; ++i) {
-        static const char* hex = "0123456789abcdef";
-        out += hex[digest[i] >> 4];
-        out += hex[digest[i] & 15];
-    }
-    return out;
+    std::string hex = res::MD5Helper::ComputeMD5(std::string_view(data));
+    for (auto& c : hex) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return hex;
 }
 
 // Every regular file below root, as paths relative to it.
@@ -70,7 +68,6 @@ class UnzipTest : public ::testing::Test {
     void TearDown() override {
         res::SetEventSink(nullptr);
         LuaUnzipHelper::SetLimits({});
-        fs::remove_all(root_);
     }
 
     void Unzip(const std::vector<std::uint8_t>& zip, LuaUnzipHelper::ProgressCallBack progress = nullptr,
@@ -84,6 +81,7 @@ class UnzipTest : public ::testing::Test {
         return events_;
     }
 
+    res::testing::TestFolder folder_;
     fs::path root_;
     std::string release_;
     std::mutex eventsMutex_;
@@ -280,6 +278,73 @@ TEST_F(UnzipTest, ManifestCheck) {
         EXPECT_EQ(checks, c.events);
         EXPECT_EQ(ReadFile(fs::path(release_) / "a.txt"), a);  // nothing rolled back
     }
+}
+
+// Waits (bounded) until the job has finished.
+void WaitFor(const std::shared_ptr<frame::ThreadJob>& job) {
+    for (int i = 0; i < 10000 && !job->finished(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(job->finished());
+}
+
+class UnzipJobThreaded : public UnzipTest {
+  protected:
+    void SetUp() override {
+        UnzipTest::SetUp();
+        res::RouteEventsTo(&events);
+        events.RegisterEvent("UNZIP_PROGRESS", [this](const std::any& p) {
+            delivered.emplace_back(std::this_thread::get_id(), std::any_cast<float>(p));
+        });
+    }
+    void TearDown() override {
+        res::RouteEventsTo(nullptr);
+        UnzipTest::TearDown();
+    }
+    frame::EventManager events;
+    frame::ThreadManager jobs;
+    std::vector<std::pair<std::thread::id, float>> delivered;
+};
+
+TEST_F(UnzipJobThreaded, StreamJobClearsLooseFilesThenUnpacksOnItsThread) {
+    WriteFile(fs::path(release_) / "stale.txt", "old");
+    WriteFile(fs::path(release_) / "keep/inner.txt", "kept");
+    res::testing::LogCapture log;
+    auto zip = ZipBuilder().Add("a.txt", "alpha").Add("b/c.txt", "gamma").BuildString();
+    std::thread::id progressThread;
+    auto job = LuaUnzipHelper::StartUnzipJob(jobs, std::make_shared<std::istringstream>(zip), release_,
+                                             [&](float) { progressThread = std::this_thread::get_id(); });
+    // The loose file is gone before the job starts; the subfolder stays.
+    EXPECT_FALSE(fs::exists(fs::path(release_) / "stale.txt"));
+    EXPECT_EQ(log.lines,
+              std::vector<std::string>{release_ + " Delete Remain File: " + release_ + "/stale.txt"});
+    WaitFor(job);
+    EXPECT_FALSE(job->error());
+    EXPECT_NE(progressThread, std::this_thread::get_id());
+    EXPECT_EQ(ReadFile(fs::path(release_) / "keep/inner.txt"), "kept");
+    EXPECT_EQ(ReadFile(fs::path(release_) / "b/c.txt"), "gamma");
+
+    // The progress events reach the handlers on this (the main) thread, at the drain, in order.
+    EXPECT_TRUE(delivered.empty());
+    events.DrainQueuedEvents();
+    ASSERT_EQ(delivered.size(), 2u);
+    EXPECT_EQ(delivered[0], std::make_pair(std::this_thread::get_id(), 0.5f));
+    EXPECT_EQ(delivered[1], std::make_pair(std::this_thread::get_id(), 1.0f));
+}
+
+TEST_F(UnzipJobThreaded, BytesJobKeepsTheManifestFailure) {
+    res::testing::LogCapture log;
+    auto zip = ZipBuilder().Add("a.txt", "alpha").Add("MD5", R"([{"name":"a.txt","md5":"00"}])").Build();
+    auto job = LuaUnzipHelper::StartUnzipThreadJob(jobs, zip, release_, nullptr);
+    WaitFor(job);
+    ASSERT_TRUE(job->error());
+    try {
+        std::rethrow_exception(job->error());
+    } catch (const UnzipError& e) {
+        EXPECT_EQ(std::string(e.what()), "config data Md5 error a.txt" + Md5Hex("alpha") + " 00");
+    }
+    engine::Logger::DeliverQueued();
+    ASSERT_EQ(log.errors.size(), 1u);
+    EXPECT_EQ(log.errors[0].rfind("Job Exception: ", 0), 0u);
 }
 
 }  // namespace
