@@ -8,6 +8,7 @@
 
 #include "engine/testing/http_file_server.h"
 #include "resources/res_events.h"
+#include "resources/test/file_text.h"
 #include "resources/test/test_folder.h"
 
 namespace fs = std::filesystem;
@@ -17,14 +18,10 @@ using engine::testing::HttpFileServer;
 using res::DownloadHandlerFileRange;
 using Behaviour = HttpFileServer::Behaviour;
 
-namespace {
+using res::testing::ReadText;
+using res::testing::WriteText;
 
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+namespace {
 
 class DownloadTest : public ::testing::Test {
   protected:
@@ -103,9 +100,9 @@ TEST_F(DownloadThreaded, ResumesAndRefusesAnswersThatWouldCorruptTheFile) {
         auto headers = server.Requests()[0].headers;
         EXPECT_EQ(headers.count("range") ? headers["range"] : "", c.rangeSent);
         if (c.completes) {
-            EXPECT_EQ(ReadFile(path), content_);
+            EXPECT_EQ(ReadText(path), content_);
         } else {
-            EXPECT_EQ(ReadFile(path), content_.substr(0, c.localBytes));  // nothing written
+            EXPECT_EQ(ReadText(path), content_.substr(0, c.localBytes));  // nothing written
         }
         if (c.completes && c.localBytes < content_.size()) {
             EXPECT_EQ(request->error(), "");
@@ -129,7 +126,7 @@ TEST_F(DownloadThreaded, InterruptedDownloadResumesToAnIdenticalFile) {
     auto handler = Download(server.Url("/pkg.zip"), path, &request);
     EXPECT_EQ(request->error(), "");
     EXPECT_EQ(handler->localFileSize(), 123457);
-    EXPECT_EQ(ReadFile(path), content_);
+    EXPECT_EQ(ReadText(path), content_);
 }
 
 TEST_F(DownloadTest, ProgressAndSpeedFollowTheClock) {

@@ -13,6 +13,7 @@
 #include "frame/core/thread_manager.h"
 #include "resources/md5_helper.h"
 #include "resources/res_events.h"
+#include "resources/test/file_text.h"
 #include "resources/test/log_capture.h"
 #include "resources/test/test_folder.h"
 #include "resources/test/zip_builder.h"
@@ -23,19 +24,10 @@ using res::UnzipError;
 using res::testing::ZipBuilder;
 using res::testing::ZipEntrySpec;
 
+using res::testing::ReadText;
+using res::testing::WriteText;
+
 namespace {
-
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteFile(const fs::path& p, const std::string& text) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-}
 
 std::string Md5Hex(const std::string& data) {
     std::string hex = res::MD5Helper::ComputeMD5(std::string_view(data));
@@ -89,7 +81,7 @@ class UnzipTest : public ::testing::Test {
 };
 
 TEST_F(UnzipTest, ReportsProgressPerEntryIncludingFolders) {
-    WriteFile(fs::path(release_) / "a.txt", "an older and longer text");
+    WriteText(fs::path(release_) / "a.txt", "an older and longer text");
     auto zip = ZipBuilder()
                    .Add("a.txt", "alpha")
                    .Add("sub/", "")
@@ -110,9 +102,9 @@ TEST_F(UnzipTest, ReportsProgressPerEntryIncludingFolders) {
         EXPECT_EQ(events[i].first, "UNZIP_PROGRESS");
         EXPECT_EQ(events[i].second, progress[i]);
     }
-    EXPECT_EQ(ReadFile(fs::path(release_) / "a.txt"), "alpha");  // replaced, not appended to
-    EXPECT_EQ(ReadFile(fs::path(release_) / "sub/b.bin"), std::string(5000, 'b'));
-    EXPECT_EQ(ReadFile(fs::path(release_) / "sub/deep/c.txt"), "gamma");
+    EXPECT_EQ(ReadText(fs::path(release_) / "a.txt"), "alpha");  // replaced, not appended to
+    EXPECT_EQ(ReadText(fs::path(release_) / "sub/b.bin"), std::string(5000, 'b'));
+    EXPECT_EQ(ReadText(fs::path(release_) / "sub/deep/c.txt"), "gamma");
 }
 
 TEST_F(UnzipTest, EmptyArchiveCreatesOnlyTheFolder) {
@@ -158,7 +150,7 @@ TEST_F(UnzipTest, NeverWritesThroughLinks) {
     // entry's path is replaced, not followed.
     Unzip(ZipBuilder().Add({"ln", "/etc/passwd", false, true}).Add("linkfile", "data").Build());
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(fs::path(release_) / "ln")));
-    EXPECT_EQ(ReadFile(fs::path(release_) / "ln"), "/etc/passwd");
+    EXPECT_EQ(ReadText(fs::path(release_) / "ln"), "/etc/passwd");
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(fs::path(release_) / "linkfile")));
     EXPECT_FALSE(fs::exists(root_ / "outside" / "target.txt"));
 
@@ -258,7 +250,7 @@ TEST_F(UnzipTest, ManifestCheck) {
         ZipBuilder zip;
         zip.Add("a.txt", a).Add("d/b.txt", b);
         if (c.manifest.empty())
-            WriteFile(fs::path(release_) / "MD5", "[]");  // left from an earlier unpack
+            WriteText(fs::path(release_) / "MD5", "[]");  // left from an earlier unpack
         else
             zip.Add("MD5", c.manifest);
         auto bytes = zip.Build();
@@ -276,7 +268,7 @@ TEST_F(UnzipTest, ManifestCheck) {
         for (auto& [name, value] : Events())
             if (name == "CHECK_CONFIGMD5_PROGRESS") checks.push_back(value);
         EXPECT_EQ(checks, c.events);
-        EXPECT_EQ(ReadFile(fs::path(release_) / "a.txt"), a);  // nothing rolled back
+        EXPECT_EQ(ReadText(fs::path(release_) / "a.txt"), a);  // nothing rolled back
     }
 }
 
@@ -306,8 +298,8 @@ class UnzipJobThreaded : public UnzipTest {
 };
 
 TEST_F(UnzipJobThreaded, StreamJobClearsLooseFilesThenUnpacksOnItsThread) {
-    WriteFile(fs::path(release_) / "stale.txt", "old");
-    WriteFile(fs::path(release_) / "keep/inner.txt", "kept");
+    WriteText(fs::path(release_) / "stale.txt", "old");
+    WriteText(fs::path(release_) / "keep/inner.txt", "kept");
     res::testing::LogCapture log;
     auto zip = ZipBuilder().Add("a.txt", "alpha").Add("b/c.txt", "gamma").BuildString();
     std::thread::id progressThread;
@@ -320,8 +312,8 @@ TEST_F(UnzipJobThreaded, StreamJobClearsLooseFilesThenUnpacksOnItsThread) {
     WaitFor(job);
     EXPECT_FALSE(job->error());
     EXPECT_NE(progressThread, std::this_thread::get_id());
-    EXPECT_EQ(ReadFile(fs::path(release_) / "keep/inner.txt"), "kept");
-    EXPECT_EQ(ReadFile(fs::path(release_) / "b/c.txt"), "gamma");
+    EXPECT_EQ(ReadText(fs::path(release_) / "keep/inner.txt"), "kept");
+    EXPECT_EQ(ReadText(fs::path(release_) / "b/c.txt"), "gamma");
 
     // The progress events reach the handlers on this (the main) thread, at the drain, in order.
     EXPECT_TRUE(delivered.empty());
