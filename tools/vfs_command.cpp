@@ -117,7 +117,7 @@ int Extract(const std::vector<std::string>& args) {
         fs::create_directories(out.parent_path());
         std::FILE* f = std::fopen(out.c_str(), "wb");
         if (f == nullptr) throw std::runtime_error("cannot write " + out.string());
-        const bool ok = std::fwrite(bytes->data(), 1, bytes->size(), f) == bytes->size();
+        const bool ok = bytes->empty() || std::fwrite(bytes->data(), 1, bytes->size(), f) == bytes->size();
         if (std::fclose(f) != 0 || !ok) throw std::runtime_error("cannot write " + out.string());
         ++written;
     }

@@ -20,8 +20,14 @@ struct VtoolRun {
     std::string out;
 };
 
+// VTOOL names the tool; without it, the vtool beside this test program.
+std::string VtoolPath() {
+    if (const char* env = std::getenv("VTOOL")) return env;
+    return (fs::read_symlink("/proc/self/exe").parent_path() / "vtool").string();
+}
+
 VtoolRun Vtool(const std::string& args) {
-    const std::string command = std::string(std::getenv("VTOOL")) + " " + args + " 2>&1";
+    const std::string command = VtoolPath() + " " + args + " 2>&1";
     std::FILE* pipe = ::popen(command.c_str(), "r");
     std::string out;
     std::array<char, 4096> buffer;
