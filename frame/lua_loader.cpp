@@ -17,7 +17,9 @@ bool EndsWith(const std::string& s, const std::string& suffix) {
     return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-bool IsRooted(const std::string& name) { return !name.empty() && (name[0] == '/' || name[0] == '\\'); }
+bool IsRooted(const std::string& name) {
+    return !name.empty() && (name[0] == '/' || name[0] == '\\');
+}
 
 // A name from a script may name a file inside the data or package folder only.
 bool IsAllowedName(const std::string& name) {
@@ -37,7 +39,9 @@ bool IsAllowedName(const std::string& name) {
     return true;
 }
 
-std::string ToText(const res::ByteArray& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string ToText(const res::ByteArray& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
 
 }  // namespace
 
@@ -51,7 +55,8 @@ void LuaLoader::AddSearchPath(const std::string& pattern) {
         searchPaths_.push_back(pattern);
 }
 
-std::optional<std::string> LuaLoader::Confirmed(const std::string& key, const std::string& where, std::string bytes) {
+std::optional<std::string> LuaLoader::Confirmed(const std::string& key, const std::string& where,
+                                                std::string bytes) {
     if (TrustedDigests::Current()->Confirm(key, bytes)) return bytes;
     engine::Debug::LogError("script source refused, its digest is not confirmed: " + where);
     return std::nullopt;
@@ -104,8 +109,9 @@ std::optional<std::string> LuaLoader::ReadFile(const std::string& name) {
     std::string loose = dataPath + "/" + LoadManagerUtils::luaRootPath() + "/" + *found;
     if (!IsRooted(*found) && res::RegularFileLength(loose)) {
         if (auto bytes = res::ReadWholeFile(loose))
-            return Confirmed(LoadManagerUtils::luaRootPath() + "/" + LoadManagerUtils::StandardizePath(*found), loose,
-                             ToText(*bytes));
+            return Confirmed(
+                LoadManagerUtils::luaRootPath() + "/" + LoadManagerUtils::StandardizePath(*found), loose,
+                ToText(*bytes));
     }
 
     // 4. The load manager: containers (and the data folder) need confirmation, the package does not.

@@ -21,7 +21,7 @@
 namespace frame {
 
 class LuaLoader : public binding::LuaFileReader {
-public:
+  public:
     // The reader installs itself as the binding layer's reader. currentState gives the Lua manager's
     // state (or null), for IsBattleTest.
     explicit LuaLoader(std::function<binding::LuaState*()> currentState = {});
@@ -40,7 +40,7 @@ public:
 
     const bool is64Platform;
 
-private:
+  private:
     std::optional<std::string> Confirmed(const std::string& key, const std::string& where, std::string bytes);
 
     std::function<binding::LuaState*()> currentState_;

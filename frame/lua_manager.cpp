@@ -56,7 +56,9 @@ void LuaManager::Awake() {
     loader_ = std::make_unique<LuaLoader>([this] { return lua_.get(); });
 }
 
-void LuaManager::OnDestroy() { DestroyLua(); }
+void LuaManager::OnDestroy() {
+    DestroyLua();
+}
 
 binding::LuaState& LuaManager::Require() {
     if (!lua_) throw std::runtime_error("the Lua manager holds no Lua state");
@@ -96,7 +98,9 @@ void LuaManager::InitStart1() {
     }
 }
 
-void LuaManager::LuaGC() { Require().Collect(); }
+void LuaManager::LuaGC() {
+    Require().Collect();
+}
 
 void LuaManager::LuaGCStep() {
     Require().CollectStep();
@@ -120,7 +124,9 @@ void LuaManager::LuaGCThread() {
     }
 }
 
-bool LuaManager::collectionThreadAlive() const { return gcThread_.joinable() && !gcEnded_; }
+bool LuaManager::collectionThreadAlive() const {
+    return gcThread_.joinable() && !gcEnded_;
+}
 
 void LuaManager::LuaGCMainThreadBegin() {
     if (!lua_) return;

@@ -26,14 +26,14 @@ namespace frame {
 
 // A counting semaphore with a maximum: a release at the maximum is skipped, not an error.
 class LuaSemaphore {
-public:
+  public:
     explicit LuaSemaphore(int initial = 0, int maximum = 1) : count_(initial), max_(maximum) {}
     // False when the count was already at its maximum.
     bool Release();
     void Wait();
     int count() const;
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::condition_variable cv_;
     int count_;
@@ -41,7 +41,7 @@ private:
 };
 
 class LuaManager : public Manager {
-public:
+  public:
     void Awake() override;
     void OnDestroy() override;
 
@@ -72,7 +72,7 @@ public:
     // Whether the collection thread is running.
     bool collectionThreadAlive() const;
 
-private:
+  private:
     binding::LuaState& Require();
     void LuaGCMainThreadBegin();
     void LuaGCMainThreadEnd();
@@ -83,9 +83,9 @@ private:
     std::unique_ptr<LuaLoader> loader_;
     engine::Ref<binding::FrameBeats> loop_;
     std::thread gcThread_;
-    std::atomic<bool> gcRunning_{false};  // the thread reference: cleared to stop the loop
-    std::atomic<bool> gcFailed_{false};   // set by the thread when a step failed and it ends
-    bool gcEnded_ = false;                // main thread: the failed thread was joined
+    std::atomic<bool> gcRunning_{false};                // the thread reference: cleared to stop the loop
+    std::atomic<bool> gcFailed_{false};                 // set by the thread when a step failed and it ends
+    bool gcEnded_ = false;                              // main thread: the failed thread was joined
     std::unique_ptr<LuaSemaphore> mainThreadSemaphore;  // done: released after each step
     std::unique_ptr<LuaSemaphore> gcThreadSemaphore;    // step: released at frame begin
     int beginHook_ = 0;
