@@ -12,7 +12,7 @@
 namespace frame {
 
 class Ctrl {
-public:
+  public:
     using SceneLoader = std::function<void(const std::string& path)>;
 
     Proc* CurrProc() const { return _curProc.get(); }
@@ -31,7 +31,7 @@ public:
     // How a state's scene is loaded (by default: the resource manager's synchronous load).
     void SetSceneLoader(SceneLoader loader) { sceneLoader_ = std::move(loader); }
 
-private:
+  private:
     void EndCurrent();
 
     std::shared_ptr<Proc> _curProc;

@@ -26,7 +26,9 @@ void GameManager::Update() {
     mCtrl->process();
 }
 
-void GameManager::FixedUpdate() { mCtrl->fixedUpdate(); }
+void GameManager::FixedUpdate() {
+    mCtrl->fixedUpdate();
+}
 
 void GameManager::OnApplicationFocus(bool focus) {
     if (auto* lua = LuaWithState()) lua->CallGlobal("CSCall_OnApplicationFocus", focus);

@@ -13,7 +13,7 @@
 namespace frame {
 
 class GameManager : public Manager {
-public:
+  public:
     void Awake() override;
     void Update() override;
     void FixedUpdate() override;
@@ -30,7 +30,7 @@ public:
 
     Ctrl& ctrl() { return *mCtrl; }
 
-private:
+  private:
     void OnSceneLoaded(const engine::Scene& scene, engine::LoadSceneMode mode);
 
     std::unique_ptr<Ctrl> mCtrl;

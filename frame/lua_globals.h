@@ -7,7 +7,7 @@
 namespace frame {
 
 class LuaGlobals {
-public:
+  public:
     virtual ~LuaGlobals() = default;
     // Whether the Lua manager holds a Lua state.
     virtual bool HasLuaState() const = 0;

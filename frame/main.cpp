@@ -5,6 +5,7 @@
 
 #include "engine/application.h"
 #include "engine/log.h"
+#include "engine/log_viewer.h"
 #include "frame/core/app_const.h"
 #include "frame/core/app_facade.h"
 #include "frame/managers.h"
@@ -22,14 +23,16 @@ void Main::Awake() {
     AppendFileSystem(engine::Application::persistentDataPath() + "/" + res::LoadManagerUtils::platformName +
                      "_0.vq5");
     std::error_code error;
-    if (std::filesystem::exists(std::filesystem::path(engine::Application::persistentDataPath()) / kMarkerFile,
-                                error))
+    if (std::filesystem::exists(
+            std::filesystem::path(engine::Application::persistentDataPath()) / kMarkerFile, error))
         CreateLogViewer();
     InitializeResources("data");
     InitHotfixDll(kLoadingModule, "loading", "Loading");
 }
 
-void Main::Start() { StartCoroutine(StartUpRoutine()); }
+void Main::Start() {
+    StartCoroutine(StartUpRoutine());
+}
 
 engine::Routine Main::StartUpRoutine() {
     co_await PlatformStart();
@@ -50,13 +53,16 @@ engine::Routine Main::PlatformStart() {
 // LocalNotificationService.Inst.Init() joins here with the platform services.
 void Main::CancelStoredNotifications() {}
 
-void Main::AttachManagers() { frame::AttachManagers(*facade(), ManagerOrder::kMain); }
+void Main::AttachManagers() {
+    frame::AttachManagers(*facade(), ManagerOrder::kMain);
+}
 
 // The resource manager's load manager AppendFileSystem(containerPath) joins here; a missing file is no error.
 void Main::AppendFileSystem(const std::string&) {}
 
-// The in-game log viewer, created from its built-in resource, joins here.
-void Main::CreateLogViewer() {}
+void Main::CreateLogViewer() {
+    engine::LogViewer::CreateFromResource();
+}
 
 // ResourceManager.Initialize(manifestBundle) joins here.
 void Main::InitializeResources(const std::string&) {}
@@ -67,13 +73,16 @@ void Main::InitHotfixDll(const std::string&, const std::string&, const std::stri
 // The Firebase dependency check and its continuation (push messaging) join here with the platform services.
 void Main::StartFirebaseCheck() {}
 
-// AppleSignInManager.Register, GoogleSignInManager.Register, FacebookManager.Register join here, in this order.
+// AppleSignInManager.Register, GoogleSignInManager.Register, FacebookManager.Register join here, in this
+// order.
 void Main::RegisterSignInChannels() {}
 
 // PlatformUtilsSharp.InitAppsFlyer(developer key, store application id) joins here.
 void Main::InitAppsFlyer() {}
 
-void Main::StartUp() { facade()->StartUp(); }
+void Main::StartUp() {
+    facade()->StartUp();
+}
 
 // ---- MainBattleTest ----
 
@@ -103,7 +112,7 @@ void EditorMain::OnDestroy() {
 }
 
 void BattleEditorMain::Start() {
-    // The in-game log viewer (no marker-file test) joins here.
+    engine::LogViewer::CreateFromResource();
     frame::AttachManagers(*facade(), ManagerOrder::kBattleEditor);
 }
 

@@ -17,20 +17,20 @@ namespace frame {
 // The start-up orders of the managers, by registry name.
 namespace ManagerOrder {
 inline constexpr std::initializer_list<const char*> kMain = {
-    "ResourceManager", "VirtualTextureManager", "LuaManager", "HotfixCode", "NetworkManager",
+    "ResourceManager", "VirtualTextureManager", "LuaManager",    "HotfixCode",  "NetworkManager",
     "SoundManager",    "GameManager",           "ThreadManager", "EventManager"};
 inline constexpr std::initializer_list<const char*> kBattleTest = {
-    "ResourceManager", "LuaManager", "HotfixCode",   "NetworkManager",       "SoundManager",
+    "ResourceManager", "LuaManager",    "HotfixCode",   "NetworkManager",       "SoundManager",
     "GameManager",     "ThreadManager", "EventManager", "VirtualTextureManager"};
-inline constexpr std::initializer_list<const char*> kEditor = {"ResourceManager", "LuaManager",    "SoundManager",
-                                                               "GameManager",     "ThreadManager", "EventManager"};
+inline constexpr std::initializer_list<const char*> kEditor = {
+    "ResourceManager", "LuaManager", "SoundManager", "GameManager", "ThreadManager", "EventManager"};
 inline constexpr std::initializer_list<const char*> kBattleEditor = {
-    "LuaManager", "NetworkManager", "SoundManager", "ResourceManager",
-    "GameManager", "ThreadManager", "EventManager", "VirtualTextureManager"};
+    "LuaManager",  "NetworkManager", "SoundManager", "ResourceManager",
+    "GameManager", "ThreadManager",  "EventManager", "VirtualTextureManager"};
 }  // namespace ManagerOrder
 
 class Main : public Base {
-public:
+  public:
     static inline engine::Ref<Main> Instance;
 
     static constexpr const char* kMarkerFile = "pinkmarmalade";
@@ -41,7 +41,7 @@ public:
     // The start-up routine: the platform start, then AppFacade.StartUp.
     void Start() override;
 
-protected:
+  protected:
     engine::Routine StartUpRoutine();
     engine::Routine PlatformStart();
 
@@ -51,7 +51,8 @@ protected:
     virtual void AppendFileSystem(const std::string& containerPath);
     virtual void CreateLogViewer();
     virtual void InitializeResources(const std::string& manifestBundle);
-    virtual void InitHotfixDll(const std::string& path, const std::string& name, const std::string& entryClass);
+    virtual void InitHotfixDll(const std::string& path, const std::string& name,
+                               const std::string& entryClass);
     virtual void StartFirebaseCheck();
     virtual void RegisterSignInChannels();
     virtual void InitAppsFlyer();
@@ -59,17 +60,17 @@ protected:
 };
 
 class MainBattleTest : public Base {
-public:
+  public:
     static inline std::chrono::system_clock::time_point startTime;
 
     void Start() override;
 
-private:
+  private:
     engine::Routine BattleTestStart();
 };
 
 class EditorMain : public Base {
-public:
+  public:
     static inline engine::Ref<EditorMain> Instance;
 
     void Awake() override;
@@ -77,7 +78,7 @@ public:
 };
 
 class BattleEditorMain : public Base {
-public:
+  public:
     void Start() override;
 };
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "frame/game_manager.h"
+#include "frame/sound_manager.h"
 
 namespace frame {
 namespace {
@@ -19,6 +20,8 @@ void AttachAs(AppFacade& facade, const char* name) {
 //   {ManagerName::Resource, &AttachAs<res::ResourceManager>},
 const std::map<std::string, Attach>& Known() {
     static const std::map<std::string, Attach> known = {
+        {ManagerName::Sound, &AttachAs<SoundManager>},
+
         {ManagerName::Game, &AttachAs<GameManager>},
 
     };
@@ -27,7 +30,9 @@ const std::map<std::string, Attach>& Known() {
 
 }  // namespace
 
-bool KnowsManager(const char* name) { return Known().count(name) > 0; }
+bool KnowsManager(const char* name) {
+    return Known().count(name) > 0;
+}
 
 void AttachManagers(AppFacade& facade, std::initializer_list<const char*> order) {
     for (const char* name : order) {

@@ -7,7 +7,7 @@
 namespace frame {
 
 class Proc {
-public:
+  public:
     virtual ~Proc() = default;
     // The state's name: its class name unless overridden ("ProcInit").
     virtual std::string type() const;

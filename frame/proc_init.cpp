@@ -21,7 +21,8 @@ namespace frame {
 void StartUpProc::onBegin() {}
 
 void StartUpProc::onEnd() {
-    if (auto* events = AppFacade::Instance()->eventManager()) events->DispatchEvent("ui_lua_start", std::any());
+    if (auto* events = AppFacade::Instance()->eventManager())
+        events->DispatchEvent("ui_lua_start", std::any());
 }
 
 }  // namespace frame

@@ -11,7 +11,7 @@ namespace frame {
 
 // What the two start-up states share; only the start function differs.
 class StartUpProc : public Proc {
-public:
+  public:
     void process() override {}
     void fixedUpdate() override {}
     void onBegin() override;
@@ -19,20 +19,20 @@ public:
     void onEnd() override;
     std::optional<std::string> loadSceneName() override { return std::nullopt; }
 
-protected:
+  protected:
     explicit StartUpProc(const char* startFunction) : startFunction_(startFunction) {}
 
-private:
+  private:
     const char* startFunction_;
 };
 
 class ProcInit : public StartUpProc {
-public:
+  public:
     ProcInit() : StartUpProc("Main") {}
 };
 
 class ProcInitBattleTest : public StartUpProc {
-public:
+  public:
     ProcInitBattleTest() : StartUpProc("MainBattleTest") {}
 };
 

@@ -9,7 +9,7 @@
 namespace frametest {
 
 class FrameTest : public enginetest::EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
         frame::Facade::ResetRegistry();

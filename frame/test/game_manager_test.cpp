@@ -18,7 +18,7 @@ using Trace = std::vector<std::string>;
 
 // A state that records its operations, named by its label.
 class Recorded : public frame::Proc {
-public:
+  public:
     Recorded(std::string label, Trace* trace, std::optional<std::string> scene = std::nullopt)
         : label_(std::move(label)), trace_(trace), scene_(std::move(scene)) {}
     std::string type() const override { return label_; }
@@ -28,7 +28,7 @@ public:
     void onEnd() override { trace_->push_back(label_ + ".onEnd"); }
     std::optional<std::string> loadSceneName() override { return scene_; }
 
-private:
+  private:
     std::string label_;
     Trace* trace_;
     std::optional<std::string> scene_;
@@ -36,22 +36,27 @@ private:
 
 // Stands in for the Lua manager.
 class FakeLua : public frame::Manager, public frame::LuaGlobals {
-public:
+  public:
     bool HasLuaState() const override { return hasState; }
     void CallGlobal(const std::string& f) override { calls.push_back(f); }
-    void CallGlobal(const std::string& f, bool a) override { calls.push_back(f + (a ? "(true)" : "(false)")); }
-    void CallGlobal(const std::string& f, const std::string& a) override { calls.push_back(f + "(" + a + ")"); }
+    void CallGlobal(const std::string& f, bool a) override {
+        calls.push_back(f + (a ? "(true)" : "(false)"));
+    }
+    void CallGlobal(const std::string& f, const std::string& a) override {
+        calls.push_back(f + "(" + a + ")");
+    }
     bool hasState = true;
     Trace calls;
 };
 
 class GameManagerTest : public frametest::FrameTest {
-protected:
+  protected:
     void SetUp() override {
         FrameTest::SetUp();
         frame::AppFacade::Instance()->AddManager<frame::GameManager>(frame::ManagerName::Game);
         game = frame::AppFacade::Instance()->gameManager();
-        game->ctrl().SetSceneLoader([this](const std::string& path) { trace.push_back("load '" + path + "'"); });
+        game->ctrl().SetSceneLoader(
+            [this](const std::string& path) { trace.push_back("load '" + path + "'"); });
     }
     // Runs a frame and notes its number, so the trace shows where each call fell.
     void Tick() {
@@ -78,7 +83,8 @@ TEST_F(GameManagerTest, ASwitchEndsAtOnceAndBeginsTwoFramesLater) {
     Tick();
     EXPECT_TRUE(sw.IsDone());
     Tick();
-    EXPECT_EQ(trace, (Trace{"A.onEnd", "load 'town'", "frame 4", "B.onBegin", "frame 5", "B.process", "frame 6"}))
+    EXPECT_EQ(trace,
+              (Trace{"A.onEnd", "load 'town'", "frame 4", "B.onBegin", "frame 5", "B.process", "frame 6"}))
         << "no process in the two frames between";
     EXPECT_EQ(game->CurrentStateName(), "B");
     trace.clear();
@@ -92,7 +98,8 @@ TEST_F(GameManagerTest, TheStateSceneIsLoadedOnlyWhenNamed) {
         std::optional<std::string> scene;
         Trace loads;
     };
-    for (const Case& c : {Case{std::nullopt, {}}, Case{"", {"load ''"}}, Case{"Scenes/Town", {"load 'Scenes/Town'"}}}) {
+    for (const Case& c :
+         {Case{std::nullopt, {}}, Case{"", {"load ''"}}, Case{"Scenes/Town", {"load 'Scenes/Town'"}}}) {
         trace.clear();
         game->ChangeState(std::make_shared<Recorded>("S", &trace, c.scene));
         Trace loads;
