@@ -38,15 +38,15 @@ class Recorded : public frame::Proc {
 class FakeLua : public frame::Manager, public frame::LuaGlobals {
   public:
     bool HasLuaState() const override { return hasState; }
-    void CallGlobal(const std::string& f) override { calls.push_back(f); }
+    void CallGlobal(const std::string& f) override { calls->push_back(f); }
     void CallGlobal(const std::string& f, bool a) override {
-        calls.push_back(f + (a ? "(true)" : "(false)"));
+        calls->push_back(f + (a ? "(true)" : "(false)"));
     }
     void CallGlobal(const std::string& f, const std::string& a) override {
-        calls.push_back(f + "(" + a + ")");
+        calls->push_back(f + "(" + a + ")");
     }
     bool hasState = true;
-    Trace calls;
+    Trace* calls = nullptr;  // outlives the manager, which quitting destroys
 };
 
 class GameManagerTest : public frametest::FrameTest {
@@ -155,6 +155,7 @@ TEST_F(GameManagerTest, StartUpStatesAreNamedByTheirClass) {
 
 TEST_F(GameManagerTest, NotificationsReachTheScriptsOnlyWhileALuaStateExists) {
     auto* lua = host->AddComponent<FakeLua>();
+    lua->calls = &trace;
     frame::AppFacade::Instance()->AddManager(frame::ManagerName::Lua, lua);
     engine::SceneManager::RegisterScene({"town", {}});
     engine::SceneManager::LoadScene("town");
@@ -166,8 +167,8 @@ TEST_F(GameManagerTest, NotificationsReachTheScriptsOnlyWhileALuaStateExists) {
     lua->hasState = true;
     player->Shutdown();
     EXPECT_TRUE(frame::AppFacade::isShuttingDown);
-    EXPECT_EQ(lua->calls, (Trace{"OnLevelWasLoaded(town)", "CSCall_OnApplicationFocus(true)",
-                                 "CSCall_OnApplicationPause(true)", "CSCall_OnApplicationQuit"}));
+    EXPECT_EQ(trace, (Trace{"OnLevelWasLoaded(town)", "CSCall_OnApplicationFocus(true)",
+                            "CSCall_OnApplicationPause(true)", "CSCall_OnApplicationQuit"}));
     EXPECT_EQ(Messages(engine::LogType::Log).back(), "~GameManager was destroyed");
 }
 
