@@ -8,6 +8,7 @@
 #include <sstream>
 #include <thread>
 
+#include "engine/log.h"
 #include "frame/core/thread_job.h"
 #include "frame/core/thread_manager.h"
 #include "resources/test/file_text.h"
@@ -238,6 +239,7 @@ void WaitFor(const std::shared_ptr<frame::ThreadJob>& job) {
 
 class PatchJobThreaded : public MaintenanceTest {
   protected:
+    void TearDown() override { engine::Logger::DeliverQueued(); }  // the failed jobs' log lines
     frame::ThreadManager jobs;
 };
 

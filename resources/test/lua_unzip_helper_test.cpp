@@ -336,6 +336,7 @@ TEST_F(UnzipJobThreaded, ScriptCallbacksRunOnTheMainThreadAtTheDrain) {
 }
 
 TEST_F(UnzipJobThreaded, BytesJobKeepsTheManifestFailure) {
+    engine::Logger::DeliverQueued();  // what earlier jobs logged goes out first
     res::testing::LogCapture log;
     auto zip = ZipBuilder().Add("a.txt", "alpha").Add("MD5", R"([{"name":"a.txt","md5":"00"}])").Build();
     auto job = LuaUnzipHelper::StartUnzipThreadJob(jobs, zip, release_, nullptr);

@@ -12,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <stdexcept>
+#include <thread>
 
 #include "engine/log.h"
 #include "frame/core/thread_manager.h"
@@ -95,6 +96,24 @@ void WriteWhole(const std::string& path, const std::uint8_t* data, std::size_t s
     f.fd = -1;
 }
 
+// The file's length and the index position its trailer holds, which must lie inside the file.
+struct Trailer {
+    std::int64_t length = 0;
+    std::int64_t indexOffset = 0;
+};
+
+Trailer ReadTrailer(int fd, const std::string& path) {
+    Trailer t;
+    t.length = FileLength(fd, path);
+    if (t.length < 8) Fail("damaged container " + path + ": too short");
+    std::uint8_t word[8];
+    ReadExactly(fd, word, 8, t.length - 8, path);
+    t.indexOffset = GetInt64BE(word);
+    if (t.indexOffset < 0 || t.indexOffset > t.length - 8)
+        Fail("damaged container " + path + ": index position outside the file");
+    return t;
+}
+
 // The index of a container read strictly: every record the count announces, within the rules, or
 // an error. The ordinary reader stops quietly at damage, which would make packing drop records.
 struct StrictIndex {
@@ -105,15 +124,13 @@ struct StrictIndex {
 StrictIndex ReadStrictIndex(const std::string& path) {
     Fd f(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (f.fd < 0) FailErrno("cannot open container " + path);
-    const std::int64_t length = FileLength(f.fd, path);
-    if (length < 12) Fail("damaged container " + path + ": too short");
-    std::uint8_t word[8];
-    ReadExactly(f.fd, word, 8, length - 8, path);
-    std::int64_t announced = 0;
     StrictIndex index;
-    index.indexOffset = GetInt64BE(word);
-    if (index.indexOffset < 0 || index.indexOffset > length - 12)
-        Fail("damaged container " + path + ": index position outside the file");
+    const Trailer trailer = ReadTrailer(f.fd, path);
+    index.indexOffset = trailer.indexOffset;
+    if (index.indexOffset > trailer.length - 12)
+        Fail("damaged container " + path + ": no room for the index");
+    std::uint8_t word[4];
+    std::int64_t announced = 0;
     ReadExactly(f.fd, word, 4, index.indexOffset, path);
     announced = std::max<std::int32_t>(GetInt32BE(word), 0);
 
@@ -165,7 +182,7 @@ void SyncFolderOf(const std::string& path) {
     if (dir.fd >= 0) ::fsync(dir.fd);
 }
 
-std::timed_mutex g_patchMutex;  // patch jobs share the "tmp" folder: one at a time
+std::mutex g_patchMutex;  // patch jobs share the "tmp" folder: one at a time
 
 }  // namespace
 
@@ -255,13 +272,7 @@ std::vector<std::string> SplitVFSToChunks(const std::string& vfsFilePath, const 
     std::shared_lock shared(*lock);
     Fd in(::open(vfsFilePath.c_str(), O_RDONLY | O_CLOEXEC));
     if (in.fd < 0) FailErrno("cannot open container " + vfsFilePath);
-    const std::int64_t length = FileLength(in.fd, vfsFilePath);
-    if (length < 8) Fail("damaged container " + vfsFilePath + ": too short");
-    std::uint8_t word[8];
-    ReadExactly(in.fd, word, 8, length - 8, vfsFilePath);
-    const std::int64_t p = GetInt64BE(word);
-    if (p < 0 || p > length - 8)
-        Fail("damaged container " + vfsFilePath + ": index position outside the file");
+    const auto [length, p] = ReadTrailer(in.fd, vfsFilePath);
     const std::int64_t chunks = (p + VirtualFileSystem::CHUNK_SIZE - 1) / VirtualFileSystem::CHUNK_SIZE;
     if (chunks > kMaxChunkCount) {
         const std::string name = std::to_string(kMaxChunkCount - 1) + VirtualFileSystem::PART;
@@ -310,9 +321,12 @@ std::shared_ptr<frame::ThreadJob> StartPatchJob(frame::ThreadManager& manager,
     if (ec) Fail("cannot create " + t + ": " + ec.message());
     return manager.SetJob([content = std::move(content), vfsPath, t,
                            progress = std::move(progressCallBack)](std::stop_token stop) {
+        // Waits for an earlier patch job, giving up when this one is cancelled meanwhile.
         std::unique_lock patch(g_patchMutex, std::defer_lock);
-        while (!patch.try_lock_for(std::chrono::milliseconds(50)))
+        while (!patch.try_lock()) {
             if (stop.stop_requested()) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         ContainerWriteLock lock(vfsPath);
         ContainerFileStream stream(vfsPath);
         std::optional<std::string> idx;

@@ -17,12 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "frame/core/thread_job.h"
+#include "frame/core/thread_manager.h"
 #include "resources/vfs/virtual_file_system.h"
-
-namespace frame {
-class ThreadJob;
-class ThreadManager;
-}  // namespace frame
 
 namespace res {
 
