@@ -16,6 +16,7 @@
 #include "engine/log.h"
 #include "engine/player.h"
 #include "frame/core/app_facade.h"
+#include "frame/core/u_log.h"
 #include "frame/game_manager.h"
 #include "frame/proc_init.h"
 #include "resources/load_manager_utils.h"
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
     auto* gameManager = engine::GameObject::Create("GameManager");
     engine::DontDestroyOnLoad(gameManager);
     gameManager->AddComponent<frame::Main>();
+    gameManager->AddComponent<frame::ULog>();
     if (options->startProcInit) {
         if (auto* game = frame::AppFacade::Instance()->gameManager())
             game->ChangeState(std::make_shared<frame::ProcInit>());

@@ -5,10 +5,10 @@
 
 #include "engine/application.h"
 #include "engine/log.h"
-#include "engine/log_viewer.h"
 #include "frame/core/app_const.h"
 #include "frame/core/app_facade.h"
 #include "frame/managers.h"
+#include "frame/reporter_lua_input.h"
 #include "resources/load_manager_utils.h"
 
 namespace frame {
@@ -61,7 +61,7 @@ void Main::AttachManagers() {
 void Main::AppendFileSystem(const std::string&) {}
 
 void Main::CreateLogViewer() {
-    engine::LogViewer::CreateFromResource();
+    frame::CreateLogViewer();
 }
 
 // ResourceManager.Initialize(manifestBundle) joins here.
@@ -112,7 +112,7 @@ void EditorMain::OnDestroy() {
 }
 
 void BattleEditorMain::Start() {
-    engine::LogViewer::CreateFromResource();
+    frame::CreateLogViewer();
     frame::AttachManagers(*facade(), ManagerOrder::kBattleEditor);
 }
 
