@@ -16,7 +16,8 @@ function(vandrel_library target)
         set(skip TRUE)
       endif()
     endforeach()
-    if(skip)
+    # Sources of test code modules are built as shared objects of their own (vandrel_code_module).
+    if(skip OR f MATCHES "/test/modules/")
       continue()
     endif()
     if(f MATCHES "/test/")
@@ -44,4 +45,16 @@ function(vandrel_library target)
       DISCOVERY_TIMEOUT 120
       PROPERTIES LABELS ${target} ENVIRONMENT "VANDREL_SOURCE_DIR=${PROJECT_SOURCE_DIR};VANDREL_BINARY_DIR=${PROJECT_BINARY_DIR}")
   endif()
+endfunction()
+
+# vandrel_code_module(<target> SOURCES <files>...)
+#
+# A hot-update code module: an ELF shared object that the client loads from verified bytes. It
+# links against nothing of the client: its references resolve against the executable that loads it,
+# which exports its symbols.
+function(vandrel_code_module target)
+  cmake_parse_arguments(A "" "" "SOURCES" ${ARGN})
+  add_library(${target} MODULE ${A_SOURCES})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  set_target_properties(${target} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/modules)
 endfunction()

@@ -1,6 +1,7 @@
 #include "engine/log.h"
 
 #include <atomic>
+#include <exception>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -135,6 +136,16 @@ void Logger::Reset() {
     S().filter = static_cast<int>(LogType::Log);
     S().mainThread = std::this_thread::get_id();
     S().mainThreadSet = true;
+}
+
+void Debug::LogCurrentException(std::string_view where) {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        LogException(e.what(), where);
+    } catch (...) {
+        LogException("unknown error", where);
+    }
 }
 
 }  // namespace engine

@@ -47,6 +47,9 @@ inline void LogError(std::string_view message) { Logger::Write(LogType::Error, m
 inline void LogException(std::string_view message, std::string_view stackTrace = {}) {
     Logger::Write(LogType::Exception, message, stackTrace);
 }
+// Inside a catch block: logs the exception being handled as an Exception message, with where it was
+// caught as its stack trace.
+void LogCurrentException(std::string_view where);
 }  // namespace Debug
 
 }  // namespace engine

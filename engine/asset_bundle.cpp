@@ -1,0 +1,359 @@
+#include "engine/asset_bundle.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <atomic>
+#include <cerrno>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "engine/log.h"
+
+namespace engine {
+namespace {
+
+std::atomic<int> g_loaded{0};
+
+bool NameEqualsIgnoreCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+// "<package>!assets/<name>" is the package's file "<package>/assets/<name>".
+std::string LocalPath(const std::string& path) {
+    const std::size_t bang = path.find("!assets/");
+    if (bang == std::string::npos) return path;
+    return path.substr(0, bang) + "/" + path.substr(bang + 1);
+}
+
+std::string BaseName(const std::string& path) {
+    const std::size_t slash = path.find_last_of("/!");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Reads the byte range of a file; throws with the reason.
+std::vector<std::uint8_t> ReadRange(const std::string& path, std::int64_t offset, std::int64_t length) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw std::runtime_error("cannot open file");
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) throw std::runtime_error("not a regular file");
+    if (offset < 0 || offset > st.st_size) throw std::runtime_error("offset past the end of the file");
+    if (length < 0) length = st.st_size - offset;
+    if (length > st.st_size - offset) throw std::runtime_error("range past the end of the file");
+    if (length > AssetBundle::limits().maxBundleBytes) throw std::runtime_error("bundle too large");
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
+    std::int64_t done = 0;
+    while (done < length) {
+        const ssize_t n =
+            ::pread(fd, bytes.data() + done, static_cast<std::size_t>(length - done), offset + done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) throw std::runtime_error("short read");
+        done += n;
+    }
+    return bytes;
+}
+
+// The archive over a memory buffer; closed (and the source freed) when it goes.
+class ZipReader {
+  public:
+    ZipReader(const std::uint8_t* data, std::size_t size) {
+        zip_error_t error;
+        zip_error_init(&error);
+        zip_source_t* source = zip_source_buffer_create(data, size, 0, &error);
+        if (source == nullptr) {
+            zip_error_fini(&error);
+            throw std::runtime_error("cannot read the archive");
+        }
+        archive_ = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+        zip_error_fini(&error);
+        if (archive_ == nullptr) {
+            zip_source_free(source);
+            throw std::runtime_error("not a zip archive");
+        }
+        const zip_int64_t count = zip_get_num_entries(archive_, 0);
+        if (count < 0 || count > AssetBundle::limits().maxEntries) {
+            zip_discard(archive_);
+            throw std::runtime_error("too many entries");
+        }
+    }
+    ~ZipReader() { zip_discard(archive_); }
+    ZipReader(const ZipReader&) = delete;
+    ZipReader& operator=(const ZipReader&) = delete;
+
+    // The inflated bytes of an entry, counted against the budget of the whole bundle.
+    std::vector<std::uint8_t> Read(const std::string& name, std::int64_t& budget) {
+        const zip_int64_t index = zip_name_locate(archive_, name.c_str(), 0);
+        if (index < 0) throw std::runtime_error("missing entry " + name);
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(archive_, static_cast<zip_uint64_t>(index), 0, &st) != 0 ||
+            !(st.valid & ZIP_STAT_SIZE)) {
+            throw std::runtime_error("bad entry " + name);
+        }
+        if (st.size > static_cast<zip_uint64_t>(budget)) throw std::runtime_error("entry too large: " + name);
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.size));
+        zip_file_t* file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);
+        if (file == nullptr) throw std::runtime_error("cannot read entry " + name);
+        std::size_t done = 0;
+        bool ok = true;
+        while (done < bytes.size()) {
+            const zip_int64_t n = zip_fread(file, bytes.data() + done, bytes.size() - done);
+            if (n <= 0) {
+                ok = false;
+                break;
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        // The entry must end where its header says it does.
+        std::uint8_t extra;
+        if (ok && zip_fread(file, &extra, 1) != 0) ok = false;
+        zip_fclose(file);
+        if (!ok) throw std::runtime_error("damaged entry " + name);
+        budget -= static_cast<std::int64_t>(bytes.size());
+        return bytes;
+    }
+
+  private:
+    zip_t* archive_ = nullptr;
+};
+
+std::shared_ptr<Asset> MakeAsset(const std::string& name, AssetType type, std::vector<std::uint8_t> bytes) {
+    switch (type) {
+        case AssetType::TextAsset:
+            return std::make_shared<TextAsset>(name, std::move(bytes));
+        case AssetType::Manifest: {
+            const auto json = nlohmann::json::parse(bytes.begin(), bytes.end());
+            if (!json.is_object()) throw std::runtime_error("manifest is not an object");
+            std::vector<std::pair<std::string, std::vector<std::string>>> bundles;
+            for (const auto& [bundle, deps] : json.items()) {
+                bundles.emplace_back(bundle, deps.get<std::vector<std::string>>());
+            }
+            return std::make_shared<AssetBundleManifest>(name, std::move(bundles));
+        }
+        case AssetType::Scene:
+            return std::make_shared<SceneAsset>(name, std::string(bytes.begin(), bytes.end()));
+        case AssetType::Object:
+            break;
+    }
+    throw std::runtime_error("asset " + name + " needs a concrete type");
+}
+
+std::shared_ptr<AssetBundle> Open(const std::uint8_t* data, std::size_t size, std::string name) {
+    ZipReader zip(data, size);
+    std::int64_t budget = AssetBundle::limits().maxInflatedBytes;
+    const auto listBytes = zip.Read("bundle.json", budget);
+    const auto list = nlohmann::json::parse(listBytes.begin(), listBytes.end());
+    std::vector<std::shared_ptr<Asset>> assets;
+    for (const auto& item : list.at("assets")) {
+        const std::string assetName = item.at("name").get<std::string>();
+        const auto type = AssetTypeFromName(item.at("type").get<std::string>());
+        if (!type) throw std::runtime_error("unknown type of asset " + assetName);
+        assets.push_back(MakeAsset(assetName, *type, zip.Read(item.at("entry").get<std::string>(), budget)));
+    }
+    std::vector<std::string> scenes;
+    if (list.contains("scenes")) {
+        for (const auto& scene : list.at("scenes")) {
+            const std::string sceneName = scene.get<std::string>();
+            bool found = false;
+            for (const auto& asset : assets) {
+                found = found || (asset->type() == AssetType::Scene && asset->name() == sceneName);
+            }
+            if (!found) throw std::runtime_error("scene " + sceneName + " has no scene asset");
+            scenes.push_back(sceneName);
+        }
+    }
+    return std::make_shared<AssetBundle>(std::move(name), std::move(assets), std::move(scenes));
+}
+
+class CreateRequest : public AssetBundleCreateRequest {
+  public:
+    explicit CreateRequest(std::function<std::shared_ptr<AssetBundle>()> open) : open_(std::move(open)) {}
+
+    bool isDone() override {
+        if (!polled_) {
+            polled_ = true;
+            Finish();
+            return false;
+        }
+        return true;
+    }
+    float progress() override { return finished_ ? 1.0f : 0.0f; }
+    std::shared_ptr<AssetBundle> assetBundle() override {
+        Finish();
+        return bundle_;
+    }
+
+  private:
+    void Finish() {
+        if (finished_) return;
+        finished_ = true;
+        bundle_ = open_();
+        open_ = nullptr;
+    }
+
+    std::function<std::shared_ptr<AssetBundle>()> open_;
+    bool polled_ = false;
+    bool finished_ = false;
+    std::shared_ptr<AssetBundle> bundle_;
+};
+
+class AssetRequest : public AssetBundleRequest {
+  public:
+    explicit AssetRequest(std::shared_ptr<Asset> asset) : asset_(std::move(asset)) {}
+    bool isDone() override {
+        const bool done = polled_;
+        polled_ = true;
+        return done;
+    }
+    float progress() override { return polled_ ? 1.0f : 0.0f; }
+    std::shared_ptr<Asset> asset() override { return asset_; }
+
+  private:
+    std::shared_ptr<Asset> asset_;
+    bool polled_ = false;
+};
+
+}  // namespace
+
+std::optional<AssetType> AssetTypeFromName(std::string_view name) {
+    for (AssetType type : {AssetType::Object, AssetType::TextAsset, AssetType::Manifest, AssetType::Scene}) {
+        if (name == AssetTypeName(type)) return type;
+    }
+    return std::nullopt;
+}
+
+const char* AssetTypeName(AssetType type) {
+    switch (type) {
+        case AssetType::Object:
+            return "Object";
+        case AssetType::TextAsset:
+            return "TextAsset";
+        case AssetType::Manifest:
+            return "Manifest";
+        case AssetType::Scene:
+            return "Scene";
+    }
+    return "Object";
+}
+
+void Asset::Destroy() {
+    if (destroyed_) return;
+    destroyed_ = true;
+    ReleaseContent();
+}
+
+std::vector<std::string> AssetBundleManifest::GetAllAssetBundles() const {
+    std::vector<std::string> names;
+    for (const auto& [name, deps] : bundles_) names.push_back(name);
+    return names;
+}
+
+std::vector<std::string> AssetBundleManifest::GetDirectDependencies(std::string_view bundleName) const {
+    for (const auto& [name, deps] : bundles_) {
+        if (name == bundleName) return deps;
+    }
+    return {};
+}
+
+AssetBundle::Limits& AssetBundle::limits() {
+    static Limits limits;
+    return limits;
+}
+
+AssetBundle::AssetBundle(std::string name, std::vector<std::shared_ptr<Asset>> assets,
+                         std::vector<std::string> scenes)
+    : name_(std::move(name)), assets_(std::move(assets)), scenes_(std::move(scenes)) {
+    ++g_loaded;
+}
+
+AssetBundle::~AssetBundle() {
+    if (!unloaded_) --g_loaded;
+}
+
+int AssetBundle::LoadedCount() {
+    return g_loaded.load();
+}
+
+std::shared_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::string& path, std::int64_t offset,
+                                                       std::int64_t length) {
+    try {
+        const auto bytes = ReadRange(LocalPath(path), offset, length);
+        return Open(bytes.data(), bytes.size(), BaseName(path));
+    } catch (const std::exception& e) {
+        Debug::LogError("Unable to open asset bundle " + path + ": " + e.what());
+        return nullptr;
+    }
+}
+
+std::shared_ptr<AssetBundleCreateRequest> AssetBundle::LoadFromFileAsync(const std::string& path,
+                                                                         std::int64_t offset,
+                                                                         std::int64_t length) {
+    return LoadAsync([path, offset, length] { return LoadFromFile(path, offset, length); });
+}
+
+std::shared_ptr<AssetBundleCreateRequest> AssetBundle::LoadAsync(
+    std::function<std::shared_ptr<AssetBundle>()> open) {
+    return std::make_shared<CreateRequest>(std::move(open));
+}
+
+std::shared_ptr<AssetBundle> AssetBundle::LoadFromMemory(const std::uint8_t* data, std::size_t size,
+                                                         std::string name) {
+    try {
+        if (static_cast<std::int64_t>(size) > limits().maxBundleBytes)
+            throw std::runtime_error("bundle too large");
+        return Open(data, size, std::move(name));
+    } catch (const std::exception& e) {
+        Debug::LogError("Unable to open asset bundle " + name + ": " + e.what());
+        return nullptr;
+    }
+}
+
+std::vector<std::string> AssetBundle::GetAllAssetNames() const {
+    std::vector<std::string> names;
+    for (const auto& asset : assets_) names.push_back(asset->name());
+    return names;
+}
+
+std::vector<std::string> AssetBundle::GetAllScenePaths() const {
+    return scenes_;
+}
+
+std::shared_ptr<Asset> AssetBundle::LoadAsset(std::string_view name, AssetType type) {
+    for (const auto& asset : assets_) {
+        if (asset->Is(type) && NameEqualsIgnoreCase(asset->name(), name)) {
+            bool known = false;
+            for (const auto& l : loaded_) known = known || l == asset;
+            if (!known) loaded_.push_back(asset);
+            return asset;
+        }
+    }
+    return nullptr;
+}
+
+std::shared_ptr<AssetBundleRequest> AssetBundle::LoadAssetAsync(std::string_view name, AssetType type) {
+    return std::make_shared<AssetRequest>(LoadAsset(name, type));
+}
+
+void AssetBundle::Unload(bool unloadAllLoadedObjects) {
+    if (unloadAllLoadedObjects) {
+        for (const auto& asset : loaded_) asset->Destroy();
+    }
+    loaded_.clear();
+    assets_.clear();
+    scenes_.clear();
+    if (!unloaded_) --g_loaded;
+    unloaded_ = true;
+}
+
+}  // namespace engine

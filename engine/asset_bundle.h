@@ -1,0 +1,182 @@
+// Asset bundles: zip archives whose entry "bundle.json" lists the assets {name, type, entry} in order
+// and the scenes the bundle carries. A bundle is read into memory when it opens, so no file handle
+// stays open; it opens from a file at an offset and length or from a "<package>!assets/..." path.
+//
+// bundle.json: {"assets": [{"name": "Main", "type": "TextAsset", "entry": "main.lua"}, ...],
+//               "scenes": ["Login", ...]}
+// Every scene name needs an asset of type "Scene" with the same name (the scene's description).
+// The root bundle's asset "AssetBundleManifest" has type "Manifest" and holds the JSON object
+// {bundle name: [direct dependencies in order]}.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+// Asset types; Object is the base type, which every asset is.
+enum class AssetType { Object, TextAsset, Manifest, Scene };
+std::optional<AssetType> AssetTypeFromName(std::string_view name);
+const char* AssetTypeName(AssetType type);
+
+class Asset {
+  public:
+    Asset(std::string name, AssetType type) : name_(std::move(name)), type_(type) {}
+    virtual ~Asset() = default;
+    Asset(const Asset&) = delete;
+    Asset& operator=(const Asset&) = delete;
+
+    const std::string& name() const { return name_; }
+    AssetType type() const { return type_; }
+    bool Is(AssetType type) const { return type == AssetType::Object || type == type_; }
+
+    // A destroyed asset (its bundle was unloaded with its assets) reads as null.
+    bool destroyed() const { return destroyed_; }
+    void Destroy();
+
+  protected:
+    virtual void ReleaseContent() {}
+
+  private:
+    std::string name_;
+    AssetType type_;
+    bool destroyed_ = false;
+};
+
+// True when an asset reference reads as null: none, or destroyed.
+inline bool IsNull(const std::shared_ptr<Asset>& asset) {
+    return !asset || asset->destroyed();
+}
+
+class TextAsset : public Asset {
+  public:
+    TextAsset(std::string name, std::vector<std::uint8_t> bytes)
+        : Asset(std::move(name), AssetType::TextAsset), bytes_(std::move(bytes)) {}
+    const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+    std::string text() const { return std::string(bytes_.begin(), bytes_.end()); }
+
+  protected:
+    void ReleaseContent() override { bytes_.clear(); }
+
+  private:
+    std::vector<std::uint8_t> bytes_;
+};
+
+class AssetBundleManifest : public Asset {
+  public:
+    AssetBundleManifest(std::string name,
+                        std::vector<std::pair<std::string, std::vector<std::string>>> bundles)
+        : Asset(std::move(name), AssetType::Manifest), bundles_(std::move(bundles)) {}
+    std::vector<std::string> GetAllAssetBundles() const;
+    // The direct dependencies of a bundle, in order; none for a bundle the manifest does not list.
+    std::vector<std::string> GetDirectDependencies(std::string_view bundleName) const;
+
+  protected:
+    void ReleaseContent() override { bundles_.clear(); }
+
+  private:
+    std::vector<std::pair<std::string, std::vector<std::string>>> bundles_;
+};
+
+// A scene's description (JSON text), which the scene manager builds the scene from.
+class SceneAsset : public Asset {
+  public:
+    SceneAsset(std::string name, std::string description)
+        : Asset(std::move(name), AssetType::Scene), description_(std::move(description)) {}
+    const std::string& description() const { return description_; }
+
+  protected:
+    void ReleaseContent() override { description_.clear(); }
+
+  private:
+    std::string description_;
+};
+
+// An operation that finishes on a later step.
+class AsyncOperation {
+  public:
+    virtual ~AsyncOperation() = default;
+    virtual bool isDone() = 0;
+    virtual float progress() = 0;
+};
+
+class AssetBundle;
+
+class AssetBundleCreateRequest : public AsyncOperation {
+  public:
+    // The bundle, or null when it could not be opened; finishes the load first if needed.
+    virtual std::shared_ptr<AssetBundle> assetBundle() = 0;
+};
+
+class AssetBundleRequest : public AsyncOperation {
+  public:
+    // The asset, or null when there is none; finishes the load first if needed.
+    virtual std::shared_ptr<Asset> asset() = 0;
+};
+
+class AssetBundle {
+  public:
+    // Caps checked before anything is allocated.
+    struct Limits {
+        std::int64_t maxBundleBytes = std::int64_t{1} << 30;
+        std::int64_t maxInflatedBytes = std::int64_t{256} << 20;
+        std::int64_t maxEntries = 100000;
+    };
+    static Limits& limits();
+
+    // Opens the bytes of the file from offset, length bytes (-1: to the end). A path of the form
+    // "<package>!assets/<name>" names "<package>/assets/<name>". Null (and an error in the log) when
+    // the bytes are not a bundle.
+    static std::shared_ptr<AssetBundle> LoadFromFile(const std::string& path, std::int64_t offset = 0,
+                                                     std::int64_t length = -1);
+    // The same, finished by the request: the work is done at the request's first poll and the request
+    // reports done from the next one, so a routine waiting on it sees it finish a frame later.
+    static std::shared_ptr<AssetBundleCreateRequest> LoadFromFileAsync(const std::string& path,
+                                                                       std::int64_t offset = 0,
+                                                                       std::int64_t length = -1);
+    // A request whose work is the given open, run at the first poll as above.
+    static std::shared_ptr<AssetBundleCreateRequest> LoadAsync(
+        std::function<std::shared_ptr<AssetBundle>()> open);
+    static std::shared_ptr<AssetBundle> LoadFromMemory(const std::uint8_t* data, std::size_t size,
+                                                       std::string name);
+
+    const std::string& name() const { return name_; }
+    // The asset names in bundle order; empty once unloaded.
+    std::vector<std::string> GetAllAssetNames() const;
+    std::vector<std::string> GetAllScenePaths() const;
+    bool unloaded() const { return unloaded_; }
+
+    // The first asset with that name (compared without regard to case) that is of the type; null when
+    // there is none or the bundle is unloaded. Loading the same asset twice gives the same object.
+    std::shared_ptr<Asset> LoadAsset(std::string_view name, AssetType type = AssetType::Object);
+    std::shared_ptr<AssetBundleRequest> LoadAssetAsync(std::string_view name,
+                                                       AssetType type = AssetType::Object);
+
+    // Drops the bundle's content; with unloadAllLoadedObjects the assets loaded from it are destroyed
+    // too, else they stay usable.
+    void Unload(bool unloadAllLoadedObjects);
+
+    // Opened bundles; for tests and diagnostics.
+    static int LoadedCount();
+
+    AssetBundle(std::string name, std::vector<std::shared_ptr<Asset>> assets,
+                std::vector<std::string> scenes);
+    ~AssetBundle();
+    AssetBundle(const AssetBundle&) = delete;
+    AssetBundle& operator=(const AssetBundle&) = delete;
+
+  private:
+    std::string name_;
+    std::vector<std::shared_ptr<Asset>> assets_;
+    std::vector<std::string> scenes_;
+    std::vector<std::shared_ptr<Asset>> loaded_;
+    bool unloaded_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,152 @@
+#include "engine/scene_manager.h"
+
+#include <algorithm>
+#include <map>
+
+#include "engine/component_types.h"
+#include "engine/game_object.h"
+#include "engine/log.h"
+#include "engine/player.h"
+
+namespace engine {
+namespace {
+
+struct PendingLoad {
+    SceneDefinition definition;
+    LoadSceneMode mode;
+    std::shared_ptr<AsyncOperation> operation;
+};
+
+struct State {
+    std::map<std::string, SceneDefinition> definitions;
+    std::vector<Scene> loaded;
+    int active = 0;  // index in loaded
+    int nextHandle = 1;
+    std::vector<PendingLoad> pending;
+    std::map<int, SceneManager::SceneLoaded> callbacks;
+    int nextCallback = 1;
+};
+
+State& S() {
+    static State state;
+    return state;
+}
+
+bool Queue(const std::string& name, LoadSceneMode mode, std::shared_ptr<AsyncOperation> operation) {
+    auto it = S().definitions.find(name);
+    if (it == S().definitions.end()) {
+        Debug::LogError("Scene '" + name + "' cannot be loaded: no scene of that name is registered");
+        return false;
+    }
+    S().pending.push_back({it->second, mode, std::move(operation)});
+    return true;
+}
+
+void Load(PendingLoad& load) {
+    Player* player = Player::Current();
+    auto& s = S();
+    if (load.mode == LoadSceneMode::Single) {
+        std::vector<GameObject*> dying;
+        for (auto& o : player->objects())
+            if (!o->survivesSceneLoads()) dying.push_back(o.get());
+        for (GameObject* o : dying) {
+            // An OnDestroy may have destroyed a later one already.
+            bool alive = std::any_of(player->objects().begin(), player->objects().end(),
+                                     [o](auto& p) { return p.get() == o; });
+            if (alive) player->DestroyNow(o);
+        }
+        s.loaded.clear();
+    }
+    Scene scene{s.nextHandle++, load.definition.name};
+    s.loaded.push_back(scene);
+    if (load.mode == LoadSceneMode::Single) s.active = static_cast<int>(s.loaded.size()) - 1;
+    for (auto& def : load.definition.objects) {
+        GameObject* object = GameObject::Create(def.name);
+        object->MoveToScene(scene.handle);
+        object->SetActive(def.active);
+        for (auto& type : def.components) {
+            if (!ComponentTypes::Create(type, *object))
+                Debug::LogError("Scene '" + scene.name + "': unknown component type '" + type + "' on '" +
+                                def.name + "'");
+        }
+    }
+    if (load.operation) load.operation->MarkDone();
+    std::vector<SceneManager::SceneLoaded> callbacks;
+    for (auto& [id, cb] : s.callbacks) callbacks.push_back(cb);
+    for (auto& cb : callbacks) {
+        try {
+            cb(scene, load.mode);
+        } catch (...) {
+            Debug::LogCurrentException("sceneLoaded");
+        }
+    }
+}
+
+}  // namespace
+
+namespace detail {
+void ResetScenes() {
+    auto& s = S();
+    s.loaded.clear();
+    s.pending.clear();
+    s.callbacks.clear();
+    s.nextHandle = 1;
+    s.loaded.push_back(Scene{s.nextHandle++, ""});
+    s.active = 0;
+}
+
+void RunPendingSceneLoads() {
+    if (S().pending.empty()) return;
+    std::vector<PendingLoad> pending;
+    pending.swap(S().pending);
+    for (auto& load : pending) Load(load);
+}
+}  // namespace detail
+
+void SceneManager::RegisterScene(SceneDefinition definition) {
+    std::string name = definition.name;
+    S().definitions[name] = std::move(definition);
+}
+void SceneManager::UnregisterScene(const std::string& name) {
+    S().definitions.erase(name);
+}
+bool SceneManager::HasScene(const std::string& name) {
+    return S().definitions.count(name) > 0;
+}
+void SceneManager::ClearDefinitions() {
+    S().definitions.clear();
+}
+
+void SceneManager::LoadScene(const std::string& name, LoadSceneMode mode) {
+    Queue(name, mode, nullptr);
+}
+
+std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& name, LoadSceneMode mode) {
+    auto operation = std::make_shared<AsyncOperation>();
+    return Queue(name, mode, operation) ? operation : nullptr;
+}
+
+Scene SceneManager::GetActiveScene() {
+    auto& s = S();
+    if (s.loaded.empty()) return Scene{};
+    return s.loaded[std::min<size_t>(s.active, s.loaded.size() - 1)];
+}
+int SceneManager::sceneCount() {
+    return static_cast<int>(S().loaded.size());
+}
+Scene SceneManager::GetSceneAt(int index) {
+    auto& s = S();
+    if (index < 0 || index >= static_cast<int>(s.loaded.size())) return Scene{};
+    return s.loaded[index];
+}
+
+int SceneManager::AddSceneLoaded(SceneLoaded callback) {
+    int id = S().nextCallback++;
+    S().callbacks.emplace(id, std::move(callback));
+    return id;
+}
+void SceneManager::RemoveSceneLoaded(int id) {
+    S().callbacks.erase(id);
+}
+
+}  // namespace engine

@@ -1,0 +1,73 @@
+// SceneManager: scenes as data (objects with components by registered type name), loaded by name.
+//
+// Whoever reads scenes (the asset-bundle layer) registers their definitions here; a load copies the
+// definition at the call, and the load itself happens at the start of the next frame, for the
+// synchronous and the asynchronous form alike. A single load destroys every object of the loaded scenes
+// except those marked to survive scene loads; an additive one keeps them.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+enum class LoadSceneMode { Single = 0, Additive = 1 };
+
+struct Scene {
+    // The pseudo-scene of the objects that survive scene loads.
+    static constexpr int kDontDestroyOnLoad = -1;
+    int handle = 0;
+    std::string name;
+    bool IsValid() const { return handle > 0; }
+};
+
+struct SceneObject {
+    std::string name;
+    std::vector<std::string> components;  // registered component type names, attached in order
+    bool active = true;
+};
+
+struct SceneDefinition {
+    std::string name;
+    std::vector<SceneObject> objects;
+};
+
+// A scene load in progress; also an enumerator, so a routine can co_await it.
+class AsyncOperation {
+  public:
+    bool isDone() const { return done_; }
+    float progress() const { return done_ ? 1.0f : 0.0f; }
+    bool MoveNext() const { return !done_; }
+    // Called by the scene manager when the load has happened.
+    void MarkDone() { done_ = true; }
+
+  private:
+    bool done_ = false;
+};
+
+class SceneManager {
+  public:
+    static void RegisterScene(SceneDefinition definition);
+    static void UnregisterScene(const std::string& name);
+    static bool HasScene(const std::string& name);
+    static void ClearDefinitions();
+
+    // Loads at the start of the next frame; an unknown name is logged as an error and loads nothing.
+    static void LoadScene(const std::string& name, LoadSceneMode mode = LoadSceneMode::Single);
+    // As LoadScene, with an operation to watch; null for an unknown name.
+    static std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name,
+                                                          LoadSceneMode mode = LoadSceneMode::Single);
+
+    static Scene GetActiveScene();
+    static int sceneCount();
+    static Scene GetSceneAt(int index);
+
+    using SceneLoaded = std::function<void(const Scene& scene, LoadSceneMode mode)>;
+    // Called after each load, once the scene's objects exist. The id removes the callback.
+    static int AddSceneLoaded(SceneLoaded callback);
+    static void RemoveSceneLoaded(int id);
+};
+
+}  // namespace engine

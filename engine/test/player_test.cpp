@@ -1,0 +1,201 @@
+#include "engine/player.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <thread>
+
+#include "engine/component.h"
+#include "engine/game_object.h"
+#include "engine/render_hooks.h"
+#include "engine/test/engine_fixture.h"
+#include "engine/time.h"
+
+namespace {
+
+using enginetest::EngineTest;
+using Trace = std::vector<std::string>;
+
+// Records every callback with its object's name.
+class Recorder : public engine::Component {
+  public:
+    explicit Recorder(Trace* trace) : trace_(trace) {}
+    void Awake() override { Note("Awake"); }
+    void OnEnable() override { Note("OnEnable"); }
+    void Start() override { Note("Start"); }
+    void FixedUpdate() override { Note("FixedUpdate"); }
+    void Update() override { Note("Update"); }
+    void LateUpdate() override { Note("LateUpdate"); }
+    void OnGUI() override { Note("OnGUI"); }
+    void OnApplicationQuit() override { Note("Quit"); }
+    void OnDisable() override { Note("OnDisable"); }
+    void OnDestroy() override { Note("OnDestroy"); }
+    void Note(const std::string& what) { trace_->push_back(name() + "." + what); }
+
+  private:
+    Trace* trace_;
+};
+
+class FrameOrderTest : public EngineTest {};
+
+TEST_F(FrameOrderTest, OneFrameRunsThePhasesInOrderWithThreadedLog) {
+    Trace trace;
+    engine::Time::SetFixedDeltaTime(0.02);
+    auto* a = engine::GameObject::Create("a");
+    auto* b = engine::GameObject::Create("b");
+    a->AddComponent<Recorder>(&trace);
+    EXPECT_EQ(trace, (Trace{"a.Awake", "a.OnEnable"})) << "creation runs before AddComponent returns";
+    auto* rb = b->AddComponent<Recorder>(&trace);
+    rb->StartCoroutine([](Trace* t) -> engine::Routine {
+        t->push_back("routine.first");
+        co_await engine::NextFrame{};
+        t->push_back("routine.next");
+        co_await engine::EndOfFrame{};
+        t->push_back("routine.endOfFrame");
+    }(&trace));
+    engine::RenderHooks::AddFrameBegin([&] { trace.push_back("frameBegin"); });
+    engine::RenderHooks::AddRender([&] { trace.push_back("render"); });
+    engine::RenderHooks::AddFrameEnd([&] { trace.push_back("frameEnd"); });
+    engine::Logger::AddCallback(
+        [&](const std::string& m, const std::string&, engine::LogType) { trace.push_back("log:" + m); });
+    std::thread([] { engine::Debug::Log("queued"); }).join();
+
+    trace.clear();
+    Frame(0.02);
+    EXPECT_EQ(trace, (Trace{"a.Start", "b.Start", "a.FixedUpdate", "b.FixedUpdate", "a.Update", "b.Update",
+                            "routine.next", "a.LateUpdate", "b.LateUpdate", "frameBegin", "render",
+                            "frameEnd", "a.OnGUI", "b.OnGUI", "routine.endOfFrame", "log:queued"}));
+
+    trace.clear();
+    engine::Destroy(a);
+    Frame(0.0);
+    EXPECT_EQ(trace, (Trace{"a.Update", "b.Update", "a.LateUpdate", "b.LateUpdate", "frameBegin", "render",
+                            "frameEnd", "a.OnGUI", "b.OnGUI", "a.OnDisable", "a.OnDestroy"}))
+        << "destroy is deferred to the frame's end; no physics step without elapsed time";
+    EXPECT_EQ(engine::GameObject::Find("a"), nullptr);
+
+    trace.clear();
+    player->Shutdown();
+    EXPECT_EQ(trace, (Trace{"b.Quit", "b.OnDisable", "b.OnDestroy"}));
+}
+
+// Throws from every frame callback until told otherwise.
+class Thrower : public engine::Component {
+  public:
+    void Update() override { throw std::runtime_error("update failed"); }
+    void LateUpdate() override { throw 42; }
+};
+class Counter : public engine::Component {
+  public:
+    void Update() override { ++updates; }
+    int updates = 0;
+};
+
+TEST_F(FrameOrderTest, AnErrorEndsOnlyThatCallback) {
+    auto* go = engine::GameObject::Create("x");
+    go->AddComponent<Thrower>();
+    auto* counter = go->AddComponent<Counter>();
+    Frame();
+    Frame();
+    EXPECT_EQ(counter->updates, 2);
+    auto exceptions = Messages(engine::LogType::Exception);
+    EXPECT_EQ(exceptions,
+              (std::vector<std::string>{"update failed", "unknown error", "update failed", "unknown error"}));
+}
+
+class Toggler : public engine::Component {
+  public:
+    void Update() override { ++updates; }
+    void OnEnable() override { ++enables; }
+    void OnDisable() override { ++disables; }
+    int updates = 0, enables = 0, disables = 0;
+};
+
+TEST_F(FrameOrderTest, DisabledComponentsAndInactiveObjectsGetNoUpdates) {
+    auto* go = engine::GameObject::Create("x");
+    auto* t = go->AddComponent<Toggler>();
+    Frame();
+    t->SetEnabled(false);
+    Frame();
+    go->SetActive(false);
+    t->SetEnabled(true);  // still on an inactive object
+    Frame();
+    go->SetActive(true);
+    Frame();
+    EXPECT_EQ(t->updates, 2);
+    EXPECT_EQ(t->enables, 2);
+    EXPECT_EQ(t->disables, 1);
+}
+
+TEST_F(FrameOrderTest, RefReadsNullOnceTheObjectIsDestroyed) {
+    auto* go = engine::GameObject::Create("x");
+    engine::Ref<Counter> ref(go->AddComponent<Counter>());
+    engine::Ref<engine::Component> base = ref;
+    engine::Destroy(go);
+    EXPECT_TRUE(ref) << "still there until the frame's end";
+    Frame();
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(base.get(), nullptr);
+    EXPECT_THROW(ref->updates++, engine::MissingReference);
+}
+
+TEST_F(FrameOrderTest, TimeFollowsTheClockScaleAndCap) {
+    engine::Time::SetTimeScale(0.5);
+    Frame(0.1);
+    EXPECT_EQ(engine::Time::frameCount(), 1);
+    EXPECT_DOUBLE_EQ(engine::Time::unscaledDeltaTime(), 0.1);
+    EXPECT_DOUBLE_EQ(engine::Time::deltaTime(), 0.05);
+    Frame(10.0);  // a stall: the scaled step is capped
+    EXPECT_DOUBLE_EQ(engine::Time::deltaTime(), engine::Time::maximumDeltaTime() * 0.5);
+    EXPECT_DOUBLE_EQ(engine::Time::unscaledTime(), 10.1);
+}
+
+class Physics : public engine::Component {
+  public:
+    void FixedUpdate() override { ++steps; }
+    int steps = 0;
+};
+
+TEST_F(FrameOrderTest, PhysicsStepsFollowElapsedScaledTime) {
+    engine::Time::SetFixedDeltaTime(0.02);
+    auto* p = engine::GameObject::Create("p")->AddComponent<Physics>();
+    struct Case {
+        double dt;
+        int steps;
+    };
+    for (Case c : {Case{0.01, 0}, Case{0.011, 1}, Case{0.05, 2}, Case{0.0, 0}}) {
+        p->steps = 0;
+        Frame(c.dt);
+        EXPECT_EQ(p->steps, c.steps) << "dt " << c.dt;
+    }
+}
+
+TEST_F(FrameOrderTest, RunStopsOnQuitOrFrameLimitAndPaces) {
+    class Quitter : public engine::Component {
+      public:
+        void Update() override {
+            if (engine::Time::frameCount() == 3) engine::Application::Quit();
+        }
+    };
+    engine::GameObject::Create("q")->AddComponent<Quitter>();
+    engine::Application::SetTargetFrameRate(10);
+    EXPECT_EQ(player->Run(), 3);
+    EXPECT_NEAR(clock->Now(), 0.3, 1e-9) << "paced at 10 frames a second";
+    EXPECT_EQ(engine::GameObject::Find("q"), nullptr) << "Run shuts down";
+}
+
+TEST_F(FrameOrderTest, FocusAndPauseReachEveryComponent) {
+    struct Watch : engine::Component {
+        void OnApplicationFocus(bool f) override { seen.push_back(f ? "focus" : "blur"); }
+        void OnApplicationPause(bool p) override { seen.push_back(p ? "pause" : "resume"); }
+        std::vector<std::string> seen;
+    };
+    auto* w1 = engine::GameObject::Create("a")->AddComponent<Watch>();
+    auto* w2 = engine::GameObject::Create("b")->AddComponent<Watch>();
+    player->SetFocus(false);
+    player->SetPause(true);
+    EXPECT_EQ(w1->seen, (std::vector<std::string>{"blur", "pause"}));
+    EXPECT_EQ(w2->seen, w1->seen);
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+#include "net/bytes_allocator.h"
+
+#include <stdexcept>
+
+namespace net {
+
+ByteChunk& ByteChunk::operator=(ByteChunk&& other) noexcept {
+    if (this != &other) {
+        Dispose();
+        _pool = other._pool;
+        _array = other._array;
+        _base = other._base;
+        _offset = other._offset;
+        _length = other._length;
+        other._pool = nullptr;
+        other._array = nullptr;
+        other._base = nullptr;
+        other._offset = other._length = 0;
+    }
+    return *this;
+}
+
+int ByteChunk::CompareTo(const ByteChunk* other) const {
+    if (other == nullptr || !*other) return 1;
+    return _length < other->_length ? -1 : (_length > other->_length ? 1 : 0);
+}
+
+void ByteChunk::Dispose() {
+    if (_base == nullptr) return;
+    if (_array == nullptr) {
+        if (_length > 0) delete[] _base;  // an untracked array belongs to its chunk alone
+        _base = nullptr;
+        _offset = _length = 0;
+        return;
+    }
+    _pool->Return(*this);
+}
+
+BytesAllocator& BytesAllocator::Shared() {
+    // Never destroyed: chunks may still be disposed by other statics' destructors at exit.
+    static BytesAllocator* pool = new BytesAllocator();
+    return *pool;
+}
+
+BytesAllocator::~BytesAllocator() = default;
+
+void BytesAllocator::AddFreeLocked(detail::PoolArray* array, std::int32_t offset, std::int32_t length) {
+    auto it = array->free.insert(array->free.end(), detail::FreeSlot{offset, length, {}});
+    it->indexed = sAvailableNodeTree.emplace(length, std::make_pair(array, it));
+}
+
+void BytesAllocator::RemoveFreeLocked(detail::PoolArray* array, FreeList::iterator it) {
+    sAvailableNodeTree.erase(it->indexed);
+    array->free.erase(it);
+}
+
+ByteChunk BytesAllocator::Get(std::int32_t len) {
+    if (len < 0) throw std::invalid_argument("negative chunk length");
+    // An empty chunk takes nothing: a zero-length slice left free inside an array would lie within
+    // the bytes of whichever chunk is carved there next.
+    static std::uint8_t emptyBytes[1];
+    if (len == 0) return ByteChunk(this, nullptr, emptyBytes, 0, 0);
+    std::lock_guard lock(sMutex);
+    auto fit = sAvailableNodeTree.lower_bound(len);
+    if (fit != sAvailableNodeTree.end()) {
+        auto [array, slot] = fit->second;
+        const std::int32_t offset = slot->offset;
+        const std::int32_t rest = slot->length - len;
+        RemoveFreeLocked(array, slot);
+        if (rest > 0) AddFreeLocked(array, offset + len, rest);
+        return ByteChunk(this, array, array->bytes.get(), offset, len);
+    }
+    if (len <= MAX_ALLOCATE_LEN) {
+        const std::int32_t size = (len + AllocateMultiplier - 1) / AllocateMultiplier * AllocateMultiplier;
+        auto array = std::make_unique<detail::PoolArray>();
+        array->bytes = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(size));
+        array->size = size;
+        detail::PoolArray* raw = array.get();
+        sAllocated.push_back(std::move(array));
+        if (size > len) AddFreeLocked(raw, len, size - len);
+        return ByteChunk(this, raw, raw->bytes.get(), 0, len);
+    }
+    return ByteChunk(this, nullptr, new std::uint8_t[static_cast<std::size_t>(len)], 0, len);
+}
+
+void BytesAllocator::Return(ByteChunk& chunk) {
+    if (!chunk) return;
+    if (chunk._array == nullptr) {
+        chunk.Dispose();
+        return;
+    }
+    {
+        std::lock_guard lock(sMutex);
+        detail::PoolArray* array = chunk._array;
+        std::int32_t offset = chunk._offset;
+        std::int32_t length = chunk._length;
+        auto prev = array->free.end();
+        auto next = array->free.end();
+        for (auto it = array->free.begin(); it != array->free.end(); ++it) {
+            if (it->offset == offset + length) next = it;
+            if (it->offset + it->length == offset) prev = it;
+            if (prev != array->free.end() && next != array->free.end()) break;
+        }
+        // A zero-length free chunk at the same offset can match both sides; merge it only once.
+        if (prev == next) next = array->free.end();
+        if (prev != array->free.end()) {
+            offset = prev->offset;
+            length += prev->length;
+            RemoveFreeLocked(array, prev);
+        }
+        if (next != array->free.end()) {
+            length += next->length;
+            RemoveFreeLocked(array, next);
+        }
+        AddFreeLocked(array, offset, length);
+    }
+    chunk._pool = nullptr;
+    chunk._array = nullptr;
+    chunk._base = nullptr;
+    chunk._offset = chunk._length = 0;
+}
+
+std::optional<BytesAllocator::FreeChunk> BytesAllocator::FindBestFitChunk(std::int32_t len) const {
+    std::lock_guard lock(sMutex);
+    auto fit = sAvailableNodeTree.lower_bound(len);
+    if (fit == sAvailableNodeTree.end()) return std::nullopt;
+    auto [array, slot] = fit->second;
+    return FreeChunk{array->bytes.get(), slot->offset, slot->length};
+}
+
+std::vector<BytesAllocator::FreeChunk> BytesAllocator::FreeChunks() const {
+    std::lock_guard lock(sMutex);
+    std::vector<FreeChunk> out;
+    for (const auto& array : sAllocated)
+        for (const auto& slot : array->free) out.push_back({array->bytes.get(), slot.offset, slot.length});
+    return out;
+}
+
+std::size_t BytesAllocator::ArrayCount() const {
+    std::lock_guard lock(sMutex);
+    return sAllocated.size();
+}
+
+std::size_t BytesAllocator::IndexSize() const {
+    std::lock_guard lock(sMutex);
+    return sAvailableNodeTree.size();
+}
+
+std::int64_t BytesAllocator::PooledBytes() const {
+    std::lock_guard lock(sMutex);
+    std::int64_t total = 0;
+    for (const auto& array : sAllocated) total += array->size;
+    return total;
+}
+
+}  // namespace net

@@ -1,0 +1,129 @@
+// The byte-chunk pool: slices of shared byte arrays that carry received pieces, cut frames, message
+// bodies and outgoing frames between threads and stages without allocating an array per message.
+//
+// Requests of up to MAX_ALLOCATE_LEN bytes are carved by best fit out of arrays whose sizes are
+// multiples of AllocateMultiplier; a returned slice merges with its free neighbours in the same
+// array. Pooled arrays are never released. Larger requests get an array of their own, which goes
+// with its chunk.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace net {
+
+class BytesAllocator;
+
+namespace detail {
+struct PoolArray;
+struct FreeSlot;
+}  // namespace detail
+
+// A slice of a byte array, handed out by a BytesAllocator. Move-only: the holder owns it and it goes
+// back to its pool exactly once, on Dispose or when the handle is destroyed. An empty handle is "none".
+class ByteChunk {
+  public:
+    ByteChunk() = default;
+    ByteChunk(ByteChunk&& other) noexcept { *this = std::move(other); }
+    ByteChunk& operator=(ByteChunk&& other) noexcept;
+    ByteChunk(const ByteChunk&) = delete;
+    ByteChunk& operator=(const ByteChunk&) = delete;
+    ~ByteChunk() { Dispose(); }
+
+    explicit operator bool() const { return _base != nullptr; }
+    std::uint8_t* data() const { return _base ? _base + _offset : nullptr; }
+    std::int32_t offset() const { return _offset; }
+    std::int32_t length() const { return _length; }
+    std::int32_t end() const { return _offset + _length; }
+    std::span<std::uint8_t> span() const { return {data(), static_cast<std::size_t>(_length)}; }
+    // Identity of the backing array; chunks of one pooled array share it.
+    const void* array() const { return _base; }
+
+    // Orders chunks by length; a missing chunk orders before every chunk.
+    int CompareTo(const ByteChunk* other) const;
+
+    // Gives the chunk back to its pool; afterwards the handle is empty.
+    void Dispose();
+
+  private:
+    friend class BytesAllocator;
+    using PoolArray = detail::PoolArray;
+    ByteChunk(BytesAllocator* pool, PoolArray* array, std::uint8_t* base, std::int32_t offset,
+              std::int32_t length)
+        : _pool(pool), _array(array), _base(base), _offset(offset), _length(length) {}
+
+    BytesAllocator* _pool = nullptr;
+    PoolArray* _array = nullptr;  // null for an untracked array, which this chunk owns
+    std::uint8_t* _base = nullptr;
+    std::int32_t _offset = 0;
+    std::int32_t _length = 0;
+};
+
+class BytesAllocator {
+  public:
+    static constexpr std::int32_t AllocateMultiplier = 1024;
+    static constexpr std::int32_t MAX_ALLOCATE_LEN = 10240;
+
+    // The process-wide pool that the networking code uses.
+    static BytesAllocator& Shared();
+
+    BytesAllocator() = default;
+    BytesAllocator(const BytesAllocator&) = delete;
+    BytesAllocator& operator=(const BytesAllocator&) = delete;
+    ~BytesAllocator();
+
+    // A chunk of exactly len bytes (contents not cleared). Throws std::invalid_argument for len < 0.
+    ByteChunk Get(std::int32_t len);
+    // Takes a chunk back; ByteChunk::Dispose calls it.
+    void Return(ByteChunk& chunk);
+
+    // What the pool holds, for inspection.
+    struct FreeChunk {
+        const void* array;
+        std::int32_t offset;
+        std::int32_t length;
+        bool operator==(const FreeChunk&) const = default;
+    };
+    // The best-fit free chunk for len, without taking it.
+    std::optional<FreeChunk> FindBestFitChunk(std::int32_t len) const;
+    // Every free chunk, array by array in creation order, each array's in list order.
+    std::vector<FreeChunk> FreeChunks() const;
+    std::size_t ArrayCount() const;
+    std::size_t IndexSize() const;
+    // Total bytes of the pooled arrays.
+    std::int64_t PooledBytes() const;
+
+  private:
+    using FreeList = std::list<detail::FreeSlot>;
+    // Free chunks by length. A multimap, so that a free chunk never drops out of the index when
+    // another of the same length is added.
+    using Index = std::multimap<std::int32_t, std::pair<detail::PoolArray*, FreeList::iterator>>;
+
+    void AddFreeLocked(detail::PoolArray* array, std::int32_t offset, std::int32_t length);
+    void RemoveFreeLocked(detail::PoolArray* array, FreeList::iterator it);
+
+    mutable std::mutex sMutex;
+    Index sAvailableNodeTree;
+    std::vector<std::unique_ptr<detail::PoolArray>> sAllocated;
+};
+
+namespace detail {
+struct FreeSlot {
+    std::int32_t offset;
+    std::int32_t length;
+    std::multimap<std::int32_t, std::pair<PoolArray*, std::list<FreeSlot>::iterator>>::iterator indexed;
+};
+struct PoolArray {
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::int32_t size = 0;
+    std::list<FreeSlot> free;  // in the order the free chunks were appended
+};
+}  // namespace detail
+
+}  // namespace net

@@ -1,0 +1,167 @@
+#include "net/gzip_decompresser.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace net {
+
+namespace {
+
+// Valid UTF-8 is kept; each byte that starts no valid sequence becomes U+FFFD.
+std::string DecodeUtf8(std::string_view in) {
+    std::string out;
+    out.reserve(in.size());
+    const auto* s = reinterpret_cast<const unsigned char*>(in.data());
+    const std::size_t n = in.size();
+    std::size_t i = 0;
+    while (i < n) {
+        const unsigned char c = s[i];
+        std::size_t len = 0;
+        std::uint32_t min = 0;
+        if (c < 0x80)
+            len = 1;
+        else if ((c & 0xE0) == 0xC0)
+            len = 2, min = 0x80;
+        else if ((c & 0xF0) == 0xE0)
+            len = 3, min = 0x800;
+        else if ((c & 0xF8) == 0xF0)
+            len = 4, min = 0x10000;
+        bool ok = len > 0 && i + len <= n;
+        std::uint32_t cp = len == 1 ? c : (c & (0x7F >> len));
+        for (std::size_t k = 1; ok && k < len; ++k) {
+            if ((s[i + k] & 0xC0) != 0x80) ok = false;
+            cp = (cp << 6) | (s[i + k] & 0x3F);
+        }
+        if (ok && len > 1 && (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
+        if (ok) {
+            out.append(in.substr(i, len));
+            i += len;
+        } else {
+            out.append("\xEF\xBF\xBD");
+            ++i;
+        }
+    }
+    return out;
+}
+
+struct InflateStream {
+    z_stream zs{};
+    InflateStream() {
+        if (inflateInit2(&zs, 16 + MAX_WBITS) != Z_OK) throw std::runtime_error("cannot start gzip inflate");
+    }
+    ~InflateStream() { inflateEnd(&zs); }
+};
+
+}  // namespace
+
+GZipDecompresser::GZipDecompresser(std::int32_t maxInflatedLength, BytesAllocator& pool)
+    : _pool(pool), _maxInflatedLength(maxInflatedLength), Buffer(std::make_unique<std::uint8_t[]>(1024)) {}
+
+std::int32_t GZipDecompresser::Inflate(std::span<const std::uint8_t> body) {
+    InflateStream stream;
+    z_stream& zs = stream.zs;
+    zs.next_in = const_cast<Bytef*>(body.data());
+    zs.avail_in = static_cast<uInt>(body.size());
+    std::int64_t filled = 0;
+    bool ended = false;
+    while (!ended) {
+        zs.next_out = Buffer.get() + filled;
+        zs.avail_out = static_cast<uInt>(_bufferSize - filled);
+        const int ret = inflate(&zs, Z_NO_FLUSH);
+        filled = _bufferSize - zs.avail_out;
+        if (ret == Z_STREAM_END) {
+            // Concatenated gzip members read as one body, as gzip readers do.
+            if (zs.avail_in > 0) {
+                if (inflateReset(&zs) != Z_OK) throw std::runtime_error("cannot restart gzip inflate");
+            } else {
+                ended = true;
+            }
+        } else if (ret == Z_BUF_ERROR && zs.avail_out > 0) {
+            throw std::runtime_error("unexpected end of gzip data");
+        } else if (ret != Z_OK && ret != Z_BUF_ERROR) {
+            throw std::runtime_error(zs.msg ? zs.msg : "invalid gzip data");
+        }
+        if (filled > _maxInflatedLength)
+            throw std::runtime_error("gzip body inflates to more than " + std::to_string(_maxInflatedLength) +
+                                     " bytes");
+        if (filled == _bufferSize) {
+            // Grown past the cap by one byte at most, so that an over-long body is seen.
+            const std::int64_t size =
+                std::min<std::int64_t>(std::int64_t{_bufferSize} * 2, std::int64_t{_maxInflatedLength} + 1);
+            auto grown = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(size));
+            std::memcpy(grown.get(), Buffer.get(), static_cast<std::size_t>(filled));
+            Buffer = std::move(grown);
+            _bufferSize = static_cast<std::int32_t>(size);
+        }
+    }
+    return static_cast<std::int32_t>(filled);
+}
+
+void GZipDecompresser::AddDecompressJob(ByteChunk frame) {
+    DoGZipDecompresser(std::move(frame));
+}
+
+DataPackage* GZipDecompresser::DoGZipDecompresser(ByteChunk frame) {
+    std::unique_ptr<DataPackage> r = DataPackage::Get();
+    r->data.Dispose();
+    r->msgLen = 0;
+    r->e.reset();
+    try {
+        const std::uint8_t* p = frame.data();
+        const std::int32_t L = frame.length();
+        if (L < kFrameHeaderSize) throw std::runtime_error("frame shorter than its header");
+        r->userID = ReadInt32BE(p);
+        r->msgID = ReadInt32BE(p + 4);
+        r->roomID = ReadInt32BE(p + 8);
+        r->requestID = ReadInt32BE(p + 12);
+        r->sequence = ReadInt32BE(p + 16);
+        r->flag = p[20];
+        r->apkVersion = ReadInt32BE(p + 21);
+        r->resVersion = ReadInt32BE(p + 25);
+        r->dataVersion = ReadInt32BE(p + 29);
+        const std::int32_t n = p[33];
+        if (n > L - kFrameHeaderSize) throw std::runtime_error("frame shorter than its session id");
+        r->sessionID = DecodeUtf8(std::string_view(reinterpret_cast<const char*>(p + kFrameHeaderSize), n));
+        const std::span<const std::uint8_t> body(p + kFrameHeaderSize + n,
+                                                 static_cast<std::size_t>(L - kFrameHeaderSize - n));
+        if (r->flag & 1) {
+            const std::int32_t inflated = Inflate(body);
+            r->data = _pool.Get(inflated);
+            std::memcpy(r->data.data(), Buffer.get(), static_cast<std::size_t>(inflated));
+        } else {
+            r->data = _pool.Get(static_cast<std::int32_t>(body.size()));
+            if (!body.empty()) std::memcpy(r->data.data(), body.data(), body.size());
+        }
+        r->msgLen = r->data.length();
+    } catch (const std::exception& ex) {
+        r->data.Dispose();
+        r->msgLen = 0;
+        r->e = ex.what();
+    }
+    frame.Dispose();
+    DataPackage* raw = r.get();
+    std::lock_guard lock(_queueLock);
+    DecompressOutputQueue.push_back(std::move(r));
+    return raw;
+}
+
+std::unique_ptr<DataPackage> GZipDecompresser::TryGetDataPackage() {
+    std::lock_guard lock(_queueLock);
+    if (DecompressOutputQueue.empty()) return nullptr;
+    auto r = std::move(DecompressOutputQueue.front());
+    DecompressOutputQueue.pop_front();
+    return r;
+}
+
+void GZipDecompresser::Destroy() {
+    std::lock_guard lock(_queueLock);
+    for (auto& r : DecompressOutputQueue) DataPackage::Return(std::move(r));
+    DecompressOutputQueue.clear();
+}
+
+}  // namespace net

@@ -1,0 +1,127 @@
+#include "resources/load_manager_utils.h"
+
+#include <algorithm>
+
+namespace res {
+namespace {
+
+ApplicationFolders& Folders() {
+    static ApplicationFolders folders;
+    return folders;
+}
+
+char LowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool EndsWith(std::string_view s, std::string_view suffix) {
+    return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+}
+
+}  // namespace
+
+bool LoadManagerUtils::loadFromEditor = false;
+std::string LoadManagerUtils::m_DataPath;
+std::string LoadManagerUtils::m_PackagePath;
+std::string LoadManagerUtils::m_ConfigPath;
+std::string LoadManagerUtils::m_LuaRootPath;
+
+const std::string& LoadManagerUtils::rootPath() {
+    static const std::string root = std::string("Assets/") + "Vandrel";
+    return root;
+}
+
+const std::string& LoadManagerUtils::dataPath() {
+    if (m_DataPath.empty()) m_DataPath = Folders().persistentDataPath + "/data";
+    return m_DataPath;
+}
+
+const std::string& LoadManagerUtils::packagePath() {
+    if (m_PackagePath.empty()) m_PackagePath = Folders().streamingAssetsPath + "/data";
+    return m_PackagePath;
+}
+
+const std::string& LoadManagerUtils::configPath() {
+    if (m_ConfigPath.empty())
+        m_ConfigPath = Folders().persistentDataPath + "/data/" + luaRootPath() + "/model/luavo";
+    return m_ConfigPath;
+}
+
+const std::string& LoadManagerUtils::luaRootPath() {
+    // The script file reader's 64-bit flag is the pointer size, fixed for the process.
+    if (m_LuaRootPath.empty()) m_LuaRootPath = sizeof(void*) != 4 ? "lua64" : "lua";
+    return m_LuaRootPath;
+}
+
+void LoadManagerUtils::SetApplicationFolders(ApplicationFolders folders) {
+    Folders() = std::move(folders);
+    m_DataPath.clear();
+    m_PackagePath.clear();
+    m_ConfigPath.clear();
+    m_LuaRootPath.clear();
+}
+
+const ApplicationFolders& LoadManagerUtils::applicationFolders() {
+    return Folders();
+}
+
+std::string LoadManagerUtils::StandardizePath(std::string_view path) {
+    std::string out(path);
+    for (char& c : out) c = (c == '\\') ? '/' : LowerAscii(c);
+    return out;
+}
+
+bool LoadManagerUtils::PathEquals(std::optional<std::string_view> path1,
+                                  std::optional<std::string_view> path2) {
+    if (!path1 && !path2) return true;
+    if (!path1 || !path2) return false;
+    if (*path1 == *path2) return true;
+    if (path1->size() != path2->size()) return false;
+    for (std::size_t i = 0; i < path1->size(); ++i) {
+        if (!PathCharEquals((*path1)[i], (*path2)[i])) return false;
+    }
+    return true;
+}
+
+bool LoadManagerUtils::PathCharEquals(char c1, char c2) {
+    if (c1 == '\\') c1 = '/';
+    if (c2 == '\\') c2 = '/';
+    return LowerAscii(c1) == LowerAscii(c2);
+}
+
+ByteArray LoadManagerUtils::RemoveBOM(ByteArray data) {
+    if (data.size() >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF) {
+        return ByteArray(data.begin() + 3, data.end());
+    }
+    return data;
+}
+
+std::string LoadManagerUtils::GetRealPath(std::string_view abName) {
+    std::string name(abName);
+    for (char& c : name) c = LowerAscii(c);
+    if (name == DATA) return name;
+    if (loadFromEditor) {
+        if (EndsWith(name, kBundleSuffix)) name.resize(name.size() - kBundleSuffix.size());
+        return name;
+    }
+    if (!EndsWith(name, kBundleSuffix)) name += kBundleSuffix;
+    return name;
+}
+
+bool LoadManagerUtils::IsSafeRelativePath(std::string_view path) {
+    const std::string p = StandardizePath(path);
+    if (p.empty() || p.front() == '/') return false;
+    if (p.find('\0') != std::string::npos) return false;
+    if (p.size() >= 2 && p[1] == ':' && p[0] >= 'a' && p[0] <= 'z') return false;
+    std::size_t start = 0;
+    while (start <= p.size()) {
+        std::size_t end = p.find('/', start);
+        if (end == std::string::npos) end = p.size();
+        const std::string_view segment = std::string_view(p).substr(start, end - start);
+        if (segment == "." || segment == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+}  // namespace res
