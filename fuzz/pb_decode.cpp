@@ -50,63 +50,65 @@ file {
 }
 )";
 
-const char* kOptions[] = {"enum_as_value",   "int64_as_string",     "int64_as_hexstring",    "use_default_values",
-                          "no_default_values", "use_default_metatable", "decode_default_array", "enable_hooks"};
+const char* kOptions[] = {"enum_as_value",        "int64_as_string",   "int64_as_hexstring",
+                          "use_default_values",   "no_default_values", "use_default_metatable",
+                          "decode_default_array", "enable_hooks"};
 
 std::string schemaBytes;
 
 lua_State* Setup() {
-  lua_State* L = luaL_newstate();
-  luaL_openlibs(L);
-  lua_CFunction openers[] = {luaopen_pb_buffer, luaopen_pb_slice, luaopen_pb};
-  for (lua_CFunction open : openers) {
-    open(L);
-    lua_pop(L, 1);
-  }
-  luaopen_pb(L);
-  lua_setglobal(L, "pb");
-  lua_pushlstring(L, schemaBytes.data(), schemaBytes.size());
-  lua_setglobal(L, "schema");
-  const char* init =
-      "assert(pb.load(schema))\n"
-      "pb.hook('fz.Msg', function(t) t.seen = true end)\n"
-      "pb.hook('fz.Kind', function(v) return v end)\n"
-      "function run(opts, data)\n"
-      "  for _, o in ipairs(opts) do pb.option(o) end\n"
-      "  pcall(pb.decode, 'fz.Msg', data)\n"
-      "  pcall(pb.unpack, 'fz.Msg', data)\n"
-      "  for _, o in ipairs{'enum_as_name', 'int64_as_number', 'auto_default_values', 'no_decode_default_array', "
-      "'disable_hooks'} do pb.option(o) end\n"
-      "end\n";
-  if (luaL_dostring(L, init)) std::abort();
-  return L;
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    lua_CFunction openers[] = {luaopen_pb_buffer, luaopen_pb_slice, luaopen_pb};
+    for (lua_CFunction open : openers) {
+        open(L);
+        lua_pop(L, 1);
+    }
+    luaopen_pb(L);
+    lua_setglobal(L, "pb");
+    lua_pushlstring(L, schemaBytes.data(), schemaBytes.size());
+    lua_setglobal(L, "schema");
+    const char* init =
+        "assert(pb.load(schema))\n"
+        "pb.hook('fz.Msg', function(t) t.seen = true end)\n"
+        "pb.hook('fz.Kind', function(v) return v end)\n"
+        "function run(opts, data)\n"
+        "  for _, o in ipairs(opts) do pb.option(o) end\n"
+        "  pcall(pb.decode, 'fz.Msg', data)\n"
+        "  pcall(pb.unpack, 'fz.Msg', data)\n"
+        "  for _, o in ipairs{'enum_as_name', 'int64_as_number', 'auto_default_values', "
+        "'no_decode_default_array', "
+        "'disable_hooks'} do pb.option(o) end\n"
+        "end\n";
+    if (luaL_dostring(L, init)) std::abort();
+    return L;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  google::protobuf::FileDescriptorSet set;
-  if (!google::protobuf::TextFormat::ParseFromString(kSchema, &set)) std::abort();
-  schemaBytes = set.SerializeAsString();
-  return 0;
+    google::protobuf::FileDescriptorSet set;
+    if (!google::protobuf::TextFormat::ParseFromString(kSchema, &set)) std::abort();
+    schemaBytes = set.SerializeAsString();
+    return 0;
 }
 
 // A fresh Lua state per input: LuaJIT's own allocator hides the state's pointers from the
 // leak checker, so nothing may outlive one input.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size == 0) return 0;
-  lua_State* L = Setup();
-  lua_getglobal(L, "run");
-  lua_newtable(L);
-  int n = 0;
-  for (int bit = 0; bit < 8; ++bit) {
-    if (data[0] & (1 << bit)) {
-      lua_pushstring(L, kOptions[bit]);
-      lua_rawseti(L, -2, ++n);
+    if (size == 0) return 0;
+    lua_State* L = Setup();
+    lua_getglobal(L, "run");
+    lua_newtable(L);
+    int n = 0;
+    for (int bit = 0; bit < 8; ++bit) {
+        if (data[0] & (1 << bit)) {
+            lua_pushstring(L, kOptions[bit]);
+            lua_rawseti(L, -2, ++n);
+        }
     }
-  }
-  lua_pushlstring(L, reinterpret_cast<const char*>(data + 1), size - 1);
-  if (lua_pcall(L, 2, 0, 0)) std::abort();  // run itself must never fail
-  lua_close(L);
-  return 0;
+    lua_pushlstring(L, reinterpret_cast<const char*>(data + 1), size - 1);
+    if (lua_pcall(L, 2, 0, 0)) std::abort();  // run itself must never fail
+    lua_close(L);
+    return 0;
 }

@@ -332,12 +332,7 @@ void Encoder::Single(pb::Field* f, int idx, Mode mode) {
             if (mode != kPlain && bits == 0) return;
             int wire = FieldWireType(f->type);
             Tag(f->number, wire);
-            if (wire == kVarint)
-                out_->AppendVarint(bits);
-            else if (wire == k64Bit)
-                out_->AppendFixed64(bits);
-            else
-                out_->AppendFixed32(static_cast<uint32_t>(bits));
+            out_->AppendWire(wire, bits);
             return;
         }
     }
@@ -368,12 +363,7 @@ void Encoder::Repeated(pb::Field* f, int idx) {
         bool hooked = f->type == kTEnum && Hook(f->ref, &v);
         uint64_t bits = ScalarBits(f, v);
         if (hooked) lua_pop(L, 1);
-        if (wire == kVarint)
-            out_->AppendVarint(bits);
-        else if (wire == k64Bit)
-            out_->AppendFixed64(bits);
-        else
-            out_->AppendFixed32(static_cast<uint32_t>(bits));
+        out_->AppendWire(wire, bits);
         lua_pop(L, 1);
     }
     lua_pop(L, 1);

@@ -651,28 +651,32 @@ const luaL_Reg kUnsafeFunctions[] = {
 
 // ---- Byte helpers --------------------------------------------------------------------------
 
+namespace {
+
+// Applies `Push` to the bytes i..j of the data argument.
+template <void (*Push)(lua_State*, const char*, size_t)>
+int OverRange(lua_State* L) {
+    Data d = CheckData(L, 1);
+    size_t b, e;
+    Range(L, 2, d.n, &b, &e);
+    Push(L, d.p + b, e - b);
+    return 1;
+}
+
+void PushRaw(lua_State* L, const char* p, size_t n) {
+    lua_pushlstring(L, p, n);
+}
+
+}  // namespace
+
 int LuaToHex(lua_State* L) {
-    Data d = CheckData(L, 1);
-    size_t b, e;
-    Range(L, 2, d.n, &b, &e);
-    PushHex(L, d.p + b, e - b);
-    return 1;
+    return OverRange<PushHex>(L);
 }
-
 int LuaFromHex(lua_State* L) {
-    Data d = CheckData(L, 1);
-    size_t b, e;
-    Range(L, 2, d.n, &b, &e);
-    PushFromHex(L, d.p + b, e - b);
-    return 1;
+    return OverRange<PushFromHex>(L);
 }
-
 int LuaResult(lua_State* L) {
-    Data d = CheckData(L, 1);
-    size_t b, e;
-    Range(L, 2, d.n, &b, &e);
-    lua_pushlstring(L, d.p + b, e - b);
-    return 1;
+    return OverRange<PushRaw>(L);
 }
 
 void PushFunctions(lua_State* L, const luaL_Reg* fns) {

@@ -137,6 +137,15 @@ struct Bytes {
         Reserve(8);
         for (int i = 0; i < 8; ++i) data[size++] = static_cast<char>(v >> (8 * i));
     }
+    // A scalar's wire bits: a varint, or 8 or 4 little-endian bytes.
+    void AppendWire(int wire, uint64_t bits) {
+        if (wire == kVarint)
+            AppendVarint(bits);
+        else if (wire == k64Bit)
+            AppendFixed64(bits);
+        else
+            AppendFixed32(static_cast<uint32_t>(bits));
+    }
     // Length prefix: reserve one byte, write the body, then patch (moving the body when the length
     // needs more than one byte).
     size_t BeginLength() {
