@@ -248,8 +248,8 @@ const char* AssetTypeName(AssetType type) {
 }
 
 void Asset::Destroy() {
-    if (destroyed_) return;
-    destroyed_ = true;
+    if (destroyed()) return;
+    liveness()->alive = false;
     ReleaseContent();
 }
 

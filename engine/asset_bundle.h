@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/object.h"
+
 namespace engine {
 
 // Asset types; Object is the base type, which every asset is.
@@ -25,19 +27,16 @@ enum class AssetType { Object, TextAsset, Manifest, Scene };
 std::optional<AssetType> AssetTypeFromName(std::string_view name);
 const char* AssetTypeName(AssetType type);
 
-class Asset {
+class Asset : public Object {
   public:
     Asset(std::string name, AssetType type) : name_(std::move(name)), type_(type) {}
-    virtual ~Asset() = default;
-    Asset(const Asset&) = delete;
-    Asset& operator=(const Asset&) = delete;
 
     const std::string& name() const { return name_; }
     AssetType type() const { return type_; }
     bool Is(AssetType type) const { return type == AssetType::Object || type == type_; }
 
-    // A destroyed asset (its bundle was unloaded with its assets) reads as null.
-    bool destroyed() const { return destroyed_; }
+    // A destroyed asset (its bundle was unloaded with its assets) reads as null, also in scripts.
+    bool destroyed() const { return !liveness()->alive; }
     void Destroy();
 
   protected:
@@ -46,7 +45,6 @@ class Asset {
   private:
     std::string name_;
     AssetType type_;
-    bool destroyed_ = false;
 };
 
 // True when an asset reference reads as null: none, or destroyed.
