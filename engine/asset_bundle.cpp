@@ -141,8 +141,16 @@ std::shared_ptr<Asset> MakeAsset(const std::string& name, AssetType type, std::v
             }
             return std::make_shared<AssetBundleManifest>(name, std::move(bundles));
         }
-        case AssetType::Scene:
-            return std::make_shared<SceneAsset>(name, std::string(bytes.begin(), bytes.end()));
+        case AssetType::Scene: {
+            const auto json = nlohmann::json::parse(bytes.begin(), bytes.end());
+            SceneDefinition definition{name, {}};
+            for (const auto& object : json.at("objects")) {
+                definition.objects.push_back({object.at("name").get<std::string>(),
+                                              object.value("components", std::vector<std::string>{}),
+                                              object.value("active", true)});
+            }
+            return std::make_shared<SceneAsset>(name, std::move(definition));
+        }
         case AssetType::Object:
             break;
     }
@@ -275,10 +283,18 @@ AssetBundle::AssetBundle(std::string name, std::vector<std::shared_ptr<Asset>> a
                          std::vector<std::string> scenes)
     : name_(std::move(name)), assets_(std::move(assets)), scenes_(std::move(scenes)) {
     ++g_loaded;
+    for (const std::string& scene : scenes_) {
+        for (const auto& asset : assets_) {
+            if (asset->type() == AssetType::Scene && asset->name() == scene) {
+                SceneManager::RegisterScene(static_cast<const SceneAsset&>(*asset).definition());
+                break;
+            }
+        }
+    }
 }
 
 AssetBundle::~AssetBundle() {
-    if (!unloaded_) --g_loaded;
+    if (!unloaded_) Unload(false);
 }
 
 int AssetBundle::LoadedCount() {
@@ -349,10 +365,12 @@ void AssetBundle::Unload(bool unloadAllLoadedObjects) {
     if (unloadAllLoadedObjects) {
         for (const auto& asset : loaded_) asset->Destroy();
     }
+    if (unloaded_) return;
+    for (const std::string& scene : scenes_) SceneManager::UnregisterScene(scene);
     loaded_.clear();
     assets_.clear();
     scenes_.clear();
-    if (!unloaded_) --g_loaded;
+    --g_loaded;
     unloaded_ = true;
 }
 

@@ -4,7 +4,9 @@
 //
 // bundle.json: {"assets": [{"name": "Main", "type": "TextAsset", "entry": "main.lua"}, ...],
 //               "scenes": ["Login", ...]}
-// Every scene name needs an asset of type "Scene" with the same name (the scene's description).
+// Every scene name needs an asset of type "Scene" with the same name, the scene's description:
+//   {"objects": [{"name": "Main Camera", "components": ["Camera"], "active": true}, ...]}
+// An open bundle registers its scenes with the SceneManager; unloading it withdraws them.
 // The root bundle's asset "AssetBundleManifest" has type "Manifest" and holds the JSON object
 // {bundle name: [direct dependencies in order]}.
 #pragma once
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "engine/object.h"
+#include "engine/scene_manager.h"
 
 namespace engine {
 
@@ -82,43 +85,42 @@ class AssetBundleManifest : public Asset {
     std::vector<std::pair<std::string, std::vector<std::string>>> bundles_;
 };
 
-// A scene's description (JSON text), which the scene manager builds the scene from.
+// A scene's description, which the scene manager builds the scene from.
 class SceneAsset : public Asset {
   public:
-    SceneAsset(std::string name, std::string description)
-        : Asset(std::move(name), AssetType::Scene), description_(std::move(description)) {}
-    const std::string& description() const { return description_; }
+    SceneAsset(std::string name, SceneDefinition definition)
+        : Asset(std::move(name), AssetType::Scene), definition_(std::move(definition)) {}
+    const SceneDefinition& definition() const { return definition_; }
 
   protected:
-    void ReleaseContent() override { description_.clear(); }
+    void ReleaseContent() override { definition_.objects.clear(); }
 
   private:
-    std::string description_;
-};
-
-// An operation that finishes on a later step.
-class AsyncOperation {
-  public:
-    virtual ~AsyncOperation() = default;
-    virtual bool isDone() = 0;
-    virtual float progress() = 0;
+    SceneDefinition definition_;
 };
 
 class AssetBundle;
 
-class AssetBundleCreateRequest : public AsyncOperation {
+// Loads that finish on a later step: isDone answers whether the work is over, progress runs 0 to 1.
+class AssetBundleCreateRequest {
   public:
+    virtual ~AssetBundleCreateRequest() = default;
+    virtual bool isDone() = 0;
+    virtual float progress() = 0;
     // The bundle, or null when it could not be opened; finishes the load first if needed.
     virtual std::shared_ptr<AssetBundle> assetBundle() = 0;
 };
 
-class AssetBundleRequest : public AsyncOperation {
+class AssetBundleRequest {
   public:
+    virtual ~AssetBundleRequest() = default;
+    virtual bool isDone() = 0;
+    virtual float progress() = 0;
     // The asset, or null when there is none; finishes the load first if needed.
     virtual std::shared_ptr<Asset> asset() = 0;
 };
 
-class AssetBundle {
+class AssetBundle : public Object {
   public:
     // Caps checked before anything is allocated.
     struct Limits {
@@ -165,7 +167,7 @@ class AssetBundle {
 
     AssetBundle(std::string name, std::vector<std::shared_ptr<Asset>> assets,
                 std::vector<std::string> scenes);
-    ~AssetBundle();
+    ~AssetBundle() override;
     AssetBundle(const AssetBundle&) = delete;
     AssetBundle& operator=(const AssetBundle&) = delete;
 
