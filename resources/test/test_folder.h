@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "engine/application.h"
-#include "engine/application.h"
 #include "resources/load_manager_utils.h"
 
 namespace res::testing {
