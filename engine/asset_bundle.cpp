@@ -178,8 +178,7 @@ std::shared_ptr<AssetBundle> Open(const std::uint8_t* data, std::size_t size, st
 
 class CreateRequest : public AssetBundleCreateRequest {
   public:
-    CreateRequest(std::string path, std::int64_t offset, std::int64_t length)
-        : path_(std::move(path)), offset_(offset), length_(length) {}
+    explicit CreateRequest(std::function<std::shared_ptr<AssetBundle>()> open) : open_(std::move(open)) {}
 
     bool isDone() override {
         if (!polled_) {
@@ -199,12 +198,11 @@ class CreateRequest : public AssetBundleCreateRequest {
     void Finish() {
         if (finished_) return;
         finished_ = true;
-        bundle_ = AssetBundle::LoadFromFile(path_, offset_, length_);
+        bundle_ = open_();
+        open_ = nullptr;
     }
 
-    std::string path_;
-    std::int64_t offset_;
-    std::int64_t length_;
+    std::function<std::shared_ptr<AssetBundle>()> open_;
     bool polled_ = false;
     bool finished_ = false;
     std::shared_ptr<AssetBundle> bundle_;
@@ -301,7 +299,12 @@ std::shared_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::string& path, 
 std::shared_ptr<AssetBundleCreateRequest> AssetBundle::LoadFromFileAsync(const std::string& path,
                                                                          std::int64_t offset,
                                                                          std::int64_t length) {
-    return std::make_shared<CreateRequest>(path, offset, length);
+    return LoadAsync([path, offset, length] { return LoadFromFile(path, offset, length); });
+}
+
+std::shared_ptr<AssetBundleCreateRequest> AssetBundle::LoadAsync(
+    std::function<std::shared_ptr<AssetBundle>()> open) {
+    return std::make_shared<CreateRequest>(std::move(open));
 }
 
 std::shared_ptr<AssetBundle> AssetBundle::LoadFromMemory(const std::uint8_t* data, std::size_t size,

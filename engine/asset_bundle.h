@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -139,6 +140,9 @@ class AssetBundle {
     static std::shared_ptr<AssetBundleCreateRequest> LoadFromFileAsync(const std::string& path,
                                                                        std::int64_t offset = 0,
                                                                        std::int64_t length = -1);
+    // A request whose work is the given open, run at the first poll as above.
+    static std::shared_ptr<AssetBundleCreateRequest> LoadAsync(
+        std::function<std::shared_ptr<AssetBundle>()> open);
     static std::shared_ptr<AssetBundle> LoadFromMemory(const std::uint8_t* data, std::size_t size,
                                                        std::string name);
 

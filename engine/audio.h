@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/component.h"
+
 namespace engine {
 
 // A clip of interleaved 32-bit float samples. Clips are shared: a source holds the clip it plays, and the
@@ -80,5 +82,8 @@ class AudioSourceState {
     bool playing_ = false;
     std::deque<AudioEvent> history_;
 };
+
+// An audio source: a component that plays clips on the silent backend.
+class AudioSource : public Component, public AudioSourceState {};
 
 }  // namespace engine

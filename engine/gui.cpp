@@ -4,17 +4,25 @@
 #include <deque>
 #include <stdexcept>
 
+#include "engine/time.h"
+
 namespace engine {
 namespace {
 
+struct Queued {
+    std::string value;
+    long frame;  // the frame in which it was queued; it is armed for a later pass
+};
+
 struct State {
     std::vector<GuiRecord> records;
-    std::deque<std::string> queuedPresses;
+    std::deque<Queued> queuedPresses;
     std::deque<std::string> armedPresses;
-    std::deque<std::string> queuedText;
+    std::deque<Queued> queuedText;
     std::deque<std::string> armedText;
     std::vector<GuiCall> open;  // the Begin calls not yet ended, innermost last
     GuiColor color = GuiColor::white();
+    long passFrame = -1;  // the frame whose GUI pass the records belong to
 };
 
 State& S() {
@@ -22,7 +30,32 @@ State& S() {
     return state;
 }
 
+// Moves the queued input that qualifies into the armed lists; the last pass's unused input is dropped.
+void StartPass(long frame, bool armAll) {
+    State& s = S();
+    s.passFrame = frame;
+    s.records.clear();
+    s.open.clear();
+    s.armedPresses.clear();
+    s.armedText.clear();
+    auto arm = [&](std::deque<Queued>& queued, std::deque<std::string>& armed) {
+        while (!queued.empty() && (armAll || queued.front().frame < frame)) {
+            armed.push_back(std::move(queued.front().value));
+            queued.pop_front();
+        }
+    };
+    arm(s.queuedPresses, s.armedPresses);
+    arm(s.queuedText, s.armedText);
+}
+
+// The frame loop runs the GUI callbacks once per frame, so a call in a new frame starts a new pass.
+void Sync() {
+    long frame = Time::frameCount();
+    if (frame != S().passFrame) StartPass(frame, false);
+}
+
 GuiRecord& Add(GuiCall call) {
+    Sync();
     GuiRecord record{};
     record.call = call;
     record.color = S().color;
@@ -152,13 +185,7 @@ void GUILayout::EndHorizontal() {
 }
 
 void GuiPass::Begin() {
-    State& s = S();
-    s.records.clear();
-    s.open.clear();
-    s.armedPresses = std::move(s.queuedPresses);
-    s.queuedPresses.clear();
-    s.armedText = std::move(s.queuedText);
-    s.queuedText.clear();
+    StartPass(Time::frameCount(), true);
 }
 
 void GuiPass::End() {
@@ -169,10 +196,12 @@ void GuiPass::End() {
 }
 
 const std::vector<GuiRecord>& GuiPass::Records() {
+    Sync();
     return S().records;
 }
 
 std::vector<GuiRecord> GuiPass::Records(GuiCall call) {
+    Sync();
     std::vector<GuiRecord> out;
     for (const auto& r : S().records)
         if (r.call == call) out.push_back(r);
@@ -180,16 +209,17 @@ std::vector<GuiRecord> GuiPass::Records(GuiCall call) {
 }
 
 bool GuiPass::HasButton(std::string_view label) {
+    Sync();
     for (const auto& r : S().records)
         if (r.call == GuiCall::Button && (r.content.text == label || r.content.tooltip == label)) return true;
     return false;
 }
 
 void GuiPass::Press(std::string_view label) {
-    S().queuedPresses.emplace_back(label);
+    S().queuedPresses.push_back({std::string(label), Time::frameCount()});
 }
 void GuiPass::Type(std::string_view text) {
-    S().queuedText.emplace_back(text);
+    S().queuedText.push_back({std::string(text), Time::frameCount()});
 }
 
 void GuiPass::Reset() {

@@ -1,9 +1,11 @@
 // The immediate-mode GUI: draw calls made from OnGUI callbacks are recorded per pass, and buttons and text
 // areas answer from presses and typed text queued by tests or a headless driver.
 //
-// There is no screen behind it. Each pass starts empty; a call appends a record that tests read through
-// GuiPass::Records(). A press queued with GuiPass::Press() before a pass makes the first button of that
-// pass with the same caption (or, for a button without a caption, the same tooltip) return true once.
+// There is no screen behind it. The frame loop runs the GUI callbacks once per frame, and each frame's
+// calls form one pass: the first call (or read of the records) in a new frame starts the pass empty, and
+// each call appends a record that tests read through GuiPass::Records(). A press queued with
+// GuiPass::Press() makes the first button of the next pass with the same caption (or, for a button
+// without a caption, the same tooltip) return true once; a press that pass does not use is dropped.
 #pragma once
 
 #include <string>
@@ -110,8 +112,8 @@ class GUILayout {
 // Driving the GUI: passes, records, presses and typed text. Main thread only.
 class GuiPass {
   public:
-    // Starts a new pass: forgets the last pass's records, arms the presses and text queued since, and
-    // drops those of the last pass that no call used. The frame loop calls it before the GUI callbacks.
+    // Starts a new pass at once (for drawing outside a frame loop): forgets the last pass's records, arms
+    // every press and text queued, and drops those of the last pass that no call used.
     static void Begin();
     // Checks the pass's groups are closed; an unclosed group is an error of the caller's drawing.
     static void End();
@@ -119,7 +121,7 @@ class GuiPass {
     static const std::vector<GuiRecord>& Records();
     // The records of one kind, in call order.
     static std::vector<GuiRecord> Records(GuiCall call);
-    // Whether the current (or last) pass drew a button with this caption or tooltip.
+    // Whether this frame's pass drew a button with this caption or tooltip.
     static bool HasButton(std::string_view label);
 
     // Queues a press of the button labelled so for the next pass.

@@ -59,9 +59,7 @@ std::optional<ByteArray> ReadFileRange(const std::string& path, std::int64_t off
     if (offset < 0 || size < 0) return std::nullopt;
     Fd f(path);
     if (f.fd < 0) return std::nullopt;
-    struct stat st {};
-    if (::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    if (offset > st.st_size || size > st.st_size - offset) return std::nullopt;
+    // No stat: a range the file cannot deliver ends in a short read, which fails below.
     ByteArray bytes(static_cast<std::size_t>(size));
     if (!ReadExactly(f.fd, bytes.data(), size, offset)) return std::nullopt;
     return bytes;

@@ -13,7 +13,8 @@ std::map<std::string, Command>& Commands() {
 
 static int Usage() {
     std::fprintf(stderr, "usage: vtool <command> [args...]\ncommands:\n");
-    for (const auto& [name, command] : tools::Commands()) std::fprintf(stderr, "  %s\n", command.usage.c_str());
+    for (const auto& [name, command] : tools::Commands())
+        std::fprintf(stderr, "  %s\n", command.usage.c_str());
     return 2;
 }
 

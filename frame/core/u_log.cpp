@@ -12,7 +12,10 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "engine/application.h"
 #include "engine/input.h"
+#include "engine/screen.h"
+#include "engine/time.h"
 
 namespace frame {
 namespace {
@@ -170,6 +173,27 @@ std::string ULog::DefaultDateTimeFormat(std::chrono::system_clock::time_point wh
     if (std::strftime(date, sizeof date, "%x", &local) == 0) date[0] = '\0';
     if (std::strftime(time, sizeof time, "%X", &local) == 0) time[0] = '\0';
     return std::string(date) + " " + time;
+}
+
+void ULog::Start() {
+    outpath = engine::Application::persistentDataPath() + "/" + kFileName;
+    std::remove(outpath.c_str());
+    handler_ = engine::Logger::AddCallback(&ULog::HandleLog);
+}
+
+void ULog::Update() {
+    WritePendingEntries();
+    ScrollByTouch(static_cast<float>(engine::Time::time()), static_cast<float>(engine::Time::deltaTime()));
+}
+
+void ULog::OnGUI() {
+    Draw(static_cast<float>(engine::Screen::height()));
+}
+
+// The handler goes with its sink, so a sink made again later does not copy each message twice.
+void ULog::OnDestroy() {
+    if (handler_) engine::Logger::RemoveCallback(handler_);
+    handler_ = 0;
 }
 
 void ULog::HandleLog(const std::string& message, const std::string& stackTrace, engine::LogType type) {

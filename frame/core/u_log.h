@@ -15,12 +15,14 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/component.h"
 #include "engine/gui.h"
 #include "engine/log.h"
 
 namespace frame {
 
-class ULog {
+// The start scene provides the sink; the client never attaches it.
+class ULog : public engine::Component {
   public:
     static constexpr const char* kFileName = "OrvexLog.txt";
     static constexpr std::size_t kMaxLines = 26;
@@ -53,6 +55,13 @@ class ULog {
     static void SetDateTimeFormat(DateTimeFormat format);
     static std::string DefaultDateTimeFormat(std::chrono::system_clock::time_point when);
 
+    // First frame: the file path (the old file deleted) and the message handler.
+    void Start() override;
+    // Each frame: the pending entries written, then the list moved by touch.
+    void Update() override;
+    void OnGUI() override;
+    void OnDestroy() override;
+
     // The engine log's message handler.
     static void HandleLog(const std::string& message, const std::string& stackTrace, engine::LogType type);
 
@@ -74,6 +83,9 @@ class ULog {
     float timeTouchPhaseEnded = 0;
     float inertiaDuration = 0.5f;
     engine::GuiVector2 lastDeltaPos;
+
+  private:
+    int handler_ = 0;
 };
 
 }  // namespace frame

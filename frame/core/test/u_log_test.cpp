@@ -8,9 +8,14 @@
 #include <system_error>
 #include <thread>
 
+#include "engine/application.h"
+#include "engine/clock.h"
+#include "engine/game_object.h"
 #include "engine/gui.h"
 #include "engine/input.h"
 #include "engine/log.h"
+#include "engine/player.h"
+#include "engine/screen.h"
 
 namespace {
 
@@ -306,3 +311,102 @@ TEST_F(ULogTest, ThreadedSocketErrorsAndTheMainThreadShareTheListsSafely) {
 }
 
 }  // namespace
+
+// The sink as the start scene carries it, driven frame by frame over a hand-set clock.
+class ULogFrameTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        engine::Logger::Reset();
+        engine::Application::Reset();
+        engine::Screen::Reset();
+        engine::Screen::SetResolution(800, 1000);
+        ULog::ResetClassState();
+        ULog::SetDateTimeFormat([](auto) { return std::string("D T"); });
+        engine::GuiPass::Reset();
+        engine::Input::ClearTouches();
+        dir = fs::temp_directory_path() / ("ulog_frame_" + std::to_string(::getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        engine::Application::SetPersistentDataPath(dir.string());
+        clock = std::make_shared<engine::ManualClock>();
+        player = std::make_unique<engine::Player>(clock);
+    }
+    void TearDown() override {
+        player.reset();
+        engine::Logger::Reset();
+        engine::Application::Reset();
+        engine::Screen::Reset();
+        engine::Input::ClearTouches();
+        ULog::ResetClassState();
+        fs::remove_all(dir);
+    }
+    ULog* AddSink() { return engine::GameObject::Create("Log")->AddComponent<ULog>(); }
+    void Frame(double seconds = 0.1) {
+        clock->Advance(seconds);
+        player->Step();
+    }
+    fs::path dir;
+    std::shared_ptr<engine::ManualClock> clock;
+    std::unique_ptr<engine::Player> player;
+};
+
+TEST_F(ULogFrameTest, FirstFrameReplacesTheOldFileAndLaterFramesAppend) {
+    const fs::path file = dir / ULog::kFileName;
+    std::ofstream(file) << "last run\n";
+    engine::Debug::Log("before the sink");  // not captured: the handler is not registered yet
+    AddSink();
+    Frame();
+    EXPECT_EQ(ULog::PendingEntries(), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(file));
+    engine::Debug::Log("one");
+    engine::Debug::LogWarning("two");
+    EXPECT_EQ(ULog::PendingEntries().size(), 2u);
+    Frame();
+    EXPECT_EQ(ReadFile(file), kBom + "D T   Log : one\nD T   Warning : two\n");
+    EXPECT_EQ(ULog::Lines(), (std::vector<std::string>{"one", ""}));
+}
+
+TEST_F(ULogFrameTest, AFailedWriteIsReportedByTheEngineOnceAndRetried) {
+    AddSink();
+    Frame();
+    fs::remove_all(dir);  // the folder goes away: the file cannot be opened
+    engine::Debug::Log("kept");
+    Frame();
+    Frame();
+    auto pending = ULog::PendingEntries();
+    // The entry, and the engine's one report of the failure (its message and where it left).
+    ASSERT_EQ(pending.size(), 3u);
+    EXPECT_EQ(pending[0], "D T   Log : kept");
+    EXPECT_NE(pending[1].find("Exception : ULog: cannot write the log file"), std::string::npos);
+    EXPECT_EQ(pending[2], "Update");
+    fs::create_directories(dir);
+    Frame();
+    EXPECT_TRUE(ULog::PendingEntries().empty());
+    EXPECT_NE(ReadFile(dir / ULog::kFileName).find("D T   Log : kept\n"), std::string::npos);
+}
+
+TEST_F(ULogFrameTest, FlingRunsOnTheFrameClockAndShowIsPressedFromTheGui) {
+    ULog* sink = AddSink();
+    Frame();
+    engine::Input::SimulateTouches({Moved(20)});
+    Frame();
+    EXPECT_FLOAT_EQ(sink->scrollPosition.y, 100);
+    engine::Input::SimulateTouches({Ended(0.25f)});
+    Frame();
+    EXPECT_EQ(sink->scrollVelocity, 40);  // 20 * 0.5 / 0.25
+    engine::Input::ClearTouches();
+    Frame(0.25);  // halfway through the decay: 0.25 s * 20 px/s
+    EXPECT_NEAR(sink->scrollPosition.y, 105, 1e-3);
+    Frame(0.25);
+    Frame(0.25);
+    EXPECT_NEAR(sink->scrollPosition.y, 105, 1e-3);
+
+    EXPECT_TRUE(engine::GuiPass::HasButton("Show"));
+    engine::GuiPass::Press("Show");
+    Frame();
+    EXPECT_FALSE(sink->isOutputScreen);
+    Frame();
+    EXPECT_TRUE(engine::GuiPass::Records(engine::GuiCall::BeginScrollView).empty());
+    EXPECT_TRUE(engine::GuiPass::HasButton("Show"));
+}

@@ -1,0 +1,180 @@
+#include "binding/lua_call.h"
+
+#include <string>
+
+#include "binding/lua_object.h"
+#include "binding/lua_stack.h"
+
+namespace binding {
+namespace {
+
+char kTraceKey;    // registry: traceback of the last error the handler saw
+char kHandlerKey;  // registry: the message handler, kept so a call does not build a closure
+
+// Message handler of every protected call: keeps the Lua message as the error value and records the
+// traceback beside it.
+int MessageHandler(lua_State* L) {
+    std::string msg = ErrorMessageAt(L, 1);
+    luaL_traceback(L, L, nullptr, 1);
+    lua_pushlightuserdata(L, &kTraceKey);
+    lua_insert(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+    lua_pushlstring(L, msg.data(), msg.size());
+    return 1;
+}
+
+void PushHandler(lua_State* L) {
+    lua_pushlightuserdata(L, &kHandlerKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_isfunction(L, -1)) return;
+    lua_pop(L, 1);
+    lua_pushcfunction(L, MessageHandler);
+    lua_pushlightuserdata(L, &kHandlerKey);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+std::string TakeTrace(lua_State* L) {
+    lua_pushlightuserdata(L, &kTraceKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    std::string trace;
+    if (const char* s = lua_tostring(L, -1)) trace = s;
+    lua_pop(L, 1);
+    lua_pushlightuserdata(L, &kTraceKey);
+    lua_pushnil(L);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+    return trace;
+}
+
+int ProtectedGet(lua_State* L) {
+    lua_gettable(L, 1);
+    return 1;
+}
+
+}  // namespace
+
+void StateLife::Release(int ref) {
+    if (ref == LUA_NOREF || ref == LUA_REFNIL || !alive()) return;
+    std::lock_guard lock(mutex_);
+    if (!alive_.load(std::memory_order_relaxed)) return;
+    if (std::this_thread::get_id() == mainThread_ && !windowOpen_) {
+        luaL_unref(L_, LUA_REGISTRYINDEX, ref);
+        return;
+    }
+    pending_.push_back(ref);
+    hasPending_.store(true, std::memory_order_release);
+}
+
+void StateLife::DrainSlow() {
+    std::vector<int> refs;
+    {
+        std::lock_guard lock(mutex_);
+        if (windowOpen_ || !alive_.load(std::memory_order_relaxed)) return;
+        refs.swap(pending_);
+        hasPending_.store(false, std::memory_order_release);
+    }
+    for (int ref : refs) luaL_unref(L_, LUA_REGISTRYINDEX, ref);
+}
+
+void StateLife::SetWindowOpen(bool open) {
+    {
+        std::lock_guard lock(mutex_);
+        windowOpen_ = open;
+    }
+    if (!open) Drain();
+}
+
+void StateLife::Kill() {
+    std::lock_guard lock(mutex_);
+    alive_.store(false, std::memory_order_release);
+    pending_.clear();
+    hasPending_.store(false, std::memory_order_release);
+}
+
+std::string ErrorMessageAt(lua_State* L, int idx) {
+    idx = AbsIndex(L, idx);
+    if (lua_type(L, idx) == LUA_TSTRING || lua_type(L, idx) == LUA_TNUMBER) {
+        size_t n = 0;
+        const char* s = lua_tolstring(L, idx, &n);
+        return std::string(s, n);
+    }
+    if (luaL_callmeta(L, idx, "__tostring")) {
+        std::string s = lua_isstring(L, -1) ? lua_tostring(L, -1) : "(error object with a bad __tostring)";
+        lua_pop(L, 1);
+        return s;
+    }
+    return std::string("(error object is a ") + luaL_typename(L, idx) + " value)";
+}
+
+void PCall(lua_State* L, int nargs, int nresults) {
+    int fn = lua_gettop(L) - nargs;
+    PushHandler(L);
+    lua_insert(L, fn);
+    int status = lua_pcall(L, nargs, nresults, fn);
+    if (status == 0) {
+        lua_remove(L, fn);
+        return;
+    }
+    std::string msg = status == LUA_ERRMEM ? "not enough memory" : ErrorMessageAt(L, -1);
+    std::string trace = status == LUA_ERRRUN ? TakeTrace(L) : std::string();
+    lua_settop(L, fn - 1);
+    throw LuaError(msg, trace);
+}
+
+void GetFieldSafe(lua_State* L, int tidx) {
+    tidx = AbsIndex(L, tidx);
+    lua_pushvalue(L, -1);
+    lua_rawget(L, tidx);
+    if (!lua_isnil(L, -1) || !lua_getmetatable(L, tidx)) {
+        lua_remove(L, -2);
+        return;
+    }
+    lua_pop(L, 2);  // metatable, nil
+    // key on top: ProtectedGet(t, key)
+    lua_pushcfunction(L, ProtectedGet);
+    lua_pushvalue(L, tidx);
+    lua_pushvalue(L, -3);
+    lua_remove(L, -4);
+    PCall(L, 2, 1);
+}
+
+bool PushGlobalFunction(lua_State* L, std::string_view name) {
+    int top = lua_gettop(L);
+    lua_pushvalue(L, LUA_GLOBALSINDEX);
+    std::size_t start = 0;
+    while (true) {
+        std::size_t dot = name.find('.', start);
+        std::string_view seg =
+            name.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+        if (!lua_istable(L, -1)) {
+            lua_settop(L, top);
+            return false;
+        }
+        lua_pushlstring(L, seg.data(), seg.size());
+        try {
+            GetFieldSafe(L, -2);
+        } catch (...) {
+            lua_settop(L, top);
+            throw;
+        }
+        lua_remove(L, -2);
+        if (dot == std::string_view::npos) break;
+        start = dot + 1;
+    }
+    if (!lua_isfunction(L, -1)) {
+        lua_settop(L, top);
+        return false;
+    }
+    return true;
+}
+
+void RaiseArgError(lua_State* L, int idx, const char* expected) {
+    std::string got = TypeNameAt(L, idx);
+    lua_pushfstring(L, "%s expected, got %s", expected, got.c_str());
+    std::string msg = lua_tostring(L, -1);
+    lua_pop(L, 1);
+    luaL_argerror(L, idx, msg.c_str());
+    std::abort();  // luaL_argerror does not return
+}
+
+}  // namespace binding

@@ -1,0 +1,135 @@
+#include "frame/sound_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+#include "engine/audio.h"
+#include "engine/clock.h"
+#include "engine/game_object.h"
+#include "engine/log.h"
+#include "engine/player.h"
+
+namespace {
+
+using engine::AudioClip;
+using engine::AudioEventKind;
+using frame::SoundManager;
+
+class SoundManagerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        engine::Logger::Reset();
+        player = std::make_unique<engine::Player>(std::make_shared<engine::ManualClock>());
+        object = engine::GameObject::Create("GameManager");
+        own = object->AddComponent<engine::AudioSource>();
+        sound = object->AddComponent<SoundManager>();
+        player->Step();
+    }
+    void TearDown() override {
+        player.reset();
+        engine::Logger::Reset();
+    }
+    static std::shared_ptr<AudioClip> Clip(const char* name) {
+        return AudioClip::Create(name, 100, 1, 8000, false);
+    }
+    std::vector<AudioEventKind> Kinds() const {
+        std::vector<AudioEventKind> out;
+        for (const auto& e : sound->BGaudio->history()) out.push_back(e.kind);
+        return out;
+    }
+
+    std::unique_ptr<engine::Player> player;
+    engine::GameObject* object = nullptr;
+    engine::AudioSource* own = nullptr;
+    SoundManager* sound = nullptr;
+};
+
+TEST_F(SoundManagerTest, FirstFrameUsesTheObjectsSourceAndAddsTwoMore) {
+    EXPECT_EQ(sound->BGaudio.get(), own);
+    ASSERT_TRUE(sound->VoiceAudio);
+    ASSERT_TRUE(sound->BattleAudio);
+    EXPECT_NE(sound->VoiceAudio.get(), own);
+    EXPECT_NE(sound->VoiceAudio.get(), sound->BattleAudio.get());
+    EXPECT_EQ(sound->effectVolume, 1);
+}
+
+TEST_F(SoundManagerTest, BackgroundRestartsTheSameClipAndStopsAnotherFirst) {
+    auto a = Clip("a");
+    auto b = Clip("b");
+    sound->PlayBacksound(a);
+    sound->PlayBacksound(a);
+    EXPECT_EQ(Kinds(), (std::vector<AudioEventKind>{AudioEventKind::Play, AudioEventKind::Play}));
+    sound->PlayBacksound(b);
+    EXPECT_EQ(Kinds().back(), AudioEventKind::Play);
+    EXPECT_EQ(Kinds()[2], AudioEventKind::Stop);
+    EXPECT_EQ(sound->BGaudio->clip, b);
+    EXPECT_TRUE(sound->BGaudio->loop);
+    EXPECT_TRUE(sound->BGaudio->isPlaying());
+
+    sound->PlayBacksoundOnce(a);
+    EXPECT_EQ(sound->BGaudio->clip, a);
+    EXPECT_FALSE(sound->BGaudio->loop);
+    EXPECT_TRUE(sound->BGaudio->isPlaying());
+
+    sound->StopBackground();
+    EXPECT_FALSE(sound->BGaudio->isPlaying());
+    EXPECT_EQ(sound->BGaudio->clip, nullptr);
+}
+
+TEST_F(SoundManagerTest, EffectsPlayOverTheMusicAtTheEffectVolume) {
+    auto music = Clip("music");
+    sound->PlayBacksound(music);
+    sound->effectVolume = 0.8f;
+    struct Case {
+        float backgroundVolume;
+        float scale;
+    };
+    const std::vector<Case> cases = {
+        {1, 0.8f},
+        {0.5f, 1.6f},
+        {0, 0.8f},                                         // no finite scale: the effect's own volume
+        {std::numeric_limits<float>::denorm_min(), 0.8f},  // 0.8 / that is infinite
+    };
+    for (const auto& c : cases) {
+        sound->BGaudio->volume = c.backgroundVolume;
+        sound->PlaySoundEffect(Clip("hit"));
+        const auto& last = sound->BGaudio->history().back();
+        EXPECT_EQ(last.kind, AudioEventKind::PlayOneShot);
+        EXPECT_FLOAT_EQ(last.volumeScale, c.scale) << c.backgroundVolume;
+        EXPECT_TRUE(std::isfinite(last.volumeScale));
+    }
+    EXPECT_TRUE(sound->BGaudio->isPlaying());
+    EXPECT_EQ(sound->BGaudio->clip, music);
+
+    auto before = sound->BGaudio->history().size();
+    sound->PlaySoundEffect(nullptr);
+    EXPECT_EQ(sound->BGaudio->history().size(), before);
+}
+
+TEST_F(SoundManagerTest, VoiceMakesAMonoClipAndReleasesTheOneItReplaces) {
+    std::vector<float> samples = {0.1f, -0.2f, 0.3f};
+    sound->PlayVoice(samples);
+    std::weak_ptr<AudioClip> first = sound->VoiceAudio->clip;
+    ASSERT_FALSE(first.expired());
+    auto clip = first.lock();
+    EXPECT_EQ(clip->name(), "Voice");
+    EXPECT_EQ(clip->samples(), 3);
+    EXPECT_EQ(clip->channels(), 1);
+    EXPECT_EQ(clip->frequency(), 8000);
+    EXPECT_FALSE(clip->stream());
+    EXPECT_EQ(clip->data(), samples);
+    EXPECT_TRUE(sound->VoiceAudio->isPlaying());
+    clip.reset();
+
+    sound->PlayVoice(std::vector<float>{0.5f});
+    EXPECT_TRUE(first.expired());
+    EXPECT_EQ(sound->VoiceAudio->clip->samples(), 1);
+
+    sound->PlayVoice({});  // no samples: the voice playing stays
+    EXPECT_EQ(sound->VoiceAudio->clip->samples(), 1);
+}
+
+}  // namespace

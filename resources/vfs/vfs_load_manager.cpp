@@ -1,0 +1,234 @@
+#include "resources/vfs/vfs_load_manager.h"
+
+#include <algorithm>
+
+#include "engine/asset_bundle.h"
+#include "engine/log.h"
+#include "resources/android_assets.h"
+#include "resources/file_util.h"
+#include "resources/load_manager.h"
+#include "resources/vfs/virtual_file_system.h"
+
+namespace res {
+namespace {
+
+std::string PackageEntry(const std::string& path) {
+    return std::string(LoadManagerUtils::DATA) + "/" + path;
+}
+
+std::string PackageBundlePath(const std::string& path) {
+    return LoadManagerUtils::applicationFolders().packagePath + "!assets/data/" + path;
+}
+
+std::string BaseName(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+VFSLoadManager::VFSLoadManager() {
+    ContainerLock::AddListener(this);
+}
+
+VFSLoadManager::~VFSLoadManager() {
+    ContainerLock::RemoveListener(this);
+}
+
+std::string VFSLoadManager::GetFullPackagePath(const std::string& path) {
+    return LoadManagerUtils::packagePath() + "/" + path;
+}
+
+std::string VFSLoadManager::GetFullDataPath(const std::string& path) {
+    return LoadManagerUtils::dataPath() + "/" + path;
+}
+
+void VFSLoadManager::AppendFileSystem(const std::string& path) {
+    Container container{path, ContainerLock::Key(path), ContainerLock::For(path), {}};
+    {
+        // The index is read under the container's lock but outside modifyMutex_, so a rewrite
+        // that refreshes this manager cannot wait on an append that waits on the rewrite.
+        std::shared_lock read(*container.lock);
+        std::int64_t indexOffset = 0;
+        VirtualFileSystem::ReadIndex(
+            path,
+            [&](FileEntry&& entry) {
+                if (entry.state == FileEntryState::Occupied) container.records.push_back(std::move(entry));
+            },
+            indexOffset);
+    }
+    if (container.records.empty()) return;
+
+    std::lock_guard modify(modifyMutex_);
+    Shared& s = *shared_;
+    std::lock_guard guard(s.fileEntryDictSpinLock);
+    s.containers.push_back(std::move(container));
+    const Container& c = s.containers.back();
+    s.index.reserve(s.index.size() + c.records.size());
+    for (const FileEntry& entry : c.records) {
+        s.index.insert_or_assign(std::string_view(entry.filePath), Slot{entry.offset, entry.length, &c});
+    }
+}
+
+void VFSLoadManager::RefreshFileSystem(const std::string& containerPath) {
+    const std::string key = ContainerLock::Key(containerPath);
+    std::lock_guard modify(modifyMutex_);
+    Shared& s = *shared_;
+    // containers changes only under modifyMutex_, which this thread holds, so reading it here needs
+    // no other lock.
+    bool appended = false;
+    for (const Container& c : s.containers) appended = appended || c.key == key;
+    if (!appended) return;
+
+    // The caller holds the container's lock exclusively.
+    std::vector<FileEntry> records;
+    std::int64_t indexOffset = 0;
+    VirtualFileSystem::ReadIndex(
+        containerPath,
+        [&](FileEntry&& entry) {
+            if (entry.state == FileEntryState::Occupied) records.push_back(std::move(entry));
+        },
+        indexOffset);
+
+    // The new records go into the containers and the merged index is rebuilt in append order; the
+    // old records, which the old index's keys view, are freed only after the swap.
+    std::vector<std::vector<FileEntry>> old;
+    std::lock_guard guard(s.fileEntryDictSpinLock);
+    for (Container& c : s.containers) {
+        if (c.key == key) {
+            old.push_back(std::move(c.records));
+            c.records = records;
+        }
+    }
+    Index rebuilt;
+    for (const Container& c : s.containers) {
+        for (const FileEntry& entry : c.records) {
+            rebuilt.insert_or_assign(std::string_view(entry.filePath), Slot{entry.offset, entry.length, &c});
+        }
+    }
+    s.index.swap(rebuilt);
+    ++s.generation;
+}
+
+std::optional<VFSLoadManager::Slot> VFSLoadManager::Shared::Find(std::string_view standardizedPath,
+                                                                 std::uint64_t* generationOut) const {
+    std::lock_guard guard(fileEntryDictSpinLock);
+    if (generationOut != nullptr) *generationOut = generation;
+    const auto it = index.find(standardizedPath);
+    if (it == index.end()) return std::nullopt;
+    return it->second;
+}
+
+bool VFSLoadManager::Shared::Has(const std::string& path) const {
+    const std::string p = LoadManagerUtils::StandardizePath(path);
+    std::lock_guard guard(fileEntryDictSpinLock);
+    return index.count(p) != 0;
+}
+
+std::optional<ByteArray> VFSLoadManager::Shared::ReadListed(const std::string& standardizedPath) const {
+    std::uint64_t seen = 0;
+    auto slot = Find(standardizedPath, &seen);
+    for (;;) {
+        if (!slot) return std::nullopt;
+        std::shared_lock read(*slot->container->lock);
+        // A rewrite that finished between the lookup and the lock has refreshed the index: look again.
+        std::uint64_t now = 0;
+        const auto again = Find(standardizedPath, &now);
+        if (now != seen) {
+            seen = now;
+            slot = again;
+            continue;
+        }
+        auto bytes = ReadFileRange(slot->container->path, slot->offset, slot->length);
+        if (!bytes) {
+            throw std::runtime_error("cannot read " + standardizedPath + " from container " +
+                                     slot->container->path);
+        }
+        return bytes;
+    }
+}
+
+std::shared_ptr<engine::AssetBundle> VFSLoadManager::Shared::OpenListedBundle(
+    const std::string& standardizedPath) const {
+    std::optional<ByteArray> bytes;
+    try {
+        bytes = ReadListed(standardizedPath);
+    } catch (const std::exception& e) {
+        engine::Debug::LogError(std::string("Unable to open asset bundle: ") + e.what());
+        return nullptr;
+    }
+    if (!bytes) return nullptr;
+    return engine::AssetBundle::LoadFromMemory(bytes->data(), bytes->size(), BaseName(standardizedPath));
+}
+
+bool VFSLoadManager::FileExists(const std::string& path, LoadSource source) {
+    switch (source) {
+        case LoadSource::Package:
+            return AndroidAssets::FileExists(PackageEntry(LoadManagerUtils::StandardizePath(path)));
+        case LoadSource::Data:
+            return DataHas(path);
+        case LoadSource::Auto:
+            break;
+    }
+    return DataHas(path) || FileExists(path, LoadSource::Package);
+}
+
+std::int64_t VFSLoadManager::GetFileSize(const std::string& path, LoadSource source) {
+    if (source == LoadSource::Auto) source = DataHas(path) ? LoadSource::Data : LoadSource::Package;
+    const std::string p = LoadManagerUtils::StandardizePath(path);
+    if (source == LoadSource::Package) return AndroidAssets::GetFileSize(PackageEntry(p));
+    const auto slot = shared_->Find(p);
+    return slot ? slot->length : 0;
+}
+
+std::optional<ByteArray> VFSLoadManager::LoadData(const std::string& path, LoadSource source) {
+    if (source == LoadSource::Auto) source = DataHas(path) ? LoadSource::Data : LoadSource::Package;
+    const std::string p = LoadManagerUtils::StandardizePath(path);
+    if (source == LoadSource::Package) return AndroidAssets::ReadAllBytes(PackageEntry(p));
+    return shared_->ReadListed(p);
+}
+
+LuaByteBuffer VFSLoadManager::LoadLuaByteBuffer(const std::string& path, LoadSource source) {
+    return ByteBufferFromData(LoadData(path, source), path);
+}
+
+std::string VFSLoadManager::LoadText(const std::string& path, LoadSource source, TextEncoding encoding) {
+    return TextFromData(LoadData(path, source), encoding);
+}
+
+std::shared_ptr<engine::AssetBundle> VFSLoadManager::LoadAssetBundle(const std::string& path,
+                                                                     LoadSource source) {
+    if (source == LoadSource::Auto) source = DataHas(path) ? LoadSource::Data : LoadSource::Package;
+    const std::string p = LoadManagerUtils::StandardizePath(path);
+    if (source == LoadSource::Package) {
+        if (!FileExists(p, LoadSource::Package)) return nullptr;
+        return engine::AssetBundle::LoadFromFile(PackageBundlePath(p));
+    }
+    return shared_->OpenListedBundle(p);
+}
+
+std::shared_ptr<engine::AssetBundleCreateRequest> VFSLoadManager::LoadAssetBundleAsync(
+    const std::string& path, LoadSource source) {
+    if (source == LoadSource::Auto) source = DataHas(path) ? LoadSource::Data : LoadSource::Package;
+    const std::string p = LoadManagerUtils::StandardizePath(path);
+    if (source == LoadSource::Package) {
+        if (!FileExists(p, LoadSource::Package)) return nullptr;
+        return engine::AssetBundle::LoadFromFileAsync(PackageBundlePath(p));
+    }
+    if (!DataHas(p)) return nullptr;
+    // The bytes are read when the request runs, with the record as it stands then.
+    return engine::AssetBundle::LoadAsync([weak = std::weak_ptr<Shared>(shared_), p] {
+        const auto shared = weak.lock();
+        return shared ? shared->OpenListedBundle(p) : nullptr;
+    });
+}
+
+std::optional<RealFileInfo> VFSLoadManager::GetFileInfo(const std::string& path, LoadSource source) {
+    if (source == LoadSource::Auto) source = DataHas(path) ? LoadSource::Data : LoadSource::Package;
+    if (source == LoadSource::Package) return std::nullopt;
+    const auto slot = shared_->Find(LoadManagerUtils::StandardizePath(path));
+    if (!slot) return std::nullopt;
+    return RealFileInfo{slot->container->path, slot->offset, slot->length};
+}
+
+}  // namespace res
