@@ -6,6 +6,11 @@ namespace frame {
 
 EventManager::EventManager() : mainThreadId(std::this_thread::get_id()) {}
 
+void EventManager::Update() {
+    Manager::Update();
+    DrainQueuedEvents();
+}
+
 template <class Map, class Key>
 void EventManager::Register(Map& map, const Key& id, EventHandler handler) {
     auto it = map.find(id);

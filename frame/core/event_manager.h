@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "frame/containers/concurrent_queue.h"
+#include "frame/core/base.h"
 
 namespace frame {
 
@@ -69,7 +70,7 @@ class EventHandler {
     const void* identity_ = nullptr;
 };
 
-class EventManager {
+class EventManager : public Manager {
   public:
     enum class EventTypeEnum { INT = 0, STRING = 1 };
 
@@ -88,7 +89,9 @@ class EventManager {
 
     // Records the creating thread as the main thread.
     EventManager();
-    virtual ~EventManager() = default;
+
+    // Each frame: the drain of the events queued by other threads.
+    void Update() override;
 
     bool IsMainThread() const { return std::this_thread::get_id() == mainThreadId; }
 

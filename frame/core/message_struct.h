@@ -42,10 +42,7 @@ class MessageStruct {
 
     // The object itself when it holds a MessageStruct (of any derived kind, held by its base pointer),
     // else null.
-    static std::shared_ptr<MessageStruct> ConvertToObj(const std::any& object) {
-        if (auto p = std::any_cast<std::shared_ptr<MessageStruct>>(&object)) return *p;
-        return nullptr;
-    }
+    static std::shared_ptr<MessageStruct> ConvertToObj(const std::any& object);
 
     Message e = Message::None;
     Params param;

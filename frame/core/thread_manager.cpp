@@ -8,6 +8,10 @@ ThreadManager::~ThreadManager() {
     CancelAllJobs();
 }
 
+void ThreadManager::OnDestroy() {
+    CancelAllJobs();
+}
+
 std::shared_ptr<ThreadJob> ThreadManager::StartJob(Work work) {
     ReapEndedThreads();
     std::lock_guard lock(tableLock_);

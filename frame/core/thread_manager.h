@@ -19,16 +19,20 @@
 #include <utility>
 #include <vector>
 
+#include "frame/core/base.h"
 #include "frame/core/thread_job.h"
 
 namespace frame {
 
-class ThreadManager {
+class ThreadManager : public Manager {
   public:
     ThreadManager() = default;
     ThreadManager(const ThreadManager&) = delete;
     ThreadManager& operator=(const ThreadManager&) = delete;
-    virtual ~ThreadManager();
+    ~ThreadManager() override;
+
+    // Destroying the component cancels every job and waits for the job threads.
+    void OnDestroy() override;
 
     // Starts work on a new thread and returns its record. Work is callable as work(std::stop_token) or
     // work(); what it returns becomes the job's result (none for void). std::system_error when the

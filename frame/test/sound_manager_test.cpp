@@ -6,11 +6,14 @@
 #include <limits>
 #include <memory>
 
+#include "binding/lua_error.h"
+#include "binding/lua_state.h"
 #include "engine/audio.h"
 #include "engine/clock.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/player.h"
+#include "frame/sound_manager_lua.h"
 
 namespace {
 
@@ -130,6 +133,31 @@ TEST_F(SoundManagerTest, VoiceMakesAMonoClipAndReleasesTheOneItReplaces) {
 
     sound->PlayVoice({});  // no samples: the voice playing stays
     EXPECT_EQ(sound->VoiceAudio->clip->samples(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SoundManagerTest, ScriptsPlayThroughTheWrappers) {
+    binding::LuaState lua;
+    frame::RegisterSoundManagerWrappers(lua.L());
+    lua.SetGlobal("sound", sound);
+    lua.SetGlobal("music", Clip("music"));
+    lua.DoString(
+        "sound:PlayBacksound(music)\n"
+        "assert(sound.BGaudio.isPlaying and sound.BGaudio.loop and sound.BGaudio.clip == music)\n"
+        "sound.effectVolume = 0.5; assert(sound.effectVolume == 0.5)\n"
+        "sound:PlaySoundEffect(nil)\n"
+        "sound:PlayVoice({0.25, -0.5})\n"
+        "local voice = sound.VoiceAudio.clip\n"
+        "assert(voice.name == 'Voice' and voice.samples == 2 and voice.channels == 1 and voice.frequency == "
+        "8000)\n"
+        "assert(sound.BattleAudio ~= nil and not sound.BattleAudio.isPlaying)\n"
+        "sound:StopBackground(); assert(sound.BGaudio.clip == nil)\n",
+        "sound");
+    EXPECT_EQ(sound->VoiceAudio->clip->data(), (std::vector<float>{0.25f, -0.5f}));
+    EXPECT_THROW(lua.DoString("sound:PlayVoice('loud')", "bad"), binding::LuaError);
 }
 
 }  // namespace
