@@ -71,6 +71,7 @@ DownloadHandlerFileRange::DownloadHandlerFileRange(const std::string& path,
       Path(path),
       request_(request),
       onProgress(std::move(progressDelegate)) {
+    EnsureEventRoute();
     FileStream = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (FileStream < 0) throw std::runtime_error("cannot open " + path + ": " + std::strerror(errno));
     struct stat st {};
