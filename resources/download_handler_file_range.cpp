@@ -12,6 +12,8 @@
 #include <stdexcept>
 
 #include "engine/log.h"
+#include "engine/player.h"
+#include "engine/time.h"
 #include "resources/res_events.h"
 
 namespace res {
@@ -26,6 +28,7 @@ double Now() {
         std::lock_guard lock(g_clockMutex);
         if (g_clock) return g_clock();
     }
+    if (engine::Player::Current()) return engine::Time::time();  // the frame's time
     static const auto start = std::chrono::steady_clock::now();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
