@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
     engine::Application::SetStreamingAssetsPath(package + "/assets");
     engine::Application::SetDataPath(package);
     engine::Application::SetTargetFrameRate(options->fps);
-    res::LoadManagerUtils::SetApplicationFolders({persistent, package + "/assets", package, package});
+    res::LoadManagerUtils::ClearCachedPaths();
 
     engine::Logger::AddCallback(PrintLog);
     std::signal(SIGINT, OnSignal);
