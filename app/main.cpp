@@ -15,6 +15,7 @@
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/player.h"
+#include "frame/component_registry.h"
 #include "frame/core/app_facade.h"
 #include "frame/core/u_log.h"
 #include "frame/game_manager.h"
@@ -72,6 +73,7 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
 
+    frame::RegisterSceneComponentTypes();
     engine::Player player;
     auto* gameManager = engine::GameObject::Create("GameManager");
     engine::DontDestroyOnLoad(gameManager);
