@@ -5,6 +5,7 @@
 
 #include "frame/game_manager.h"
 #include "frame/sound_manager.h"
+#include "net/network_manager.h"
 #include "resources/resource_manager.h"
 
 namespace frame {
@@ -22,6 +23,7 @@ void AttachAs(AppFacade& facade, const char* name) {
 const std::map<std::string, Attach>& Known() {
     static const std::map<std::string, Attach> known = {
         {ManagerName::Resource, &AttachAs<res::ResourceManager>},
+        {ManagerName::Network, &AttachAs<net::NetworkManager>},
         {ManagerName::Sound, &AttachAs<SoundManager>},
 
         {ManagerName::Game, &AttachAs<GameManager>},
