@@ -5,6 +5,7 @@
 
 #include "frame/game_manager.h"
 #include "frame/sound_manager.h"
+#include "net/network_manager.h"
 
 namespace frame {
 namespace {
@@ -20,6 +21,7 @@ void AttachAs(AppFacade& facade, const char* name) {
 //   {ManagerName::Resource, &AttachAs<res::ResourceManager>},
 const std::map<std::string, Attach>& Known() {
     static const std::map<std::string, Attach> known = {
+        {ManagerName::Network, &AttachAs<net::NetworkManager>},
         {ManagerName::Sound, &AttachAs<SoundManager>},
 
         {ManagerName::Game, &AttachAs<GameManager>},
