@@ -1,2 +1,90 @@
-// vandrel: starts the client.
-int main() { return 0; }
+// vandrel: the client. Builds the start scene (the object "GameManager" with Main, kept across scene
+// loads), runs frames until the application quits or the frame limit is reached, and prints every log
+// message to standard output as it happens.
+#include "frame/main.h"
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "engine/application.h"
+#include "engine/game_object.h"
+#include "engine/log.h"
+#include "engine/player.h"
+#include "frame/component_registry.h"
+#include "frame/core/app_facade.h"
+#include "frame/core/u_log.h"
+#include "frame/game_manager.h"
+#include "frame/proc_init.h"
+#include "resources/load_manager_utils.h"
+
+namespace {
+
+void PrintLog(const std::string& message, const std::string& stackTrace, engine::LogType type) {
+    std::printf("[%s] %s\n", engine::LogTypeName(type), message.c_str());
+    if (!stackTrace.empty()) std::printf("%s\n", stackTrace.c_str());
+    std::fflush(stdout);
+}
+
+extern "C" void OnSignal(int) {
+    engine::Application::Quit();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    namespace fs = std::filesystem;
+    app::Options defaults;
+    defaults.persistent = VANDREL_DEMO_DIR "/persistent";
+    defaults.package = VANDREL_DEMO_DIR "/package";
+    std::string error;
+    auto options = app::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), defaults, error);
+    if (!options) {
+        std::fprintf(stderr, "vandrel: %s\n%s\n", error.c_str(), app::kUsage);
+        return 2;
+    }
+    std::error_code ec;
+    if (!fs::is_directory(options->package, ec)) {
+        std::fprintf(stderr, "vandrel: the package folder %s does not exist\n", options->package.c_str());
+        return 1;
+    }
+    fs::create_directories(options->persistent, ec);
+    if (!fs::is_directory(options->persistent, ec)) {
+        std::fprintf(stderr, "vandrel: cannot use %s as the persistent data folder\n",
+                     options->persistent.c_str());
+        return 1;
+    }
+
+    // The phone's layout: streaming assets lie in the package's "assets" folder.
+    std::string persistent = fs::absolute(options->persistent).lexically_normal().string();
+    std::string package = fs::absolute(options->package).lexically_normal().string();
+    engine::Application::SetPersistentDataPath(persistent);
+    engine::Application::SetPackagePath(package);
+    engine::Application::SetStreamingAssetsPath(package + "/assets");
+    engine::Application::SetDataPath(package);
+    engine::Application::SetTargetFrameRate(options->fps);
+    res::LoadManagerUtils::ClearCachedPaths();
+
+    engine::Logger::AddCallback(PrintLog);
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+
+    frame::RegisterSceneComponentTypes();
+    engine::Player player;
+    auto* gameManager = engine::GameObject::Create("GameManager");
+    engine::DontDestroyOnLoad(gameManager);
+    gameManager->AddComponent<frame::Main>();
+    gameManager->AddComponent<frame::ULog>();
+    if (options->startProcInit) {
+        if (auto* game = frame::AppFacade::Instance()->gameManager())
+            game->ChangeState(std::make_shared<frame::ProcInit>());
+        else
+            engine::Debug::LogError("--start-state ProcInit: no game manager is registered");
+    }
+    player.Run(options->frames);
+    return 0;
+}

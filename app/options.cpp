@@ -1,0 +1,60 @@
+#include "app/options.h"
+
+#include <charconv>
+
+namespace app {
+namespace {
+bool ParseNumber(const std::string& text, long min, long max, long& out) {
+    long value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value < min || value > max) return false;
+    out = value;
+    return true;
+}
+}  // namespace
+
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, Options options,
+                                    std::string& error) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& name = args[i];
+        if (name != "--persistent" && name != "--package" && name != "--frames" && name != "--fps" &&
+            name != "--start-state") {
+            error = "unknown option " + name;
+            return std::nullopt;
+        }
+        if (i + 1 >= args.size()) {
+            error = name + " needs a value";
+            return std::nullopt;
+        }
+        const std::string& value = args[++i];
+        long number = 0;
+        if (name == "--persistent" || name == "--package") {
+            if (value.empty()) {
+                error = name + " needs a folder";
+                return std::nullopt;
+            }
+            (name == "--persistent" ? options.persistent : options.package) = value;
+        } else if (name == "--frames") {
+            if (!ParseNumber(value, 0, 1L << 40, number)) {
+                error = "bad frame count " + value;
+                return std::nullopt;
+            }
+            options.frames = number;
+        } else if (name == "--fps") {
+            if (!ParseNumber(value, 1, 1000, number)) {
+                error = "bad frame rate " + value;
+                return std::nullopt;
+            }
+            options.fps = static_cast<int>(number);
+        } else {
+            if (value != "ProcInit") {
+                error = "unknown start state " + value;
+                return std::nullopt;
+            }
+            options.startProcInit = true;
+        }
+    }
+    return options;
+}
+
+}  // namespace app

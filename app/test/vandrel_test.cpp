@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "app/options.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(VandrelOptions, ParsesGoodValuesAndRefusesBadOnes) {
+    app::Options defaults;
+    defaults.persistent = "p";
+    defaults.package = "k";
+    struct Case {
+        std::vector<std::string> args;
+        bool ok;
+    };
+    const std::vector<Case> cases = {
+        {{}, true},
+        {{"--frames", "0"}, true},
+        {{"--persistent", "a", "--package", "b", "--frames", "12", "--fps", "60", "--start-state",
+          "ProcInit"},
+         true},
+        {{"--frames"}, false},
+        {{"--frames", "-1"}, false},
+        {{"--frames", "3x"}, false},
+        {{"--fps", "0"}, false},
+        {{"--fps", "ten"}, false},
+        {{"--start-state", "ProcMain"}, false},
+        {{"--persistent", ""}, false},
+        {{"--verbose"}, false},
+        {{"frames"}, false},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        auto parsed = app::ParseOptions(c.args, defaults, error);
+        EXPECT_EQ(parsed.has_value(), c.ok) << testing::PrintToString(c.args) << " " << error;
+        if (!parsed) {
+            EXPECT_FALSE(error.empty());
+        }
+    }
+    std::string error;
+    auto all = app::ParseOptions(cases[2].args, defaults, error);
+    ASSERT_TRUE(all);
+    EXPECT_EQ(all->persistent, "a");
+    EXPECT_EQ(all->package, "b");
+    EXPECT_EQ(all->frames, 12);
+    EXPECT_EQ(all->fps, 60);
+    EXPECT_TRUE(all->startProcInit);
+    auto none = app::ParseOptions({}, defaults, error);
+    EXPECT_EQ(none->persistent, "p");
+    EXPECT_EQ(none->frames, -1);
+}
+
+// Runs vandrel with arguments; returns its exit status and standard output (and error).
+int RunVandrel(const std::string& args, std::string& output) {
+    std::string command = std::string(VANDREL_EXE) + " " + args + " 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return -1;
+    std::array<char, 4096> buffer;
+    size_t n;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), n);
+    int status = ::pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(VandrelRun, RunsTheStartSceneForTheGivenFramesAndReportsBadUse) {
+    fs::path dir = fs::temp_directory_path() / ("vandrel_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "package" / "assets" / "data");
+    std::string out;
+    EXPECT_EQ(RunVandrel("--persistent " + (dir / "persistent").string() + " --package " +
+                             (dir / "package").string() + " --frames 3 --fps 1000 --start-state ProcInit",
+                         out),
+              0)
+        << out;
+    EXPECT_NE(out.find("~GameManager was destroyed"), std::string::npos) << out;
+    EXPECT_TRUE(fs::is_directory(dir / "persistent"));
+
+    out.clear();
+    EXPECT_EQ(RunVandrel("--bogus", out), 2);
+    EXPECT_NE(out.find("usage: vandrel"), std::string::npos);
+    out.clear();
+    EXPECT_EQ(RunVandrel("--package " + (dir / "missing").string() + " --frames 1", out), 1);
+    EXPECT_NE(out.find("does not exist"), std::string::npos);
+    fs::remove_all(dir);
+}
+
+}  // namespace

@@ -1,0 +1,29 @@
+#include <climits>
+#include <memory>
+#include <stdexcept>
+
+#include "engine/application.h"
+#include "frame/core/app_const.h"
+#include "frame/core/app_facade.h"
+#include "frame/game_manager.h"
+#include "frame/main.h"
+#include "frame/managers.h"
+#include "frame/proc_init.h"
+#include "resources/load_manager_utils.h"
+
+namespace frame {
+
+// Defined here, beside the game states it switches to.
+void AppFacade::StartBattleTest() {
+    isShuttingDown = false;
+    engine::Application::SetRenderFrameInterval(1);
+    AttachManagers(*this, ManagerOrder::kBattleTest);
+    res::LoadManagerUtils::loadFromEditor = true;
+    VersionInfo::onlinePatchVer = INT32_MAX;
+    // ResourceManager.Initialize("data") joins here.
+    GameManager* game = gameManager();
+    if (!game) throw std::runtime_error("StartBattleTest: no manager is registered as \"GameManager\"");
+    game->ChangeState(std::make_shared<ProcInitBattleTest>());
+}
+
+}  // namespace frame

@@ -1,0 +1,49 @@
+#include "frame/ctrl.h"
+
+#include <stdexcept>
+
+#include "frame/core/app_facade.h"
+#include "frame/game_manager.h"
+
+namespace frame {
+
+void Ctrl::process() {
+    if (_curProc) _curProc->process();
+}
+
+void Ctrl::fixedUpdate() {
+    if (_curProc) _curProc->fixedUpdate();
+}
+
+void Ctrl::EndCurrent() {
+    // Cleared before onEnd runs, so a failing onEnd cannot leave a state current that was ended.
+    if (auto ending = std::move(_curProc)) {
+        _curProc = nullptr;
+        ending->onEnd();
+    }
+}
+
+engine::Routine Ctrl::doChangeProc(std::shared_ptr<Proc> next) {
+    EndCurrent();
+    if (auto scene = next->loadSceneName()) {
+        if (sceneLoader_)
+            sceneLoader_(*scene);
+        else
+            LoadStateScene(*scene);
+    }
+    co_await engine::NextFrame{};
+    co_await engine::NextFrame{};
+    // An overlapping switch may have begun its state meanwhile: end it, so every begun state ends once.
+    EndCurrent();
+    _curProc = next;
+    next->onBegin();
+}
+
+engine::Coroutine Ctrl::changeProc(std::shared_ptr<Proc> next) {
+    if (!next) throw std::invalid_argument("ChangeState needs a state");
+    GameManager* host = AppFacade::Instance()->gameManager();
+    if (!host) throw std::runtime_error("ChangeState: no manager is registered as \"GameManager\"");
+    return host->StartCoroutine(doChangeProc(std::move(next)));
+}
+
+}  // namespace frame

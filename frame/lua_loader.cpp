@@ -1,0 +1,127 @@
+#include "frame/lua_loader.h"
+
+#include <algorithm>
+
+#include "engine/log.h"
+#include "frame/core/trusted_digests.h"
+#include "resources/file_util.h"
+#include "resources/load_manager_utils.h"
+
+namespace frame {
+namespace {
+
+using res::LoadManagerUtils;
+using res::LoadSource;
+
+bool EndsWith(const std::string& s, const std::string& suffix) {
+    return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+bool IsRooted(const std::string& name) {
+    return !name.empty() && (name[0] == '/' || name[0] == '\\');
+}
+
+// A name from a script may name a file inside the data or package folder only.
+bool IsAllowedName(const std::string& name) {
+    if (name.find('\0') != std::string::npos) return false;
+    std::string p = LoadManagerUtils::StandardizePath(name);
+    std::size_t start = 0;
+    while (start <= p.size()) {
+        std::size_t end = p.find('/', start);
+        if (end == std::string::npos) end = p.size();
+        if (p.compare(start, end - start, "..") == 0) return false;
+        start = end + 1;
+    }
+    if (IsRooted(name)) {
+        std::string root = LoadManagerUtils::StandardizePath(LoadManagerUtils::dataPath()) + "/";
+        return p.compare(0, root.size(), root) == 0;
+    }
+    return true;
+}
+
+std::string ToText(const res::ByteArray& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
+
+}  // namespace
+
+LuaLoader::LuaLoader(std::function<binding::LuaState*()> currentState)
+    : is64Platform(sizeof(void*) != 4), currentState_(std::move(currentState)) {
+    Install(this);
+}
+
+void LuaLoader::AddSearchPath(const std::string& pattern) {
+    if (std::find(searchPaths_.begin(), searchPaths_.end(), pattern) == searchPaths_.end())
+        searchPaths_.push_back(pattern);
+}
+
+std::optional<std::string> LuaLoader::Confirmed(const std::string& key, const std::string& where,
+                                                std::string bytes) {
+    if (TrustedDigests::Current()->Confirm(key, bytes)) return bytes;
+    engine::Debug::LogError("script source refused, its digest is not confirmed: " + where);
+    return std::nullopt;
+}
+
+std::optional<std::string> LuaLoader::FindFile(const std::string& name) {
+    if (name.empty()) return std::string();
+    if (IsRooted(name)) return EndsWith(name, ".lua") ? name : name + ".lua";
+    std::string base = EndsWith(name, ".lua") ? name.substr(0, name.size() - 4) : name;
+    for (const auto& entry : searchPaths_) {
+        std::string candidate;
+        for (char c : entry) {
+            if (c == '?')
+                candidate += base;
+            else
+                candidate += c;
+        }
+        if (loadManager().FileExists(candidate, LoadSource::Auto)) return candidate;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> LuaLoader::ReadFile(const std::string& name) {
+    if (!IsAllowedName(name)) {
+        engine::Debug::LogError("script name refused: " + name.substr(0, name.find('\0')));
+        return std::nullopt;
+    }
+    const std::string& dataPath = LoadManagerUtils::dataPath();
+
+    // 1. The downloaded copy, found by name alone.
+    binding::LuaState* state = currentState_ ? currentState_() : nullptr;
+    if (state && !state->GlobalIsTrue("IsBattleTest")) {
+        std::string file = EndsWith(name, ".lua") ? name : name + ".lua";
+        std::string candidate, key;
+        if (IsRooted(file)) {
+            candidate = LoadManagerUtils::StandardizePath(file);
+            key = candidate.substr(LoadManagerUtils::StandardizePath(dataPath).size() + 1);
+        } else {
+            key = std::string(is64Platform ? "lua64/" : "lua/") + LoadManagerUtils::StandardizePath(file);
+            candidate = dataPath + "/" + key;
+        }
+        if (auto bytes = res::ReadWholeFile(candidate)) return Confirmed(key, candidate, ToText(*bytes));
+    }
+
+    // 2. Resolve on the search list.
+    std::optional<std::string> found = FindFile(name);
+    if (!found || found->empty()) return std::nullopt;
+
+    // 3. A loose copy under the data folder's Lua root for the resolved path.
+    std::string loose = dataPath + "/" + LoadManagerUtils::luaRootPath() + "/" + *found;
+    if (!IsRooted(*found) && res::RegularFileLength(loose)) {
+        if (auto bytes = res::ReadWholeFile(loose))
+            return Confirmed(
+                LoadManagerUtils::luaRootPath() + "/" + LoadManagerUtils::StandardizePath(*found), loose,
+                ToText(*bytes));
+    }
+
+    // 4. The load manager: containers (and the data folder) need confirmation, the package does not.
+    res::ILoadManager& lm = loadManager();
+    if (!lm.FileExists(*found, LoadSource::Auto)) return std::nullopt;
+    bool fromData = lm.FileExists(*found, LoadSource::Data);
+    auto bytes = lm.LoadData(*found, LoadSource::Auto);
+    if (!bytes) return std::nullopt;
+    if (fromData) return Confirmed(LoadManagerUtils::StandardizePath(*found), *found, ToText(*bytes));
+    return ToText(*bytes);
+}
+
+}  // namespace frame

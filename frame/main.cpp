@@ -1,0 +1,119 @@
+#include "frame/main.h"
+
+#include <climits>
+#include <filesystem>
+
+#include "engine/application.h"
+#include "engine/log.h"
+#include "frame/core/app_const.h"
+#include "frame/core/app_facade.h"
+#include "frame/managers.h"
+#include "frame/reporter_lua_input.h"
+#include "resources/load_manager_utils.h"
+
+namespace frame {
+
+// ---- Main: start-up at creation ----
+
+void Main::Awake() {
+    Instance = this;
+    CancelStoredNotifications();
+    // Throws when there is no "GameManager" object: the engine logs it and nothing below runs.
+    AttachManagers();
+    AppendFileSystem(engine::Application::persistentDataPath() + "/" + res::LoadManagerUtils::platformName +
+                     "_0.vq5");
+    std::error_code error;
+    if (std::filesystem::exists(
+            std::filesystem::path(engine::Application::persistentDataPath()) / kMarkerFile, error))
+        CreateLogViewer();
+    InitializeResources("data");
+    InitHotfixDll(kLoadingModule, "loading", "Loading");
+}
+
+void Main::Start() {
+    StartCoroutine(StartUpRoutine());
+}
+
+engine::Routine Main::StartUpRoutine() {
+    co_await PlatformStart();
+    StartUp();
+}
+
+engine::Routine Main::PlatformStart() {
+    try {
+        StartFirebaseCheck();
+    } catch (const std::exception& e) {
+        engine::Debug::LogError(std::string("Firebase Error ") + e.what());
+    }
+    co_await engine::NextFrame{};
+    RegisterSignInChannels();
+    InitAppsFlyer();
+}
+
+// LocalNotificationService.Inst.Init() joins here with the platform services.
+void Main::CancelStoredNotifications() {}
+
+void Main::AttachManagers() {
+    frame::AttachManagers(*facade(), ManagerOrder::kMain);
+}
+
+// The resource manager's load manager AppendFileSystem(containerPath) joins here; a missing file is no error.
+void Main::AppendFileSystem(const std::string&) {}
+
+void Main::CreateLogViewer() {
+    frame::CreateLogViewer();
+}
+
+// ResourceManager.Initialize(manifestBundle) joins here.
+void Main::InitializeResources(const std::string&) {}
+
+// HotfixCodeManager.InitHotfixDll(path, name, entryClass) joins here; its result is not used.
+void Main::InitHotfixDll(const std::string&, const std::string&, const std::string&) {}
+
+// The Firebase dependency check and its continuation (push messaging) join here with the platform services.
+void Main::StartFirebaseCheck() {}
+
+// AppleSignInManager.Register, GoogleSignInManager.Register, FacebookManager.Register join here, in this
+// order.
+void Main::RegisterSignInChannels() {}
+
+// PlatformUtilsSharp.InitAppsFlyer(developer key, store application id) joins here.
+void Main::InitAppsFlyer() {}
+
+void Main::StartUp() {
+    facade()->StartUp();
+}
+
+// ---- MainBattleTest ----
+
+void MainBattleTest::Start() {
+    startTime = std::chrono::system_clock::now();
+    StartCoroutine(BattleTestStart());
+}
+
+engine::Routine MainBattleTest::BattleTestStart() {
+    co_await engine::NextFrame{};
+    engine::Logger::SetFilter(engine::LogType::Log);
+    facade()->StartBattleTest();
+}
+
+// ---- Editor entries ----
+
+void EditorMain::Awake() {
+    Instance = this;
+    frame::AttachManagers(*facade(), ManagerOrder::kEditor);
+    res::LoadManagerUtils::loadFromEditor = true;
+    VersionInfo::onlinePatchVer = INT32_MAX;
+}
+
+void EditorMain::OnDestroy() {
+    // LuaManager.DestroyLua() joins here with the Lua host.
+    AppFacade::Destroy();
+}
+
+void BattleEditorMain::Start() {
+    frame::CreateLogViewer();
+    frame::AttachManagers(*facade(), ManagerOrder::kBattleEditor);
+}
+
+}  // namespace frame

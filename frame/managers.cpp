@@ -1,0 +1,46 @@
+#include "frame/managers.h"
+
+#include <map>
+#include <string>
+
+#include "frame/game_manager.h"
+#include "frame/sound_manager.h"
+#include "net/network_manager.h"
+
+namespace frame {
+namespace {
+
+using Attach = void (*)(AppFacade&, const char* name);
+
+template <class T>
+void AttachAs(AppFacade& facade, const char* name) {
+    facade.AddManager<T>(name);
+}
+
+// One line per manager class. A manager joins here once its class exists, e.g.
+//   {ManagerName::Resource, &AttachAs<res::ResourceManager>},
+const std::map<std::string, Attach>& Known() {
+    static const std::map<std::string, Attach> known = {
+        {ManagerName::Network, &AttachAs<net::NetworkManager>},
+        {ManagerName::Sound, &AttachAs<SoundManager>},
+
+        {ManagerName::Game, &AttachAs<GameManager>},
+
+    };
+    return known;
+}
+
+}  // namespace
+
+bool KnowsManager(const char* name) {
+    return Known().count(name) > 0;
+}
+
+void AttachManagers(AppFacade& facade, std::initializer_list<const char*> order) {
+    for (const char* name : order) {
+        auto it = Known().find(name);
+        if (it != Known().end()) it->second(facade, name);
+    }
+}
+
+}  // namespace frame

@@ -1,0 +1,28 @@
+#include "frame/proc_init.h"
+
+#include <any>
+
+#include "frame/core/app_facade.h"
+#include "frame/core/event_manager.h"
+
+namespace frame {
+
+// The Lua start, in this order. Each step joins here when the unit it calls exists:
+//   1. LocalNotificationService.Inst.Init(): cancel the stored local notifications again.
+//   2. ResourceManager.Initialize("data") on the manager registered as "ResourceManager".
+//   3. LuaManager.InitStart(): the Lua state with its native modules, MULTI_THREAD_LUA_GC = true.
+//   4. Register the generated script wrappers; empty the delegate factories, register the bridges again.
+//   5. HotfixCodeManager.InitHotfixDll("Hotfix/hotfix.dll.txt", "hotfix", "HotFix"); its result is not used.
+//   6. LuaManager.InitStart1(): search paths, binding start, frame beats, render hooks, collection thread.
+//   7. The Lua global BundleID = the application's package name.
+//   8. Run "Main.lua".
+//   9. Call the Lua global startFunction_; an error when it is not a function.
+// An error in any step ends onBegin there; the engine logs it and this state stays current.
+void StartUpProc::onBegin() {}
+
+void StartUpProc::onEnd() {
+    if (auto* events = AppFacade::Instance()->eventManager())
+        events->DispatchEvent("ui_lua_start", std::any());
+}
+
+}  // namespace frame

@@ -1,0 +1,168 @@
+#include "frame/main.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "engine/application.h"
+#include "engine/component_types.h"
+#include "engine/scene_manager.h"
+#include "frame/component_registry.h"
+#include "frame/core/app_const.h"
+#include "frame/core/un_destroy.h"
+#include "frame/game_manager.h"
+#include "frame/test/frame_fixture.h"
+#include "resources/load_manager_utils.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Trace = std::vector<std::string>;
+
+Trace* trace = nullptr;
+bool firebaseFails = false;
+
+// Main with every step that reaches another unit recorded; manager attachment still happens.
+class RecordingMain : public frame::Main {
+  protected:
+    void CancelStoredNotifications() override { trace->push_back("cancel notifications"); }
+    void AttachManagers() override {
+        trace->push_back("attach managers");
+        Main::AttachManagers();
+    }
+    void AppendFileSystem(const std::string& path) override {
+        trace->push_back("append " + fs::path(path).filename().string());
+    }
+    void CreateLogViewer() override { trace->push_back("log viewer"); }
+    void InitializeResources(const std::string& manifest) override {
+        trace->push_back("initialize " + manifest);
+    }
+    void InitHotfixDll(const std::string& path, const std::string& name, const std::string& entry) override {
+        trace->push_back("hotfix " + path + " " + name + " " + entry);
+    }
+    void StartFirebaseCheck() override {
+        trace->push_back("firebase");
+        if (firebaseFails) throw std::runtime_error("no play services");
+    }
+    void RegisterSignInChannels() override { trace->push_back("sign-in"); }
+    void InitAppsFlyer() override { trace->push_back("appsflyer"); }
+    void StartUp() override { trace->push_back("StartUp"); }
+};
+
+class MainTest : public frametest::FrameTest {
+  protected:
+    void SetUp() override {
+        FrameTest::SetUp();
+        trace = &recorded;
+        firebaseFails = false;
+        dir = fs::temp_directory_path() / ("main_" + std::to_string(::getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        engine::Application::SetPersistentDataPath(dir.string());
+    }
+    void TearDown() override {
+        FrameTest::TearDown();
+        fs::remove_all(dir);
+        trace = nullptr;
+    }
+    Trace recorded;
+    fs::path dir;
+};
+
+const Trace kCreation = {"cancel notifications", "attach managers", "append android_0.vq5"};
+const Trace kAfterMarker = {"initialize data", "hotfix Internal/Script/loading.dll.txt loading Loading"};
+
+TEST_F(MainTest, StartUpAtCreationRunsItsStepsInOrder) {
+    struct Case {
+        const char* what;
+        bool marker;
+        Trace expected;
+    };
+    Trace without = kCreation, with = kCreation;
+    without.insert(without.end(), kAfterMarker.begin(), kAfterMarker.end());
+    with.push_back("log viewer");
+    with.insert(with.end(), kAfterMarker.begin(), kAfterMarker.end());
+    for (const Case& c :
+         {Case{"marker file absent", false, without}, Case{"marker file present", true, with}}) {
+        SCOPED_TRACE(c.what);
+        recorded.clear();
+        if (c.marker) std::ofstream(dir / "pinkmarmalade") << "";
+        auto* main = host->AddComponent<RecordingMain>();
+        EXPECT_EQ(recorded, c.expected) << "all of it before AddComponent returns";
+        EXPECT_EQ(frame::Main::Instance.get(), main);
+        EXPECT_NE(frame::AppFacade::Instance()->gameManager(), nullptr);
+        player->DestroyNow(main);
+    }
+}
+
+TEST_F(MainTest, WithoutTheGameManagerObjectStartUpStopsAtTheFirstAttach) {
+    player->DestroyNow(host);
+    auto* other = engine::GameObject::Create("Start");
+    other->AddComponent<RecordingMain>();
+    EXPECT_EQ(recorded, (Trace{"cancel notifications", "attach managers"}));
+    ASSERT_EQ(Messages(engine::LogType::Exception).size(), 1u);
+    EXPECT_NE(Messages(engine::LogType::Exception)[0].find("GameManager"), std::string::npos);
+}
+
+TEST_F(MainTest, TheFirstFramesRunThePlatformStartThenStartUp) {
+    for (bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "firebase check fails" : "firebase check starts");
+        firebaseFails = fails;
+        auto* main = host->AddComponent<RecordingMain>();
+        recorded.clear();
+        Frame();
+        EXPECT_EQ(recorded, (Trace{"firebase"}));
+        Frame();
+        EXPECT_EQ(recorded, (Trace{"firebase", "sign-in", "appsflyer", "StartUp"}));
+        player->DestroyNow(main);
+    }
+    EXPECT_EQ(Messages(engine::LogType::Error),
+              (std::vector<std::string>{"Firebase Error no play services"}));
+}
+
+TEST_F(MainTest, BattleTestStartSwitchesToItsStartUpState) {
+    res::LoadManagerUtils::loadFromEditor = false;
+    frame::VersionInfo::onlinePatchVer = 0;
+    frame::AppFacade::isShuttingDown = true;
+    engine::Logger::SetFilter(engine::LogType::Error);
+    host->AddComponent<frame::MainBattleTest>();
+    Frame();  // first frame: the routine starts and yields
+    EXPECT_EQ(frame::AppFacade::Instance()->gameManager(), nullptr);
+    Frame();  // StartBattleTest
+    auto* game = frame::AppFacade::Instance()->gameManager();
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(engine::Logger::Filter(), engine::LogType::Log);
+    EXPECT_FALSE(frame::AppFacade::isShuttingDown);
+    EXPECT_TRUE(res::LoadManagerUtils::loadFromEditor);
+    EXPECT_EQ(frame::VersionInfo::onlinePatchVer, INT32_MAX);
+    EXPECT_EQ(game->CurrentStateName(), "");
+    Frame();
+    Frame();
+    EXPECT_EQ(game->CurrentStateName(), "ProcInitBattleTest");
+    res::LoadManagerUtils::loadFromEditor = false;
+    frame::VersionInfo::onlinePatchVer = 0;
+}
+
+TEST_F(MainTest, ScenesFromDataCarryTheEntryComponents) {
+    frame::RegisterSceneComponentTypes();
+    engine::SceneManager::RegisterScene(
+        {"battle", {{"Battle", {"MainBattleTest"}}, {"Systems", {"UnDestroy", "FirstExecution"}}}});
+    engine::SceneManager::LoadScene("battle");
+    Frame();
+    auto* systems = engine::GameObject::Find("Systems");
+    ASSERT_NE(systems, nullptr);
+    EXPECT_NE(systems->GetComponent<frame::FirstExecution>(), nullptr);
+    EXPECT_NE(engine::GameObject::Find("Battle")->GetComponent<frame::MainBattleTest>(), nullptr);
+    Frame();
+    EXPECT_TRUE(systems->survivesSceneLoads()) << "UnDestroy's first frame";
+    EXPECT_NE(frame::AppFacade::Instance()->gameManager(), nullptr) << "the battle-test start ran";
+    res::LoadManagerUtils::loadFromEditor = false;
+    frame::VersionInfo::onlinePatchVer = 0;
+    engine::Logger::SetFilter(engine::LogType::Log);
+}
+
+}  // namespace
