@@ -7,6 +7,8 @@
 #include "frame/core/thread_manager.h"
 #include "frame/game_manager.h"
 #include "frame/sound_manager.h"
+#include "net/network_manager.h"
+#include "resources/resource_manager.h"
 
 namespace frame {
 namespace {
@@ -22,6 +24,8 @@ void AttachAs(AppFacade& facade, const char* name) {
 //   {ManagerName::Resource, &AttachAs<res::ResourceManager>},
 const std::map<std::string, Attach>& Known() {
     static const std::map<std::string, Attach> known = {
+        {ManagerName::Resource, &AttachAs<res::ResourceManager>},
+        {ManagerName::Network, &AttachAs<net::NetworkManager>},
         {ManagerName::Sound, &AttachAs<SoundManager>},
 
         {ManagerName::Game, &AttachAs<GameManager>},
