@@ -64,4 +64,9 @@ std::int64_t Settings::Int(std::string_view key, std::int64_t fallback) {
     return it->get<std::int64_t>();
 }
 
+nlohmann::json Settings::All() {
+    std::lock_guard lock(H().mutex);
+    return H().values;
+}
+
 }  // namespace frame

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,8 @@ class Settings {
 
     static std::string Text(std::string_view key, std::string_view fallback = {});
     static std::int64_t Int(std::string_view key, std::int64_t fallback);
+    // A copy of every value (an object), for units that read a group of settings at once.
+    static nlohmann::json All();
 
     // Keys the client reads.
     static constexpr const char* kDigestPublicKey = "digestPublicKey";
