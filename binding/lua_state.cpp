@@ -91,6 +91,8 @@ LuaState::LuaState() {
     lua_pushcfunction(L_, Print);
     lua_setglobal(L_, "print");
     InstallModuleLoader();
+    PushMessageHandler(L_);
+    handlerRef_ = luaL_ref(L_, LUA_REGISTRYINDEX);
     lua_settop(L_, 0);
 }
 
