@@ -42,7 +42,7 @@ const fs::path& Package() {
 }
 
 void BM_LuaUnzipHelper(benchmark::State& state) {
-    const fs::path package = Package();
+    const fs::path& package = Package();
     const std::string out = (Folder() / "ours").string();
     for (auto _ : state) {
         std::ifstream in(package, std::ios::binary);

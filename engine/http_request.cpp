@@ -29,6 +29,9 @@ struct MultiState {
     std::map<CURL*, std::shared_ptr<WebRequest>> active;
 };
 
+// Made by the first request, so a frame loop that never sends one never starts curl.
+MultiState* g_state = nullptr;
+
 MultiState& State() {
     static std::once_flag once;
     static MultiState state;
@@ -36,6 +39,7 @@ MultiState& State() {
         curl_global_init(CURL_GLOBAL_DEFAULT);
         state.multi = curl_multi_init();
         if (!state.multi) throw std::runtime_error("curl_multi_init failed");
+        g_state = &state;
     });
     return state;
 }
@@ -199,8 +203,8 @@ void Http::Remove(WebRequest* request) {
 }
 
 void Http::Pump() {
-    auto& state = State();
-    if (state.active.empty()) return;
+    if (!g_state || g_state->active.empty()) return;
+    auto& state = *g_state;
     int running = 0;
     curl_multi_perform(state.multi, &running);
     std::vector<std::pair<CURL*, CURLcode>> finished;

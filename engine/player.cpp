@@ -8,6 +8,7 @@
 #include "engine/application.h"
 #include "engine/component.h"
 #include "engine/game_object.h"
+#include "engine/http_request.h"
 #include "engine/log.h"
 #include "engine/render_hooks.h"
 #include "engine/scene_manager.h"
@@ -82,6 +83,7 @@ void Player::Step() {
     lastNow_ = now;
 
     detail::DeliverQueuedMessages();
+    Http::Pump();  // handler callbacks of web requests run here, on the main thread
     detail::RunPendingSceneLoads();
     RunStarts();
 

@@ -7,6 +7,8 @@
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/messages.h"
+#include "frame/core/app_facade.h"
+#include "frame/lua_manager.h"
 
 namespace frame {
 
@@ -44,8 +46,10 @@ void ReporterLuaInputMessageReceiver::Awake() {
 }
 
 void ReporterLuaInputMessageReceiver::OnDoLua(const std::string& text) {
-    (void)text;
-    throw std::runtime_error("OnDoLua: there is no Lua state to run the text in");
+    auto* manager = AppFacade::Instance()->luaManager();
+    if (!manager || !manager->lua())
+        throw std::runtime_error("OnDoLua: there is no Lua state to run the text in");
+    manager->lua()->DoString(text, "ReporterLuaInput");
 }
 
 engine::GameObject* CreateLogViewer() {

@@ -16,6 +16,10 @@ const fs::path& Root() {
     static const fs::path root = [] {
         fs::path p = fs::temp_directory_path() / ("vandrel_fuzz_unzip_" + std::to_string(::getpid()));
         fs::create_directories(p / "release");
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(Root(), ec);
+        });
         return p;
     }();
     return root;

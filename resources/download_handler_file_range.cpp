@@ -12,6 +12,8 @@
 #include <stdexcept>
 
 #include "engine/log.h"
+#include "engine/player.h"
+#include "engine/time.h"
 #include "resources/res_events.h"
 
 namespace res {
@@ -26,6 +28,7 @@ double Now() {
         std::lock_guard lock(g_clockMutex);
         if (g_clock) return g_clock();
     }
+    if (engine::Player::Current()) return engine::Time::time();  // the frame's time
     static const auto start = std::chrono::steady_clock::now();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -71,6 +74,7 @@ DownloadHandlerFileRange::DownloadHandlerFileRange(const std::string& path,
       Path(path),
       request_(request),
       onProgress(std::move(progressDelegate)) {
+    EnsureEventRoute();
     FileStream = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (FileStream < 0) throw std::runtime_error("cannot open " + path + ": " + std::strerror(errno));
     struct stat st {};

@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "engine/log.h"
+#include "frame/core/app_facade.h"
 #include "frame/core/thread_manager.h"
 #include "resources/md5_helper.h"
 #include "resources/res_events.h"
@@ -350,6 +351,7 @@ bool LuaUnzipHelper::IsContainedEntryName(const std::string& name) {
 void LuaUnzipHelper::StartUnzipJobSync(std::istream& zipContent, const std::string& releasePath,
                                        const ProgressCallBack& progressCallBack, const EntryCallBack& onUnzip,
                                        std::stop_token stop) {
+    if (engine::Logger::OnMainThread()) EnsureEventRoute();
     StreamSource state{&zipContent};
     zip_error_init(&state.error);
     struct ErrorFini {
@@ -363,6 +365,7 @@ void LuaUnzipHelper::StartUnzipJobSync(std::span<const std::uint8_t> zipContent,
                                        const std::string& releasePath,
                                        const ProgressCallBack& progressCallBack, const EntryCallBack& onUnzip,
                                        std::stop_token stop) {
+    if (engine::Logger::OnMainThread()) EnsureEventRoute();
     Unpack(BufferZipSource(zipContent), releasePath, progressCallBack, onUnzip, stop);
 }
 
@@ -413,6 +416,7 @@ std::shared_ptr<frame::ThreadJob> LuaUnzipHelper::StartUnzipJob(frame::ThreadMan
                                                                 std::shared_ptr<std::istream> content,
                                                                 const std::string& releasePath,
                                                                 ProgressCallBack progressCallBack) {
+    EnsureEventRoute();
     std::error_code ec;
     fs::create_directories(releasePath, ec);
     if (ec) throw UnzipError("cannot create the release folder " + releasePath + ": " + ec.message());
@@ -433,10 +437,31 @@ std::shared_ptr<frame::ThreadJob> LuaUnzipHelper::StartUnzipThreadJob(frame::Thr
                                                                       std::vector<std::uint8_t> zipContent,
                                                                       const std::string& releasePath,
                                                                       ProgressCallBack progressCallBack) {
+    EnsureEventRoute();
     return manager.SetJob([bytes = std::move(zipContent), releasePath,
                            progress = std::move(progressCallBack)](std::stop_token stop) {
         UnzipAndCheck(bytes, releasePath, progress, stop);
     });
+}
+
+frame::ThreadManager& ApplicationThreadManager() {
+    auto* manager = frame::AppFacade::Instance()->threadManager();
+    if (!manager) throw std::runtime_error("no ThreadManager is registered");
+    return *manager;
+}
+
+std::shared_ptr<frame::ThreadJob> LuaUnzipHelper::StartUnzipJob(std::shared_ptr<std::istream> content,
+                                                                const std::string& releasePath,
+                                                                ProgressCallBack progressCallBack) {
+    return StartUnzipJob(ApplicationThreadManager(), std::move(content), releasePath,
+                         std::move(progressCallBack));
+}
+
+std::shared_ptr<frame::ThreadJob> LuaUnzipHelper::StartUnzipThreadJob(std::vector<std::uint8_t> zipContent,
+                                                                      const std::string& releasePath,
+                                                                      ProgressCallBack progressCallBack) {
+    return StartUnzipThreadJob(ApplicationThreadManager(), std::move(zipContent), releasePath,
+                               std::move(progressCallBack));
 }
 
 }  // namespace res

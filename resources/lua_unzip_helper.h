@@ -76,6 +76,14 @@ class LuaUnzipHelper {
                                                                  const std::string& releasePath,
                                                                  ProgressCallBack progressCallBack);
 
+    // The same on the application's ThreadManager (AppFacade); throws when none is registered.
+    static std::shared_ptr<frame::ThreadJob> StartUnzipJob(std::shared_ptr<std::istream> content,
+                                                           const std::string& releasePath,
+                                                           ProgressCallBack progressCallBack);
+    static std::shared_ptr<frame::ThreadJob> StartUnzipThreadJob(std::vector<std::uint8_t> zipContent,
+                                                                 const std::string& releasePath,
+                                                                 ProgressCallBack progressCallBack);
+
     // Checks the files under releasePath against its "MD5" manifest, raising
     // "CHECK_CONFIGMD5_PROGRESS" after each file. packageEntries are the names the package itself
     // carried: a manifest that is not among them counts as missing.
@@ -93,5 +101,8 @@ class LuaUnzipHelper {
     // Whether an entry name (already with "/" separators) may be joined to the release folder.
     static bool IsContainedEntryName(const std::string& name);
 };
+
+// The application's job manager (AppFacade); throws when none is registered.
+frame::ThreadManager& ApplicationThreadManager();
 
 }  // namespace res

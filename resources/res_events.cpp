@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "frame/core/app_facade.h"
 #include "frame/core/event_manager.h"
 
 namespace res {
@@ -29,6 +30,14 @@ void RouteEventsTo(frame::EventManager* manager) {
     if (!manager) return SetEventSink(nullptr);
     SetEventSink(
         [manager](const std::string& name, const std::any& param) { manager->DispatchEvent(name, param); });
+}
+
+void EnsureEventRoute() {
+    {
+        std::lock_guard lock(g_sinkMutex);
+        if (g_sink) return;
+    }
+    if (auto* manager = frame::AppFacade::Instance()->eventManager()) RouteEventsTo(manager);
 }
 
 }  // namespace res

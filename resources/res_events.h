@@ -24,5 +24,8 @@ using EventSink = std::function<void(const std::string& name, const std::any& pa
 void SetEventSink(EventSink sink);
 // Sends the events to the event bus (null: nowhere). The manager must outlive the routing.
 void RouteEventsTo(frame::EventManager* manager);
+// On the main thread, where the operations that raise events start: routes the events to the
+// application's event bus unless a route or sink is already installed.
+void EnsureEventRoute();
 
 }  // namespace res

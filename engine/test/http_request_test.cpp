@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/player.h"
 #include "engine/testing/http_file_server.h"
 
 namespace {
@@ -100,6 +101,22 @@ TEST(HttpRequestThreaded, FailuresEndTheRequestWithoutCompletion) {
                     handler->calls.end());
         EXPECT_LE(handler->body.size(), 1024u);
     }
+}
+
+TEST(HttpRequestThreaded, TheFrameLoopPumpsRequests) {
+    HttpFileServer server;
+    server.AddFile("/f", "frame-pumped");
+    engine::Player player;
+    auto request = WebRequest::Get(server.Url("/f"));
+    auto handler = std::make_shared<RecordingHandler>();
+    request->SetDownloadHandler(handler);
+    request->SendWebRequest();
+    for (int i = 0; i < 1000 && !request->isDone(); ++i) {
+        Http::Wait(10);
+        player.Step();
+    }
+    ASSERT_TRUE(request->isDone());
+    EXPECT_EQ(handler->body, "frame-pumped");
 }
 
 TEST(HttpRequest, RefusesHeaderInjection) {

@@ -11,6 +11,8 @@
 #include "engine/log_viewer.h"
 #include "engine/player.h"
 #include "engine/screen.h"
+#include "frame/test/frame_fixture.h"
+#include "frame/test/lua_host_fixture.h"
 
 namespace {
 
@@ -18,25 +20,21 @@ using engine::GuiCall;
 using engine::GuiPass;
 using engine::LogViewer;
 
-class ConsoleTest : public ::testing::Test {
+// The console without a Lua manager registered.
+class ConsoleTest : public frametest::FrameTest {
   protected:
     void SetUp() override {
-        engine::Logger::Reset();
+        FrameTest::SetUp();
         engine::Screen::Reset();
         engine::Screen::SetResolution(800, 1000);
         GuiPass::Reset();
-        player = std::make_unique<engine::Player>(std::make_shared<engine::ManualClock>());
-        engine::Logger::AddCallback([this](const std::string& m, const std::string&, engine::LogType t) {
-            if (t == engine::LogType::Exception) exceptions.push_back(m);
-        });
         object = frame::CreateLogViewer();
         viewer = object->GetComponent<LogViewer>();
         receiver = object->GetComponent<frame::ReporterLuaInputMessageReceiver>();
         player->Step();
     }
     void TearDown() override {
-        player.reset();
-        engine::Logger::Reset();
+        FrameTest::TearDown();
         engine::Screen::Reset();
         GuiPass::Reset();
     }
@@ -48,12 +46,15 @@ class ConsoleTest : public ::testing::Test {
         auto areas = GuiPass::Records(GuiCall::TextArea);
         return areas.size() == 1 ? areas[0].content.text : "<no text area>";
     }
+    std::size_t Exceptions() const {
+        std::size_t n = 0;
+        for (const auto& l : logs) n += l.type == engine::LogType::Exception;
+        return n;
+    }
 
-    std::unique_ptr<engine::Player> player;
     engine::GameObject* object = nullptr;
     LogViewer* viewer = nullptr;
     frame::ReporterLuaInputMessageReceiver* receiver = nullptr;
-    std::vector<std::string> exceptions;
 };
 
 TEST_F(ConsoleTest, ToolbarButtonFollowsSaveLogsAndOpensThePage) {
@@ -110,7 +111,69 @@ TEST_F(ConsoleTest, AFailedRunIsLoggedAsAnExceptionAndReturnsToTheLogs) {
     Press("执行");
     EXPECT_EQ(viewer->currentView, LogViewer::Logs);
     EXPECT_EQ(receiver->page()->lua, "this is not lua");
-    ASSERT_EQ(exceptions.size(), 1u);
+    EXPECT_EQ(Exceptions(), 1u);
 }
 
 }  // namespace
+
+namespace frame::testing {
+namespace {
+
+// The console over the game's Lua state.
+class ConsoleLuaTest : public LuaHostTest {
+  protected:
+    void SetUp() override {
+        LuaHostTest::SetUp();
+        engine::Screen::Reset();
+        GuiPass::Reset();
+        lua->InitStart();
+        viewer = frame::CreateLogViewer()->GetComponent<LogViewer>();
+        player->Step();
+    }
+    void TearDown() override {
+        GuiPass::Reset();
+        LuaHostTest::TearDown();
+    }
+    void Run(const std::string& text) {
+        GuiPass::Press("Edit Lua");
+        player->Step();
+        GuiPass::Type(text);
+        GuiPass::Press("执行");
+        player->Step();
+    }
+    std::vector<std::string> Exceptions() const {
+        std::vector<std::string> out;
+        for (const auto& l : logs)
+            if (l.type == engine::LogType::Exception) out.push_back(l.message);
+        return out;
+    }
+    LogViewer* viewer = nullptr;
+};
+
+TEST_F(ConsoleLuaTest, RunsTheTextInTheGameStateAndKeepsIt) {
+    Run("consoleRuns = (consoleRuns or 0) + 1");
+    Run("consoleRuns = (consoleRuns or 0) + 1");
+    EXPECT_EQ(lua->lua()->GetGlobal<int>("consoleRuns"), 2);
+    EXPECT_EQ(viewer->currentView, LogViewer::Logs);
+    EXPECT_TRUE(Exceptions().empty());
+    Run("");  // an empty chunk runs and returns to the log view
+    EXPECT_TRUE(Exceptions().empty());
+    EXPECT_EQ(viewer->currentView, LogViewer::Logs);
+}
+
+TEST_F(ConsoleLuaTest, ErrorsAreLoggedAsExceptionsAndTheGameGoesOn) {
+    for (const char* text : {"error('console boom')", "this is not lua"}) {
+        Run(text);
+        ASSERT_FALSE(Exceptions().empty()) << text;
+        EXPECT_EQ(viewer->currentView, LogViewer::Logs);
+        auto page = viewer->gameObject()->GetComponent<frame::ReporterLuaInputMessageReceiver>()->page();
+        EXPECT_EQ(page->lua, text);
+    }
+    EXPECT_NE(Exceptions()[0].find("console boom"), std::string::npos);
+    EXPECT_NE(Exceptions()[0].find("ReporterLuaInput"), std::string::npos);
+    Run("consoleAlive = true");
+    EXPECT_TRUE(lua->lua()->GlobalIsTrue("consoleAlive"));
+}
+
+}  // namespace
+}  // namespace frame::testing

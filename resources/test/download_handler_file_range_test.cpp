@@ -26,11 +26,7 @@ namespace {
 class DownloadTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        folder_ =
-            fs::temp_directory_path() / ("vandrel_download_" + std::to_string(::getpid()) + "_" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
+        folder_ = folder.path();
         content_.resize(300000);
         for (std::size_t i = 0; i < content_.size(); ++i)
             content_[i] = static_cast<char>((i * 31) ^ (i >> 8));

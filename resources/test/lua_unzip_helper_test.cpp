@@ -11,6 +11,7 @@
 
 #include "frame/core/event_manager.h"
 #include "frame/core/thread_manager.h"
+#include "resources/main_thread_progress.h"
 #include "resources/md5_helper.h"
 #include "resources/res_events.h"
 #include "resources/test/file_text.h"
@@ -47,10 +48,7 @@ std::vector<std::string> FilesBelow(const fs::path& root) {
 class UnzipTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() / ("vandrel_unzip_" + std::to_string(::getpid()) + "_" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
-        fs::create_directories(root_);
+        root_ = folder_.path();
         release_ = (root_ / "release").string();
         res::SetEventSink([this](const std::string& name, const std::any& value) {
             std::lock_guard lock(eventsMutex_);
@@ -323,7 +321,22 @@ TEST_F(UnzipJobThreaded, StreamJobClearsLooseFilesThenUnpacksOnItsThread) {
     EXPECT_EQ(delivered[1], std::make_pair(std::this_thread::get_id(), 1.0f));
 }
 
+TEST_F(UnzipJobThreaded, ScriptCallbacksRunOnTheMainThreadAtTheDrain) {
+    std::vector<std::pair<std::thread::id, float>> calls;
+    auto callback =
+        res::OnMainThread(events, [&](float p) { calls.emplace_back(std::this_thread::get_id(), p); });
+    auto zip = ZipBuilder().Add("a.txt", "alpha").Add("b.txt", "beta").BuildString();
+    auto job =
+        LuaUnzipHelper::StartUnzipJob(jobs, std::make_shared<std::istringstream>(zip), release_, callback);
+    WaitFor(job);
+    EXPECT_TRUE(calls.empty());  // nothing ran on the job's thread
+    events.DrainQueuedEvents();
+    const auto main = std::this_thread::get_id();
+    EXPECT_EQ(calls, (std::vector<std::pair<std::thread::id, float>>{{main, 0.5f}, {main, 1.0f}}));
+}
+
 TEST_F(UnzipJobThreaded, BytesJobKeepsTheManifestFailure) {
+    engine::Logger::DeliverQueued();  // what earlier jobs logged goes out first
     res::testing::LogCapture log;
     auto zip = ZipBuilder().Add("a.txt", "alpha").Add("MD5", R"([{"name":"a.txt","md5":"00"}])").Build();
     auto job = LuaUnzipHelper::StartUnzipThreadJob(jobs, zip, release_, nullptr);
@@ -335,7 +348,7 @@ TEST_F(UnzipJobThreaded, BytesJobKeepsTheManifestFailure) {
         EXPECT_EQ(std::string(e.what()), "config data Md5 error a.txt" + Md5Hex("alpha") + " 00");
     }
     engine::Logger::DeliverQueued();
-    ASSERT_EQ(log.errors.size(), 1u);
+    ASSERT_EQ(log.errors.size(), 1u) << ::testing::PrintToString(log.errors);
     EXPECT_EQ(log.errors[0].rfind("Job Exception: ", 0), 0u);
 }
 
