@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "binding/object_array.h"
 #include "engine/log.h"
 
 namespace binding {
@@ -93,6 +94,7 @@ LuaState::LuaState() {
     InstallModuleLoader();
     PushMessageHandler(L_);
     handlerRef_ = luaL_ref(L_, LUA_REGISTRYINDEX);
+    RegisterObjectArray(L_);
     lua_settop(L_, 0);
 }
 

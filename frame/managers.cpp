@@ -4,6 +4,7 @@
 #include <string>
 
 #include "frame/game_manager.h"
+#include "frame/lua_manager.h"
 #include "frame/sound_manager.h"
 
 namespace frame {
@@ -20,6 +21,7 @@ void AttachAs(AppFacade& facade, const char* name) {
 //   {ManagerName::Resource, &AttachAs<res::ResourceManager>},
 const std::map<std::string, Attach>& Known() {
     static const std::map<std::string, Attach> known = {
+        {ManagerName::Lua, &AttachAs<LuaManager>},
         {ManagerName::Sound, &AttachAs<SoundManager>},
 
         {ManagerName::Game, &AttachAs<GameManager>},
