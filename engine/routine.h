@@ -8,6 +8,8 @@
 //   }
 //   Coroutine c = component->StartCoroutine(Blink(3));   // the first step runs before this returns
 //
+// A routine's frame keeps its parameters, so pass what it needs as parameters: a coroutine lambda's
+// captures live in the lambda object, which is usually gone before the routine's second step.
 // A started routine belongs to its component and stops when the component is destroyed. An exception
 // that leaves a nested routine comes out of its co_await in the caller; one that leaves the outermost
 // routine is logged and ends that routine only.

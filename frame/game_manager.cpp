@@ -5,14 +5,18 @@
 #include "engine/log.h"
 #include "engine/screen.h"
 #include "frame/core/app_facade.h"
-#include "frame/lua_globals.h"
+#include "frame/lua_manager.h"
 
 namespace frame {
 
-LuaGlobals* LuaWithState() {
-    auto* lua = dynamic_cast<LuaGlobals*>(AppFacade::Instance()->GetManagerByName(ManagerName::Lua));
-    return lua && lua->HasLuaState() ? lua : nullptr;
+namespace {
+// The Lua state of the registered Lua manager, while it holds one. Its Call skips a missing function
+// silently and raises a Lua error as an exception of the call, which ends only this callback.
+binding::LuaState* LuaWithState() {
+    LuaManager* lua = AppFacade::Instance()->luaManager();
+    return lua && lua->HasLuaState() ? lua->lua() : nullptr;
 }
+}  // namespace
 
 void GameManager::Awake() {
     engine::Screen::SetSleepTimeout(engine::SleepTimeout::NeverSleep);
@@ -31,20 +35,20 @@ void GameManager::FixedUpdate() {
 }
 
 void GameManager::OnApplicationFocus(bool focus) {
-    if (auto* lua = LuaWithState()) lua->CallGlobal("CSCall_OnApplicationFocus", focus);
+    if (auto* lua = LuaWithState()) lua->Call("CSCall_OnApplicationFocus", focus);
 }
 
 void GameManager::OnApplicationPause(bool pause) {
-    if (auto* lua = LuaWithState()) lua->CallGlobal("CSCall_OnApplicationPause", pause);
+    if (auto* lua = LuaWithState()) lua->Call("CSCall_OnApplicationPause", pause);
 }
 
 void GameManager::OnApplicationQuit() {
     AppFacade::isShuttingDown = true;
-    if (auto* lua = LuaWithState()) lua->CallGlobal("CSCall_OnApplicationQuit");
+    if (auto* lua = LuaWithState()) lua->Call("CSCall_OnApplicationQuit");
 }
 
 void GameManager::OnSceneLoaded(const engine::Scene& scene, engine::LoadSceneMode) {
-    if (auto* lua = LuaWithState()) lua->CallGlobal("OnLevelWasLoaded", scene.name);
+    if (auto* lua = LuaWithState()) lua->Call("OnLevelWasLoaded", scene.name);
 }
 
 void GameManager::OnDestroy() {

@@ -8,9 +8,9 @@
 
 #include "engine/screen.h"
 #include "engine/time.h"
-#include "frame/lua_globals.h"
 #include "frame/proc_init.h"
 #include "frame/test/frame_fixture.h"
+#include "frame/test/lua_host_fixture.h"
 
 namespace {
 
@@ -32,21 +32,6 @@ class Recorded : public frame::Proc {
     std::string label_;
     Trace* trace_;
     std::optional<std::string> scene_;
-};
-
-// Stands in for the Lua manager.
-class FakeLua : public frame::Manager, public frame::LuaGlobals {
-  public:
-    bool HasLuaState() const override { return hasState; }
-    void CallGlobal(const std::string& f) override { calls->push_back(f); }
-    void CallGlobal(const std::string& f, bool a) override {
-        calls->push_back(f + (a ? "(true)" : "(false)"));
-    }
-    void CallGlobal(const std::string& f, const std::string& a) override {
-        calls->push_back(f + "(" + a + ")");
-    }
-    bool hasState = true;
-    Trace* calls = nullptr;  // outlives the manager, which quitting destroys
 };
 
 class GameManagerTest : public frametest::FrameTest {
@@ -153,29 +138,40 @@ TEST_F(GameManagerTest, StartUpStatesAreNamedByTheirClass) {
     EXPECT_EQ(engine::Screen::sleepTimeout(), engine::SleepTimeout::NeverSleep);
 }
 
-TEST_F(GameManagerTest, NotificationsReachTheScriptsOnlyWhileALuaStateExists) {
-    auto* lua = host->AddComponent<FakeLua>();
-    lua->calls = &trace;
-    frame::AppFacade::Instance()->AddManager(frame::ManagerName::Lua, lua);
-    engine::SceneManager::RegisterScene({"town", {}});
-    engine::SceneManager::LoadScene("town");
-    Frame();
-    player->SetFocus(true);
-    player->SetPause(true);
-    lua->hasState = false;
-    player->SetFocus(false);
-    lua->hasState = true;
-    player->Shutdown();
-    EXPECT_TRUE(frame::AppFacade::isShuttingDown);
-    EXPECT_EQ(trace, (Trace{"OnLevelWasLoaded(town)", "CSCall_OnApplicationFocus(true)",
-                            "CSCall_OnApplicationPause(true)", "CSCall_OnApplicationQuit"}));
-    EXPECT_EQ(Messages(engine::LogType::Log).back(), "~GameManager was destroyed");
-}
-
 TEST_F(GameManagerTest, QuittingWithoutALuaStateOnlySetsTheFlag) {
     player->Shutdown();
     EXPECT_TRUE(frame::AppFacade::isShuttingDown);
     EXPECT_TRUE(Messages(engine::LogType::Exception).empty());
+}
+
+// With the real Lua host: the notifications reach the scripts' globals only while a state exists.
+class GameManagerLuaTest : public frame::testing::LuaHostTest {};
+
+TEST_F(GameManagerLuaTest, NotificationsReachTheScriptsOnlyWhileALuaStateExists) {
+    frame::AppFacade::Instance()->AddManager<frame::GameManager>(frame::ManagerName::Game);
+    engine::SceneManager::RegisterScene({"town", {}});
+    engine::DontDestroyOnLoad(engine::GameObject::Find("GameManager"));
+    player->SetFocus(false);  // no state yet: nothing to call
+    lua->InitStart();
+    lua->lua()->DoString(
+        "function CSCall_OnApplicationFocus(f) print('focus ' .. tostring(f)) end\n"
+        "function CSCall_OnApplicationPause(p) print('pause ' .. tostring(p)) end\n"
+        "function CSCall_OnApplicationQuit() print('quit') end\n"
+        "function OnLevelWasLoaded(name) print('loaded ' .. name); error('script failed') end\n",
+        "hooks");
+    engine::SceneManager::LoadScene("town");
+    Frame();
+    player->SetFocus(true);
+    player->SetPause(true);
+    frame::AppFacade::isShuttingDown = false;
+    player->Shutdown();
+    EXPECT_TRUE(frame::AppFacade::isShuttingDown);
+    std::vector<std::string> printed;
+    for (auto& m : Messages(engine::LogType::Log))
+        if (m == "quit" || m.rfind("focus", 0) == 0 || m.rfind("pause", 0) == 0 || m.rfind("loaded", 0) == 0)
+            printed.push_back(m);
+    EXPECT_EQ(printed, (std::vector<std::string>{"loaded town", "focus true", "pause true", "quit"}));
+    EXPECT_EQ(Messages(engine::LogType::Exception).size(), 1u) << "the failing script call is logged";
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -82,6 +85,23 @@ TEST_F(ULogTest, EntriesAreFormattedAndWrittenBehindOneByteOrderMark) {
         EXPECT_TRUE(ULog::PendingEntries().empty());
     }
     EXPECT_EQ(ReadFile(sink.outpath), expected);
+}
+
+TEST_F(ULogTest, DefaultStampIsTheLocalesShortDateAndLongTimeOfTheClock) {
+    const char* oldTz = std::getenv("TZ");
+    std::string saved = oldTz ? oldTz : "";
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+    ULog::SetDateTimeFormat(nullptr);
+    // 2027-01-02 03:04:05 UTC
+    ULog::SetClock([] { return std::chrono::system_clock::from_time_t(1798859045); });
+    engine::Debug::Log("m");
+    EXPECT_EQ(ULog::PendingEntries(), std::vector<std::string>{"01/02/27 03:04:05   Log : m"});  // C locale
+    if (oldTz)
+        ::setenv("TZ", saved.c_str(), 1);
+    else
+        ::unsetenv("TZ");
+    ::tzset();
 }
 
 TEST_F(ULogTest, OnlySocketErrorsGoStraightToTheFile) {

@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include "binding/lua_error.h"
+#include "binding/lua_state.h"
+#include "frame/core/app_const.h"
+#include "frame/core/app_facade_lua.h"
+#include "frame/game_manager.h"
+#include "frame/game_manager_lua.h"
+#include "frame/test/frame_fixture.h"
+
+namespace {
+
+class RegistryLuaTest : public frametest::FrameTest {
+  protected:
+    void SetUp() override {
+        FrameTest::SetUp();
+        frame::AppFacade::Instance()->AddManager<frame::GameManager>(frame::ManagerName::Game);
+        frame::AppFacade::Instance()->gameManager()->ctrl().SetSceneLoader([](const std::string&) {});
+        frame::RegisterAppFacadeWrappers(lua.L());
+        frame::RegisterGameManagerWrappers(lua.L());
+    }
+    void TearDown() override {
+        frame::AppConst::configUrl = "";
+        frame::VersionInfo::onlinePatchVer = 0;
+        FrameTest::TearDown();
+    }
+    binding::LuaState lua;
+};
+
+TEST_F(RegistryLuaTest, ScriptsReachTheRegistryAndSwitchStates) {
+    lua.DoString(
+        "local F = LuaFramework\n"
+        "local app = F.AppFacade.Instance\n"
+        "assert(app == F.AppFacade.Instance)\n"
+        "local gm = app.gameManager\n"
+        "assert(gm ~= nil and gm == app:GetManagerByName('GameManager'))\n"
+        "assert(app.luaManager == nil and app:GetManagerByName('nothing') == nil)\n"
+        "assert(app.AppGameManager ~= nil)\n"
+        "assert(gm.CurrentStateName == '' and gm.CurrentState == nil)\n"
+        "switch = gm:ChangeState(F.ProcInit.New())\n"
+        "assert(not switch.isDone)\n"
+        "F.AppFacade.isShuttingDown = true\n"
+        "F.AppConst.configUrl = 'http://configs'\n"
+        "F.VersionInfo.onlinePatchVer = 7\n"
+        "assert(F.VersionInfo.cppVersion == 27 and F.VersionInfo.urlConfigStr == nil)\n"
+        "assert(F.AppConst.channelName == 'Oversea' and F.AppConst.ExtName == '.orvex3d')\n"
+        "assert(F.AppConst.ConfigPath == '/sea/lua/Configs' and not F.AppConst.DebugMode)\n",
+        "registry");
+    EXPECT_TRUE(frame::AppFacade::isShuttingDown);
+    EXPECT_EQ(frame::AppConst::configUrl, "http://configs");
+    EXPECT_EQ(frame::VersionInfo::onlinePatchVer, 7);
+    Frame();
+    Frame();
+    lua.DoString(
+        "local gm = LuaFramework.AppFacade.Instance.gameManager\n"
+        "assert(switch.isDone)\n"
+        "assert(gm.CurrentStateName == 'ProcInit' and gm.CurrentState.type == 'ProcInit')\n"
+        "assert(gm.CurrentState:loadSceneName() == nil)\n",
+        "after");
+    EXPECT_THROW(lua.DoString("LuaFramework.AppFacade.Instance.gameManager:ChangeState(nil)", "none"),
+                 binding::LuaError);
+    EXPECT_EQ(frame::AppFacade::Instance()->gameManager()->CurrentStateName(), "ProcInit");
+    lua.DoString(
+        "local app = LuaFramework.AppFacade.Instance; app:RemoveManager('GameManager')\n"
+        "assert(app.gameManager == nil)",
+        "remove");
+}
+
+}  // namespace
