@@ -98,16 +98,6 @@ void LuaManager::InitStart1() {
     }
 }
 
-void LuaManager::CallGlobal(const std::string& function) {
-    if (lua_) lua_->Call(function);
-}
-void LuaManager::CallGlobal(const std::string& function, bool argument) {
-    if (lua_) lua_->Call(function, argument);
-}
-void LuaManager::CallGlobal(const std::string& function, const std::string& argument) {
-    if (lua_) lua_->Call(function, argument);
-}
-
 void LuaManager::LuaGC() {
     Require().Collect();
 }

@@ -20,7 +20,6 @@
 #include "binding/lua_state.h"
 #include "engine/object.h"
 #include "frame/core/base.h"
-#include "frame/lua_globals.h"
 #include "frame/lua_loader.h"
 
 namespace frame {
@@ -41,7 +40,7 @@ class LuaSemaphore {
     const int max_;
 };
 
-class LuaManager : public Manager, public LuaGlobals {
+class LuaManager : public Manager {
   public:
     void Awake() override;
     void OnDestroy() override;
@@ -67,11 +66,7 @@ class LuaManager : public Manager, public LuaGlobals {
     binding::LuaState* lua() const { return lua_.get(); }
     LuaLoader* loader() const { return loader_.get(); }
     binding::FrameBeats* loop() const { return loop_.get(); }
-    bool HasLuaState() const override { return lua_ != nullptr; }
-    // Calls of Lua globals by (dotted) name; a missing function is skipped silently.
-    void CallGlobal(const std::string& function) override;
-    void CallGlobal(const std::string& function, bool argument) override;
-    void CallGlobal(const std::string& function, const std::string& argument) override;
+    bool HasLuaState() const { return lua_ != nullptr; }
     // Steps taken since the state was created (on either thread).
     std::uint64_t collectionSteps() const { return steps_.load(); }
     // Whether the collection thread is running.

@@ -4,6 +4,7 @@
 
 #include "frame/game_manager.h"
 #include "frame/proc_init.h"
+#include "frame/script_wrappers.h"
 #include "frame/test/lua_host_fixture.h"
 
 namespace frame {
@@ -61,6 +62,18 @@ TEST_F(LuaStateTest, LuaTablesAsGameStates) {
     EXPECT_EQ(Trace(), "A.begin;A.process;A.end;B.begin;");
     Frame();  // B.process is missing and B.fixedUpdate no function: skipped
     EXPECT_EQ(Trace(), "A.begin;A.process;A.end;B.begin;");
+}
+
+TEST_F(LuaStateTest, ScriptsSwitchToTheirOwnStates) {
+    lua->InitStart();
+    RegisterScriptWrappers(lua->lua()->L());
+    lua->lua()->DoString(kStates, "t");
+    lua->lua()->SetGlobal("gm", game);
+    lua->lua()->DoString("co = gm:ChangeLuaState(B); assert(not pcall(gm.ChangeLuaState, gm, 5))", "t");
+    Frame();
+    Frame();
+    EXPECT_EQ(game->CurrentStateName(), "StateB");
+    lua->lua()->DoString("assert(gm.CurrentState.LuaObject == B)", "t");
 }
 
 TEST_F(LuaStateTest, AnEndedLuaProcTouchesNothing) {
