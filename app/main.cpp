@@ -15,6 +15,7 @@
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/player.h"
+#include "frame/component_registry.h"
 #include "frame/core/app_facade.h"
 #include "frame/core/u_log.h"
 #include "frame/game_manager.h"
@@ -66,12 +67,13 @@ int main(int argc, char** argv) {
     engine::Application::SetStreamingAssetsPath(package + "/assets");
     engine::Application::SetDataPath(package);
     engine::Application::SetTargetFrameRate(options->fps);
-    res::LoadManagerUtils::SetApplicationFolders({persistent, package + "/assets", package, package});
+    res::LoadManagerUtils::ClearCachedPaths();
 
     engine::Logger::AddCallback(PrintLog);
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
 
+    frame::RegisterSceneComponentTypes();
     engine::Player player;
     auto* gameManager = engine::GameObject::Create("GameManager");
     engine::DontDestroyOnLoad(gameManager);

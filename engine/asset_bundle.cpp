@@ -141,8 +141,16 @@ std::shared_ptr<Asset> MakeAsset(const std::string& name, AssetType type, std::v
             }
             return std::make_shared<AssetBundleManifest>(name, std::move(bundles));
         }
-        case AssetType::Scene:
-            return std::make_shared<SceneAsset>(name, std::string(bytes.begin(), bytes.end()));
+        case AssetType::Scene: {
+            const auto json = nlohmann::json::parse(bytes.begin(), bytes.end());
+            SceneDefinition definition{name, {}};
+            for (const auto& object : json.at("objects")) {
+                definition.objects.push_back({object.at("name").get<std::string>(),
+                                              object.value("components", std::vector<std::string>{}),
+                                              object.value("active", true)});
+            }
+            return std::make_shared<SceneAsset>(name, std::move(definition));
+        }
         case AssetType::Object:
             break;
     }
@@ -176,52 +184,73 @@ std::shared_ptr<AssetBundle> Open(const std::uint8_t* data, std::size_t size, st
     return std::make_shared<AssetBundle>(std::move(name), std::move(assets), std::move(scenes));
 }
 
+// The stepping both requests share: the work runs at the first poll, which still answers "not done";
+// the next poll answers "done". Taking the result at once does the work and finishes the request.
+class Stepping {
+  public:
+    // True when this poll is the one that must do the work.
+    bool FirstPoll() {
+        if (state_ != State::Pending) return false;
+        state_ = State::Worked;
+        return true;
+    }
+    bool Poll() {
+        if (state_ == State::Pending) return false;
+        state_ = State::Done;
+        return true;
+    }
+    void Finish() { state_ = State::Done; }
+    float progress() const { return state_ == State::Done ? 1.0f : 0.0f; }
+
+  private:
+    enum class State { Pending, Worked, Done };
+    State state_ = State::Pending;
+};
+
 class CreateRequest : public AssetBundleCreateRequest {
   public:
     explicit CreateRequest(std::function<std::shared_ptr<AssetBundle>()> open) : open_(std::move(open)) {}
 
     bool isDone() override {
-        if (!polled_) {
-            polled_ = true;
-            Finish();
+        if (stepping_.FirstPoll()) {
+            Work();
             return false;
         }
-        return true;
+        return stepping_.Poll();
     }
-    float progress() override { return finished_ ? 1.0f : 0.0f; }
+    float progress() override { return stepping_.progress(); }
     std::shared_ptr<AssetBundle> assetBundle() override {
-        Finish();
+        Work();
+        stepping_.Finish();
         return bundle_;
     }
 
   private:
-    void Finish() {
-        if (finished_) return;
-        finished_ = true;
+    void Work() {
+        if (!open_) return;
         bundle_ = open_();
         open_ = nullptr;
     }
 
     std::function<std::shared_ptr<AssetBundle>()> open_;
-    bool polled_ = false;
-    bool finished_ = false;
+    Stepping stepping_;
     std::shared_ptr<AssetBundle> bundle_;
 };
 
+// The asset is looked up when the request is made (the bundle is in memory already).
 class AssetRequest : public AssetBundleRequest {
   public:
     explicit AssetRequest(std::shared_ptr<Asset> asset) : asset_(std::move(asset)) {}
-    bool isDone() override {
-        const bool done = polled_;
-        polled_ = true;
-        return done;
+    bool isDone() override { return stepping_.FirstPoll() ? false : stepping_.Poll(); }
+    float progress() override { return stepping_.progress(); }
+    std::shared_ptr<Asset> asset() override {
+        stepping_.Finish();
+        return asset_;
     }
-    float progress() override { return polled_ ? 1.0f : 0.0f; }
-    std::shared_ptr<Asset> asset() override { return asset_; }
 
   private:
     std::shared_ptr<Asset> asset_;
-    bool polled_ = false;
+    Stepping stepping_;
 };
 
 }  // namespace
@@ -248,8 +277,8 @@ const char* AssetTypeName(AssetType type) {
 }
 
 void Asset::Destroy() {
-    if (destroyed_) return;
-    destroyed_ = true;
+    if (destroyed()) return;
+    liveness()->alive = false;
     ReleaseContent();
 }
 
@@ -275,10 +304,18 @@ AssetBundle::AssetBundle(std::string name, std::vector<std::shared_ptr<Asset>> a
                          std::vector<std::string> scenes)
     : name_(std::move(name)), assets_(std::move(assets)), scenes_(std::move(scenes)) {
     ++g_loaded;
+    for (const std::string& scene : scenes_) {
+        for (const auto& asset : assets_) {
+            if (asset->type() == AssetType::Scene && asset->name() == scene) {
+                SceneManager::RegisterScene(static_cast<const SceneAsset&>(*asset).definition());
+                break;
+            }
+        }
+    }
 }
 
 AssetBundle::~AssetBundle() {
-    if (!unloaded_) --g_loaded;
+    if (!unloaded_) Unload(false);
 }
 
 int AssetBundle::LoadedCount() {
@@ -349,10 +386,12 @@ void AssetBundle::Unload(bool unloadAllLoadedObjects) {
     if (unloadAllLoadedObjects) {
         for (const auto& asset : loaded_) asset->Destroy();
     }
+    if (unloaded_) return;
+    for (const std::string& scene : scenes_) SceneManager::UnregisterScene(scene);
     loaded_.clear();
     assets_.clear();
     scenes_.clear();
-    if (!unloaded_) --g_loaded;
+    --g_loaded;
     unloaded_ = true;
 }
 

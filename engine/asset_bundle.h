@@ -4,7 +4,9 @@
 //
 // bundle.json: {"assets": [{"name": "Main", "type": "TextAsset", "entry": "main.lua"}, ...],
 //               "scenes": ["Login", ...]}
-// Every scene name needs an asset of type "Scene" with the same name (the scene's description).
+// Every scene name needs an asset of type "Scene" with the same name, the scene's description:
+//   {"objects": [{"name": "Main Camera", "components": ["Camera"], "active": true}, ...]}
+// An open bundle registers its scenes with the SceneManager; unloading it withdraws them.
 // The root bundle's asset "AssetBundleManifest" has type "Manifest" and holds the JSON object
 // {bundle name: [direct dependencies in order]}.
 #pragma once
@@ -18,6 +20,9 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/object.h"
+#include "engine/scene_manager.h"
+
 namespace engine {
 
 // Asset types; Object is the base type, which every asset is.
@@ -25,19 +30,16 @@ enum class AssetType { Object, TextAsset, Manifest, Scene };
 std::optional<AssetType> AssetTypeFromName(std::string_view name);
 const char* AssetTypeName(AssetType type);
 
-class Asset {
+class Asset : public Object {
   public:
     Asset(std::string name, AssetType type) : name_(std::move(name)), type_(type) {}
-    virtual ~Asset() = default;
-    Asset(const Asset&) = delete;
-    Asset& operator=(const Asset&) = delete;
 
     const std::string& name() const { return name_; }
     AssetType type() const { return type_; }
     bool Is(AssetType type) const { return type == AssetType::Object || type == type_; }
 
-    // A destroyed asset (its bundle was unloaded with its assets) reads as null.
-    bool destroyed() const { return destroyed_; }
+    // A destroyed asset (its bundle was unloaded with its assets) reads as null, also in scripts.
+    bool destroyed() const { return !liveness()->alive; }
     void Destroy();
 
   protected:
@@ -46,7 +48,6 @@ class Asset {
   private:
     std::string name_;
     AssetType type_;
-    bool destroyed_ = false;
 };
 
 // True when an asset reference reads as null: none, or destroyed.
@@ -84,43 +85,42 @@ class AssetBundleManifest : public Asset {
     std::vector<std::pair<std::string, std::vector<std::string>>> bundles_;
 };
 
-// A scene's description (JSON text), which the scene manager builds the scene from.
+// A scene's description, which the scene manager builds the scene from.
 class SceneAsset : public Asset {
   public:
-    SceneAsset(std::string name, std::string description)
-        : Asset(std::move(name), AssetType::Scene), description_(std::move(description)) {}
-    const std::string& description() const { return description_; }
+    SceneAsset(std::string name, SceneDefinition definition)
+        : Asset(std::move(name), AssetType::Scene), definition_(std::move(definition)) {}
+    const SceneDefinition& definition() const { return definition_; }
 
   protected:
-    void ReleaseContent() override { description_.clear(); }
+    void ReleaseContent() override { definition_.objects.clear(); }
 
   private:
-    std::string description_;
-};
-
-// An operation that finishes on a later step.
-class AsyncOperation {
-  public:
-    virtual ~AsyncOperation() = default;
-    virtual bool isDone() = 0;
-    virtual float progress() = 0;
+    SceneDefinition definition_;
 };
 
 class AssetBundle;
 
-class AssetBundleCreateRequest : public AsyncOperation {
+// Loads that finish on a later step: isDone answers whether the work is over, progress runs 0 to 1.
+class AssetBundleCreateRequest {
   public:
+    virtual ~AssetBundleCreateRequest() = default;
+    virtual bool isDone() = 0;
+    virtual float progress() = 0;
     // The bundle, or null when it could not be opened; finishes the load first if needed.
     virtual std::shared_ptr<AssetBundle> assetBundle() = 0;
 };
 
-class AssetBundleRequest : public AsyncOperation {
+class AssetBundleRequest {
   public:
+    virtual ~AssetBundleRequest() = default;
+    virtual bool isDone() = 0;
+    virtual float progress() = 0;
     // The asset, or null when there is none; finishes the load first if needed.
     virtual std::shared_ptr<Asset> asset() = 0;
 };
 
-class AssetBundle {
+class AssetBundle : public Object {
   public:
     // Caps checked before anything is allocated.
     struct Limits {
@@ -167,7 +167,7 @@ class AssetBundle {
 
     AssetBundle(std::string name, std::vector<std::shared_ptr<Asset>> assets,
                 std::vector<std::string> scenes);
-    ~AssetBundle();
+    ~AssetBundle() override;
     AssetBundle(const AssetBundle&) = delete;
     AssetBundle& operator=(const AssetBundle&) = delete;
 

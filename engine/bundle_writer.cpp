@@ -2,8 +2,6 @@
 
 #include <zip.h>
 
-#include <cstdio>
-#include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -87,23 +85,6 @@ BundleAssetSource ManifestAsset(
     for (const auto& [name, deps] : bundles) json[name] = deps;
     const std::string text = json.dump(1);
     return {"AssetBundleManifest", AssetType::Manifest, std::vector<std::uint8_t>(text.begin(), text.end())};
-}
-
-void WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    const std::string temp = path + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            std::remove(temp.c_str());
-            throw std::runtime_error("cannot write " + temp);
-        }
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        throw std::runtime_error("cannot replace " + path);
-    }
 }
 
 }  // namespace engine

@@ -23,7 +23,4 @@ std::vector<std::uint8_t> BuildBundle(const std::vector<BundleAssetSource>& asse
 // The root bundle's manifest asset: {bundle name: [direct dependencies in order]}.
 BundleAssetSource ManifestAsset(const std::vector<std::pair<std::string, std::vector<std::string>>>& bundles);
 
-// Writes bytes to a file atomically (a temporary file beside it, then a rename).
-void WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes);
-
 }  // namespace engine

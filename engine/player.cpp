@@ -215,15 +215,13 @@ void Player::Compact() {
 
 void Player::RunStarts() {
     if (pendingStart_.empty()) return;
-    std::vector<Component*> pending;
-    pending.swap(pendingStart_);
-    for (size_t i = 0; i < pending.size(); ++i) {
-        Component* c = pending[i];
-        if (!c || c->destroyPending_) continue;
-        if (!c->enabled_ || !c->gameObject_->active_) {
-            pendingStart_.push_back(c);
-            continue;
-        }
+    // By index over the entries present now: a Start may attach components (they start next frame) and
+    // a destroyed component's entry is nulled in place (Unlist), so nothing here dangles.
+    const size_t n = pendingStart_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = pendingStart_[i];
+        if (!c || c->destroyPending_ || !c->enabled_ || !c->gameObject_->active_) continue;
+        pendingStart_[i] = nullptr;
         c->started_ = true;
         if (!(c->callbacks_ & Component::kStart)) continue;
         try {
@@ -231,11 +229,8 @@ void Player::RunStarts() {
         } catch (...) {
             ReportError("Start");
         }
-        // A component destroyed immediately during a Start is nulled in pendingStart_ only; keep the
-        // local snapshot in step with it.
-        for (size_t j = i + 1; j < pending.size(); ++j)
-            if (pending[j] && pending[j]->slots_[kAll] < 0) pending[j] = nullptr;
     }
+    std::erase(pendingStart_, nullptr);
 }
 
 void Player::QueueDestroy(Object* object) {

@@ -1,12 +1,13 @@
 #include "resources/android_assets.h"
 
+#include "engine/application.h"
 #include "resources/file_util.h"
 
 namespace res {
 
 std::string AndroidAssets::LocalPath(const std::string& path) {
     if (!LoadManagerUtils::IsSafeRelativePath(path)) return {};
-    return LoadManagerUtils::applicationFolders().packagePath + "/assets/" + path;
+    return engine::Application::packagePath() + "/assets/" + path;
 }
 
 bool AndroidAssets::FileExists(const std::string& path) {

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "engine/application.h"
 #include "engine/asset_bundle.h"
 #include "engine/log.h"
 #include "resources/android_assets.h"
@@ -132,8 +133,7 @@ std::shared_ptr<engine::AssetBundle> LoadManager::LoadAssetBundle(const std::str
     if (source == LoadSource::Package ||
         (source == LoadSource::Auto && !FileExists(path, LoadSource::Data))) {
         if (!FileExists(path, LoadSource::Package)) return nullptr;
-        return engine::AssetBundle::LoadFromFile(LoadManagerUtils::applicationFolders().packagePath +
-                                                 "!assets/data/" + p);
+        return engine::AssetBundle::LoadFromFile(engine::Application::packagePath() + "!assets/data/" + p);
     }
     return engine::AssetBundle::LoadFromFile(GetFullPath(p, LoadSource::Data));
 }
@@ -161,9 +161,8 @@ std::shared_ptr<engine::AssetBundleCreateRequest> LoadManager::LoadAssetBundleAs
 
 std::optional<RealFileInfo> LoadManager::GetFileInfo(const std::string& path, LoadSource) {
     if (!LoadManagerUtils::loadFromEditor || !LoadManagerUtils::IsSafeRelativePath(path)) return std::nullopt;
-    const ApplicationFolders& folders = LoadManagerUtils::applicationFolders();
-    for (const std::string& file :
-         {folders.persistentDataPath + "/data/" + path, folders.dataPath + "/Vandrel/" + path}) {
+    for (const std::string& file : {engine::Application::persistentDataPath() + "/data/" + path,
+                                    engine::Application::dataPath() + "/Vandrel/" + path}) {
         if (const auto length = RegularFileLength(file)) return RealFileInfo{file, 0, *length};
     }
     return std::nullopt;

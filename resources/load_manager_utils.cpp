@@ -2,13 +2,10 @@
 
 #include <algorithm>
 
+#include "engine/application.h"
+
 namespace res {
 namespace {
-
-ApplicationFolders& Folders() {
-    static ApplicationFolders folders;
-    return folders;
-}
 
 char LowerAscii(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
@@ -32,37 +29,32 @@ const std::string& LoadManagerUtils::rootPath() {
 }
 
 const std::string& LoadManagerUtils::dataPath() {
-    if (m_DataPath.empty()) m_DataPath = Folders().persistentDataPath + "/data";
+    if (m_DataPath.empty()) m_DataPath = engine::Application::persistentDataPath() + "/data";
     return m_DataPath;
 }
 
 const std::string& LoadManagerUtils::packagePath() {
-    if (m_PackagePath.empty()) m_PackagePath = Folders().streamingAssetsPath + "/data";
+    if (m_PackagePath.empty()) m_PackagePath = engine::Application::streamingAssetsPath() + "/data";
     return m_PackagePath;
 }
 
 const std::string& LoadManagerUtils::configPath() {
     if (m_ConfigPath.empty())
-        m_ConfigPath = Folders().persistentDataPath + "/data/" + luaRootPath() + "/model/luavo";
+        m_ConfigPath = engine::Application::persistentDataPath() + "/data/" + luaRootPath() + "/model/luavo";
     return m_ConfigPath;
 }
 
 const std::string& LoadManagerUtils::luaRootPath() {
-    // The script file reader's 64-bit flag is the pointer size, fixed for the process.
-    if (m_LuaRootPath.empty()) m_LuaRootPath = sizeof(void*) != 4 ? "lua64" : "lua";
+    // The script file reader's 64-bit flag: the pointer size is not 4 bytes.
+    if (m_LuaRootPath.empty()) m_LuaRootPath = engine::Application::pointerSize() != 4 ? "lua64" : "lua";
     return m_LuaRootPath;
 }
 
-void LoadManagerUtils::SetApplicationFolders(ApplicationFolders folders) {
-    Folders() = std::move(folders);
+void LoadManagerUtils::ClearCachedPaths() {
     m_DataPath.clear();
     m_PackagePath.clear();
     m_ConfigPath.clear();
     m_LuaRootPath.clear();
-}
-
-const ApplicationFolders& LoadManagerUtils::applicationFolders() {
-    return Folders();
 }
 
 std::string LoadManagerUtils::StandardizePath(std::string_view path) {

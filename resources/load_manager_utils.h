@@ -19,14 +19,6 @@ enum class LoadSource : std::int32_t {
     Data = 2,     // downloaded data in the persistent data folder
 };
 
-// The folders of the application that the paths are formed from.
-struct ApplicationFolders {
-    std::string persistentDataPath;   // writable, holds the downloaded "data" tree and containers
-    std::string streamingAssetsPath;  // "<package>/assets"
-    std::string packagePath;          // the application package itself ("<package>!assets/..." paths)
-    std::string dataPath;             // the application's own data folder (editor-mode lookups)
-};
-
 class LoadManagerUtils {
   public:
     static constexpr const char* platformName = "android";
@@ -42,10 +34,9 @@ class LoadManagerUtils {
     static const std::string& configPath();   // persistent data + "/data/" + Lua root + "/model/luavo"
     static const std::string& luaRootPath();  // "lua64" in a 64-bit process, else "lua"
 
-    // The folders the paths come from. Setting them empties the cached paths, so start-up and tests
-    // can point the client at their folders before the first read.
-    static void SetApplicationFolders(ApplicationFolders folders);
-    static const ApplicationFolders& applicationFolders();
+    // The paths come from engine::Application and are kept once read; start-up and tests that point
+    // the application at other folders empty the cache so that the next read computes them again.
+    static void ClearCachedPaths();
 
     // Lower case (ASCII, culture-free) with every "\" turned into "/".
     static std::string StandardizePath(std::string_view path);

@@ -199,3 +199,29 @@ TEST_F(FrameOrderTest, FocusAndPauseReachEveryComponent) {
 }
 
 }  // namespace
+
+namespace {
+
+class Killer : public engine::Component {
+  public:
+    void Start() override { engine::Player::Current()->DestroyNow(victim); }
+    engine::GameObject* victim = nullptr;
+};
+class Starter : public engine::Component {
+  public:
+    void Start() override { ++starts; }
+    static inline int starts = 0;
+};
+
+TEST_F(FrameOrderTest, AComponentDestroyedByAnEarlierStartIsNotStarted) {
+    Starter::starts = 0;
+    auto* killer = engine::GameObject::Create("k")->AddComponent<Killer>();
+    killer->victim = engine::GameObject::Create("v");
+    killer->victim->AddComponent<Starter>();
+    engine::GameObject::Create("w")->AddComponent<Starter>();
+    Frame();
+    EXPECT_EQ(Starter::starts, 1);
+    EXPECT_EQ(engine::GameObject::Find("v"), nullptr);
+}
+
+}  // namespace

@@ -135,15 +135,15 @@ TEST_F(LuaLoaderTest, FindFileAndRefusedNames) {
     // folder here is too); outside it, or with "..", refused.
     {
         std::string root = "/tmp/vandrel-lualoader-" + std::to_string(::getpid());
-        res::LoadManagerUtils::SetApplicationFolders(
-            {root + "/persistent", root + "/assets", root, root + "/app"});
+        engine::Application::SetPersistentDataPath(root + "/persistent");
+        res::LoadManagerUtils::ClearCachedPaths();
         std::filesystem::create_directories(root + "/persistent/data/lua64/ui");
         std::ofstream(root + "/persistent/data/lua64/ui/login.lua") << "downloaded";
         EXPECT_EQ(loader.ReadFile(root + "/persistent/data/lua64/ui/login.lua"), "downloaded");
         EXPECT_EQ(loader.ReadFile(root + "/persistent/data/lua64/ui/login"), "downloaded");
         std::filesystem::remove_all(root);
-        res::LoadManagerUtils::SetApplicationFolders(
-            {folders.persistent, folders.package + "/assets", folders.package, folder->Path("app")});
+        engine::Application::SetPersistentDataPath(folders.persistent);
+        res::LoadManagerUtils::ClearCachedPaths();
     }
     lm.asked.clear();
     for (std::string bad :

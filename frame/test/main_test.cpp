@@ -8,7 +8,11 @@
 #include <stdexcept>
 
 #include "engine/application.h"
+#include "engine/component_types.h"
+#include "engine/scene_manager.h"
+#include "frame/component_registry.h"
 #include "frame/core/app_const.h"
+#include "frame/core/un_destroy.h"
 #include "frame/game_manager.h"
 #include "frame/test/frame_fixture.h"
 #include "resources/load_manager_utils.h"
@@ -141,6 +145,24 @@ TEST_F(MainTest, BattleTestStartSwitchesToItsStartUpState) {
     EXPECT_EQ(game->CurrentStateName(), "ProcInitBattleTest");
     res::LoadManagerUtils::loadFromEditor = false;
     frame::VersionInfo::onlinePatchVer = 0;
+}
+
+TEST_F(MainTest, ScenesFromDataCarryTheEntryComponents) {
+    frame::RegisterSceneComponentTypes();
+    engine::SceneManager::RegisterScene(
+        {"battle", {{"Battle", {"MainBattleTest"}}, {"Systems", {"UnDestroy", "FirstExecution"}}}});
+    engine::SceneManager::LoadScene("battle");
+    Frame();
+    auto* systems = engine::GameObject::Find("Systems");
+    ASSERT_NE(systems, nullptr);
+    EXPECT_NE(systems->GetComponent<frame::FirstExecution>(), nullptr);
+    EXPECT_NE(engine::GameObject::Find("Battle")->GetComponent<frame::MainBattleTest>(), nullptr);
+    Frame();
+    EXPECT_TRUE(systems->survivesSceneLoads()) << "UnDestroy's first frame";
+    EXPECT_NE(frame::AppFacade::Instance()->gameManager(), nullptr) << "the battle-test start ran";
+    res::LoadManagerUtils::loadFromEditor = false;
+    frame::VersionInfo::onlinePatchVer = 0;
+    engine::Logger::SetFilter(engine::LogType::Log);
 }
 
 }  // namespace

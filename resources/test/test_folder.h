@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/application.h"
 #include "resources/load_manager_utils.h"
 
 namespace res::testing {
@@ -50,12 +51,16 @@ class AppFolders {
         : persistent(folder.Path("persistent")), package(folder.Path("package")) {
         std::filesystem::create_directories(persistent + "/data");
         std::filesystem::create_directories(package + "/assets/data");
-        LoadManagerUtils::SetApplicationFolders(
-            {persistent, package + "/assets", package, folder.Path("app")});
+        engine::Application::SetPersistentDataPath(persistent);
+        engine::Application::SetStreamingAssetsPath(package + "/assets");
+        engine::Application::SetPackagePath(package);
+        engine::Application::SetDataPath(folder.Path("app"));
+        LoadManagerUtils::ClearCachedPaths();
     }
     ~AppFolders() {
         LoadManagerUtils::loadFromEditor = false;
-        LoadManagerUtils::SetApplicationFolders({});
+        engine::Application::Reset();
+        LoadManagerUtils::ClearCachedPaths();
     }
     AppFolders(const AppFolders&) = delete;
     AppFolders& operator=(const AppFolders&) = delete;

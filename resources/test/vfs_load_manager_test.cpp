@@ -182,7 +182,8 @@ TEST_F(VFSLoadManagerTest, ThreadedReadsNeverSeeAHalfRewrittenContainer) {
     auto waitForReads = [&] {
         const int seen = reads.load();
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (reads.load() < seen + 3 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+        while (reads.load() < seen + 3 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
     };
     for (int v = 1; v <= 40; ++v) {
         waitForReads();

@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "engine/application.h"
 #include "engine/log.h"
 #include "frame/core/thread_manager.h"
 #include "resources/load_manager_utils.h"
@@ -315,7 +316,7 @@ std::shared_ptr<frame::ThreadJob> StartPatchJob(frame::ThreadManager& manager,
                                                 std::shared_ptr<std::istream> content,
                                                 const std::string& vfsPath,
                                                 std::function<void(float)> progressCallBack) {
-    const std::string t = LoadManagerUtils::applicationFolders().persistentDataPath + "/tmp";
+    const std::string t = engine::Application::persistentDataPath() + "/tmp";
     std::error_code ec;
     fs::create_directories(t, ec);
     if (ec) Fail("cannot create " + t + ": " + ec.message());

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "engine/bundle_writer.h"
+#include "engine/atomic_file.h"
 #include "resources/vfs/file_entry.h"
 
 namespace res {
@@ -40,7 +40,9 @@ ByteArray BuildContainer(const std::vector<ContainerItem>& items) {
 }
 
 void WriteContainer(const std::string& path, const std::vector<ContainerItem>& items) {
-    engine::WriteFileAtomically(path, BuildContainer(items));
+    const ByteArray bytes = BuildContainer(items);
+    engine::WriteFileAtomically(path,
+                                std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 }  // namespace res

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/application.h"
 #include "engine/asset_bundle.h"
 #include "engine/log.h"
 #include "resources/android_assets.h"
@@ -17,7 +18,7 @@ std::string PackageEntry(const std::string& path) {
 }
 
 std::string PackageBundlePath(const std::string& path) {
-    return LoadManagerUtils::applicationFolders().packagePath + "!assets/data/" + path;
+    return engine::Application::packagePath() + "!assets/data/" + path;
 }
 
 std::string BaseName(const std::string& path) {
