@@ -15,6 +15,7 @@
 #include <string>
 
 #include "binding/lua_state.h"
+#include "engine/application.h"
 #include "frame/core/trusted_digests.h"
 #include "frame/lua_loader.h"
 #include "resources/load_manager_utils.h"
@@ -66,7 +67,9 @@ struct Fixture {
         file = root + "/data/lua64/ui/big.lua";
         std::string text(100 * 1024, 'x');
         std::ofstream(file, std::ios::binary) << text;
-        res::LoadManagerUtils::SetApplicationFolders({root, root + "/assets", root, root + "/app"});
+        engine::Application::SetPersistentDataPath(root);
+        engine::Application::SetStreamingAssetsPath(root + "/assets");
+        res::LoadManagerUtils::ClearCachedPaths();
         auto key = frame::TrustedDigests::GenerateKeyPair();
         frame::DigestList list;
         list.version = 1;
