@@ -6,6 +6,8 @@
 #include "frame/game_manager.h"
 #include "frame/lua_manager.h"
 #include "frame/sound_manager.h"
+#include "net/network_manager.h"
+#include "resources/resource_manager.h"
 
 namespace frame {
 namespace {
@@ -21,7 +23,9 @@ void AttachAs(AppFacade& facade, const char* name) {
 //   {ManagerName::Resource, &AttachAs<res::ResourceManager>},
 const std::map<std::string, Attach>& Known() {
     static const std::map<std::string, Attach> known = {
+        {ManagerName::Resource, &AttachAs<res::ResourceManager>},
         {ManagerName::Lua, &AttachAs<LuaManager>},
+        {ManagerName::Network, &AttachAs<net::NetworkManager>},
         {ManagerName::Sound, &AttachAs<SoundManager>},
 
         {ManagerName::Game, &AttachAs<GameManager>},

@@ -5,6 +5,7 @@
 #include "frame/core/app_facade.h"
 #include "frame/core/event_manager.h"
 #include "frame/lua_start.h"
+#include "resources/resource_manager.h"
 
 namespace frame {
 
@@ -20,7 +21,11 @@ namespace frame {
 //   9. Call the Lua global startFunction_; an error when it is not a function.
 // An error in any step ends onBegin there; the engine logs it and this state stays current.
 void StartUpProc::onBegin() {
+    // 2.
+    if (auto* resources = AppFacade::Instance()->resourceManager()) resources->Initialize("data");
+    // 3, 4.
     LuaStartCreate();
+    // 6 to 9.
     LuaStartRun(startFunction_);
 }
 

@@ -54,6 +54,18 @@ void BytesAllocator::RemoveFreeLocked(detail::PoolArray* array, FreeList::iterat
     array->free.erase(it);
 }
 
+// Gives a free chunk a new place and size, moved to the end of its array's list and indexed anew, reusing
+// its list and index nodes so that steady traffic allocates nothing here.
+void BytesAllocator::MoveFreeLocked(detail::PoolArray* array, FreeList::iterator it, std::int32_t offset,
+                                    std::int32_t length) {
+    it->offset = offset;
+    it->length = length;
+    array->free.splice(array->free.end(), array->free, it);
+    auto node = sAvailableNodeTree.extract(it->indexed);
+    node.key() = length;
+    it->indexed = sAvailableNodeTree.insert(std::move(node));
+}
+
 ByteChunk BytesAllocator::Get(std::int32_t len) {
     if (len < 0) throw std::invalid_argument("negative chunk length");
     // An empty chunk takes nothing: a zero-length slice left free inside an array would lie within
@@ -66,8 +78,10 @@ ByteChunk BytesAllocator::Get(std::int32_t len) {
         auto [array, slot] = fit->second;
         const std::int32_t offset = slot->offset;
         const std::int32_t rest = slot->length - len;
-        RemoveFreeLocked(array, slot);
-        if (rest > 0) AddFreeLocked(array, offset + len, rest);
+        if (rest > 0)
+            MoveFreeLocked(array, slot, offset + len, rest);  // the rest stays free
+        else
+            RemoveFreeLocked(array, slot);
         return ByteChunk(this, array, array->bytes.get(), offset, len);
     }
     if (len <= MAX_ALLOCATE_LEN) {
@@ -101,18 +115,24 @@ void BytesAllocator::Return(ByteChunk& chunk) {
             if (it->offset + it->length == offset) prev = it;
             if (prev != array->free.end() && next != array->free.end()) break;
         }
-        // A zero-length free chunk at the same offset can match both sides; merge it only once.
-        if (prev == next) next = array->free.end();
+        // The merged chunk takes over a neighbour's nodes; the other neighbour is dropped.
+        auto keep = array->free.end();
         if (prev != array->free.end()) {
             offset = prev->offset;
             length += prev->length;
-            RemoveFreeLocked(array, prev);
+            keep = prev;
         }
         if (next != array->free.end()) {
             length += next->length;
-            RemoveFreeLocked(array, next);
+            if (keep == array->free.end())
+                keep = next;
+            else
+                RemoveFreeLocked(array, next);
         }
-        AddFreeLocked(array, offset, length);
+        if (keep != array->free.end())
+            MoveFreeLocked(array, keep, offset, length);
+        else
+            AddFreeLocked(array, offset, length);
     }
     chunk._pool = nullptr;
     chunk._array = nullptr;

@@ -107,6 +107,8 @@ class BytesAllocator {
 
     void AddFreeLocked(detail::PoolArray* array, std::int32_t offset, std::int32_t length);
     void RemoveFreeLocked(detail::PoolArray* array, FreeList::iterator it);
+    void MoveFreeLocked(detail::PoolArray* array, FreeList::iterator it, std::int32_t offset,
+                        std::int32_t length);
 
     mutable std::mutex sMutex;
     Index sAvailableNodeTree;

@@ -49,7 +49,10 @@ std::string DecodeUtf8(std::string_view in) {
     return out;
 }
 
-struct InflateStream {
+}  // namespace
+
+// One inflate state per decoder, reset for each body, so that a message costs no inflate set-up.
+struct GZipDecompresser::InflateStream {
     z_stream zs{};
     InflateStream() {
         if (inflateInit2(&zs, 16 + MAX_WBITS) != Z_OK) throw std::runtime_error("cannot start gzip inflate");
@@ -57,14 +60,17 @@ struct InflateStream {
     ~InflateStream() { inflateEnd(&zs); }
 };
 
-}  // namespace
+GZipDecompresser::~GZipDecompresser() {
+    Destroy();
+}
 
 GZipDecompresser::GZipDecompresser(std::int32_t maxInflatedLength, BytesAllocator& pool)
     : _pool(pool), _maxInflatedLength(maxInflatedLength), Buffer(std::make_unique<std::uint8_t[]>(1024)) {}
 
 std::int32_t GZipDecompresser::Inflate(std::span<const std::uint8_t> body) {
-    InflateStream stream;
-    z_stream& zs = stream.zs;
+    if (!_inflate) _inflate = std::make_unique<InflateStream>();
+    z_stream& zs = _inflate->zs;
+    if (inflateReset(&zs) != Z_OK) throw std::runtime_error("cannot restart gzip inflate");
     zs.next_in = const_cast<Bytef*>(body.data());
     zs.avail_in = static_cast<uInt>(body.size());
     std::int64_t filled = 0;

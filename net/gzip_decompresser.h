@@ -18,7 +18,7 @@ class GZipDecompresser {
   public:
     explicit GZipDecompresser(std::int32_t maxInflatedLength = NetLimits{}.maxInflatedLength,
                               BytesAllocator& pool = BytesAllocator::Shared());
-    ~GZipDecompresser() { Destroy(); }
+    ~GZipDecompresser();
     GZipDecompresser(const GZipDecompresser&) = delete;
     GZipDecompresser& operator=(const GZipDecompresser&) = delete;
 
@@ -38,6 +38,8 @@ class GZipDecompresser {
     // Inflates a gzip body into Buffer and returns the inflated length; throws with the reason.
     std::int32_t Inflate(std::span<const std::uint8_t> body);
 
+    struct InflateStream;
+    std::unique_ptr<InflateStream> _inflate;
     BytesAllocator& _pool;
     std::int32_t _maxInflatedLength;
     std::int32_t _bufferSize = 1024;

@@ -1,8 +1,6 @@
 // Helpers for the networking tests: frames, gzip bodies, pool accounting.
 #pragma once
 
-#include <zlib.h>
-
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "net/bytes_allocator.h"
+#include "net/gzip_compresser.h"
 #include "net/wire_format.h"
 
 namespace net::testing {
@@ -21,18 +20,7 @@ inline Bytes ToBytes(std::string_view s) {
 }
 
 inline Bytes Gzip(const Bytes& in) {
-    z_stream zs{};
-    if (deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        throw std::runtime_error("deflateInit2");
-    Bytes out(deflateBound(&zs, in.size()) + 32);
-    zs.next_in = const_cast<Bytef*>(in.data());
-    zs.avail_in = static_cast<uInt>(in.size());
-    zs.next_out = out.data();
-    zs.avail_out = static_cast<uInt>(out.size());
-    if (deflate(&zs, Z_FINISH) != Z_STREAM_END) throw std::runtime_error("deflate");
-    out.resize(zs.total_out);
-    deflateEnd(&zs);
-    return out;
+    return GZipCompresser::Compress(in);
 }
 
 // A whole frame (length prefix included) as plain bytes.

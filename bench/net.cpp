@@ -1,0 +1,218 @@
+// Networking hot paths beside their baselines: framing and decoding beside memcpy, gzip decoding beside
+// raw zlib, the byte pool beside malloc, and channel round trips beside a raw blocking-socket echo.
+#include <arpa/inet.h>
+#include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "engine/log.h"
+#include "net/bytes_allocator.h"
+#include "net/gzip_compresser.h"
+#include "net/gzip_decompresser.h"
+#include "net/tcp_channel.h"
+#include "net/tcp_stream_co_dec.h"
+#include "net/wire_format.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes Payload(std::size_t n) {
+    Bytes b(n);
+    for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<std::uint8_t>((i * 31) ^ (i >> 7));
+    return b;
+}
+
+Bytes Frame(const Bytes& body, std::uint8_t flag = 0) {
+    net::FrameHeader h;
+    h.msgID = 1;
+    h.flag = flag;
+    net::ByteChunk c = net::EncodeFrame(h, "session", body);
+    return Bytes(c.data(), c.data() + c.length());
+}
+
+// A received stream cut in 1024-byte pieces, framed and decoded, as the channel's tick does it.
+void BM_FrameAndDecode(benchmark::State& state) {
+    const Bytes frame = Frame(Payload(static_cast<std::size_t>(state.range(0))));
+    net::TcpStreamCoDec framer;
+    net::GZipDecompresser decoder;
+    for (auto _ : state) {
+        for (std::size_t pos = 0; pos < frame.size(); pos += 1024)
+            framer.Decode(std::span(frame.data() + pos, std::min<std::size_t>(1024, frame.size() - pos)));
+        while (net::ByteChunk f = framer.GetReceivedObject()) decoder.AddDecompressJob(std::move(f));
+        auto record = decoder.TryGetDataPackage();
+        benchmark::DoNotOptimize(record->data.data());
+        net::DataPackage::Return(std::move(record));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * frame.size()));
+}
+BENCHMARK(BM_FrameAndDecode)->Arg(1024)->Arg(64 * 1024);
+
+// Baseline: the copies the path cannot avoid (in, out to the frame, out to the body).
+void BM_MemcpyBaseline(benchmark::State& state) {
+    const Bytes frame = Frame(Payload(static_cast<std::size_t>(state.range(0))));
+    Bytes a(frame.size()), b(frame.size()), c(frame.size());
+    for (auto _ : state) {
+        std::memcpy(a.data(), frame.data(), frame.size());
+        std::memcpy(b.data(), a.data(), frame.size());
+        std::memcpy(c.data(), b.data(), frame.size());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * frame.size()));
+}
+BENCHMARK(BM_MemcpyBaseline)->Arg(1024)->Arg(64 * 1024);
+
+void BM_GzipDecode(benchmark::State& state) {
+    const Bytes plain = Payload(static_cast<std::size_t>(state.range(0)));
+    const Bytes frame = Frame(net::GZipCompresser::Compress(plain), 1);
+    net::GZipDecompresser decoder;
+    for (auto _ : state) {
+        net::ByteChunk body = net::BytesAllocator::Shared().Get(static_cast<std::int32_t>(frame.size() - 4));
+        std::memcpy(body.data(), frame.data() + 4, frame.size() - 4);
+        decoder.AddDecompressJob(std::move(body));
+        auto record = decoder.TryGetDataPackage();
+        if (record->e) state.SkipWithError(record->e->c_str());
+        net::DataPackage::Return(std::move(record));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * plain.size()));
+}
+BENCHMARK(BM_GzipDecode)->Arg(1024)->Arg(64 * 1024);
+
+// Baseline: the same gzip body copied in as it arrives, then inflated by zlib into a buffer already
+// large enough.
+void BM_ZlibInflateBaseline(benchmark::State& state) {
+    const Bytes plain = Payload(static_cast<std::size_t>(state.range(0)));
+    const Bytes gz = net::GZipCompresser::Compress(plain);
+    Bytes in(gz.size()), out(plain.size());
+    for (auto _ : state) {
+        std::memcpy(in.data(), gz.data(), gz.size());
+        z_stream zs{};
+        inflateInit2(&zs, 16 + MAX_WBITS);
+        zs.next_in = in.data();
+        zs.avail_in = static_cast<uInt>(gz.size());
+        zs.next_out = out.data();
+        zs.avail_out = static_cast<uInt>(out.size());
+        if (inflate(&zs, Z_FINISH) != Z_STREAM_END) state.SkipWithError("inflate");
+        inflateEnd(&zs);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * plain.size()));
+}
+BENCHMARK(BM_ZlibInflateBaseline)->Arg(1024)->Arg(64 * 1024);
+
+constexpr int kSizes[] = {37, 1024, 700, 4000, 10240, 90, 2500, 512};
+
+void BM_BytePoolGetReturn(benchmark::State& state) {
+    net::BytesAllocator pool;
+    std::vector<net::ByteChunk> held(8);
+    for (auto _ : state) {
+        for (int i = 0; i < 8; ++i) held[i] = pool.Get(kSizes[i]);
+        for (auto& c : held) c.Dispose();
+    }
+    state.SetItemsProcessed(state.iterations() * 8);
+}
+BENCHMARK(BM_BytePoolGetReturn);
+
+void BM_MallocFreeBaseline(benchmark::State& state) {
+    void* held[8];
+    for (auto _ : state) {
+        for (int i = 0; i < 8; ++i) benchmark::DoNotOptimize(held[i] = std::malloc(kSizes[i]));
+        for (auto* p : held) std::free(p);
+    }
+    state.SetItemsProcessed(state.iterations() * 8);
+}
+BENCHMARK(BM_MallocFreeBaseline);
+
+// A loopback echo server on a thread of its own, for the round-trip pair.
+class EchoServer {
+  public:
+    EchoServer() {
+        _listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(_listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t len = sizeof a;
+        ::getsockname(_listener, reinterpret_cast<sockaddr*>(&a), &len);
+        port = ntohs(a.sin_port);
+        ::listen(_listener, 4);
+        _thread = std::jthread([this] {
+            const int fd = ::accept(_listener, nullptr, nullptr);
+            int one = 1;
+            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+            char buf[4096];
+            for (;;) {
+                const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+                if (n <= 0) break;
+                if (::send(fd, buf, static_cast<std::size_t>(n), MSG_NOSIGNAL) != n) break;
+            }
+            ::close(fd);
+        });
+    }
+    ~EchoServer() {
+        ::shutdown(_listener, SHUT_RDWR);
+        ::close(_listener);
+    }
+    int port = 0;
+
+  private:
+    int _listener;
+    std::jthread _thread;
+};
+
+void BM_ChannelRoundTrip(benchmark::State& state) {
+    engine::Logger::SetMainThread();
+    EchoServer server;
+    auto channel = std::make_shared<net::TcpChannel>();
+    int received = 0;
+    channel->OnRevData = [&](auto...) { ++received; };
+    channel->Connect("127.0.0.1", server.port);
+    while (!channel->IsConnected()) channel->Tick();
+    const Bytes body = Payload(1024);
+    for (auto _ : state) {
+        const int want = received + 1;
+        channel->Send(0, 1, 0, 0, std::string_view("s"), 0, 0, 0, 0, 0, body);
+        while (received < want) channel->Tick();
+    }
+    channel->Close();
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ChannelRoundTrip)->UseRealTime();
+
+void BM_RawSocketEchoBaseline(benchmark::State& state) {
+    EchoServer server;
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<std::uint16_t>(server.port));
+    ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    const Bytes frame = Frame(Payload(1024));
+    Bytes back(frame.size());
+    for (auto _ : state) {
+        if (::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(frame.size())) break;
+        std::size_t got = 0;
+        while (got < back.size()) {
+            const ssize_t n = ::recv(fd, back.data() + got, back.size() - got, 0);
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+    }
+    ::close(fd);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RawSocketEchoBaseline)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

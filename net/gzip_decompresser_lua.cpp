@@ -1,0 +1,70 @@
+// Script wrappers of GZipDecompresser (module Network). The scripts cannot make frame chunks, so they
+// get the decoder's construction, TryGetDataPackage (a record as a table, or nil) and Destroy.
+#include "binding/lua_registrar.h"
+#include "binding/lua_stack.h"
+#include "net/gzip_decompresser.h"
+#include "net/net_lua.h"
+
+namespace net {
+namespace {
+
+using binding::Check;
+using binding::Push;
+
+GZipDecompresser* Self(lua_State* L) {
+    return Check<GZipDecompresser*>(L, 1);
+}
+
+int New(lua_State* L) {
+    Push(L, std::make_shared<GZipDecompresser>());
+    return 1;
+}
+
+int TryGetDataPackage(lua_State* L) {
+    auto record = Self(L)->TryGetDataPackage();
+    if (!record) {
+        lua_pushnil(L);
+        return 1;
+    }
+    lua_createtable(L, 0, 13);
+    auto field = [&](const char* name, auto value) {
+        Push(L, value);
+        lua_setfield(L, -2, name);
+    };
+    field("userID", record->userID);
+    field("msgID", record->msgID);
+    field("roomID", record->roomID);
+    field("requestID", record->requestID);
+    field("sequence", record->sequence);
+    field("flag", record->flag);
+    field("apkVersion", record->apkVersion);
+    field("resVersion", record->resVersion);
+    field("dataVersion", record->dataVersion);
+    field("sessionID", record->sessionID);
+    field("msgLen", record->msgLen);
+    if (record->data)
+        field("data", std::string_view(reinterpret_cast<const char*>(record->data.data()), record->msgLen));
+    if (record->e) field("e", *record->e);
+    DataPackage::Return(std::move(record));
+    return 1;
+}
+
+int Destroy(lua_State* L) {
+    Self(L)->Destroy();
+    return 0;
+}
+
+}  // namespace
+
+void RegisterGZipDecompresserWrappers(lua_State* L) {
+    binding::Registrar r(L);
+    r.BeginModule("Network");
+    r.BeginClass<GZipDecompresser>("GZipDecompresser");
+    r.RegFunction("New", New);
+    r.RegFunction("TryGetDataPackage", TryGetDataPackage);
+    r.RegFunction("Destroy", Destroy);
+    r.EndClass();
+    r.EndModule();
+}
+
+}  // namespace net

@@ -1,0 +1,227 @@
+// Script wrappers of TcpChannel (module Network): construction, Connect, Send, Tick, Receive, Close,
+// IsConnected, the tag, host and port fields and the four callbacks, which the scripts set from Lua
+// functions.
+#include <string>
+
+#include "binding/lua_ref.h"
+#include "binding/lua_registrar.h"
+#include "binding/lua_stack.h"
+#include "net/net_lua.h"
+#include "net/tcp_channel.h"
+
+namespace net {
+namespace {
+
+using binding::Check;
+using binding::LuaFunction;
+using binding::Push;
+using ChannelPtr = std::shared_ptr<TcpChannel>;
+
+TcpChannel* Self(lua_State* L) {
+    return Check<TcpChannel*>(L, 1);
+}
+
+// A missing tag reads as the empty tag, so two missing tags are equal.
+std::string CheckTag(lua_State* L, int idx) {
+    return Check<std::optional<std::string>>(L, idx).value_or("");
+}
+
+// The callables the scripts' functions become; each keeps its function so the getter can give it back.
+struct ScriptConnectFinish {
+    LuaFunction fn;
+    void operator()(bool ok) const { fn.Call(ok); }
+};
+struct ScriptNotify {
+    LuaFunction fn;
+    void operator()() const { fn.Call(); }
+};
+struct ScriptRevData {
+    LuaFunction fn;
+    void operator()(std::int32_t userID, std::int32_t msgID, std::int32_t roomID, std::int32_t requestID,
+                    std::int32_t sequence, std::int32_t flag, std::int32_t apkVersion,
+                    std::int32_t resVersion, std::int32_t dataVersion, const std::string& sessionID,
+                    std::span<const std::uint8_t> data) const {
+        // The body reaches Lua as a string of exactly its length.
+        const std::string_view body(reinterpret_cast<const char*>(data.data()), data.size());
+        fn.Call(userID, msgID, roomID, requestID, sequence, flag, apkVersion, resVersion, dataVersion,
+                sessionID, body);
+    }
+};
+
+LuaFunction CheckFunction(lua_State* L, int idx) {
+    if (!lua_isnoneornil(L, idx) && !lua_isfunction(L, idx))
+        binding::RaiseArgError(L, idx, "function or nil");
+    return LuaFunction::FromStack(L, idx);
+}
+
+template <class Callable, class F>
+int PushSource(lua_State* L, const F& f) {
+    const Callable* c = f.template target<Callable>();
+    if (!c || !c->fn.Push(L)) lua_pushnil(L);
+    return 1;
+}
+
+int New(lua_State* L) {
+    ChannelPtr channel;
+    if (lua_gettop(L) == 0)
+        channel = std::make_shared<TcpChannel>();
+    else
+        channel =
+            std::make_shared<TcpChannel>(Check<std::string>(L, 1), Check<std::int32_t>(L, 2), CheckTag(L, 3));
+    Push(L, channel);
+    return 1;
+}
+
+int Connect(lua_State* L) {
+    TcpChannel* self = Self(L);
+    if (lua_gettop(L) >= 2)
+        self->Connect(Check<std::string>(L, 2), Check<std::int32_t>(L, 3));
+    else
+        self->Connect();
+    return 0;
+}
+
+// Send(UserID, MsgID, RoomID, RequestID, SessionID, flag, sequence, apkVersion, resVersion, dataVersion,
+// data)
+int Send(lua_State* L) {
+    TcpChannel* self = Self(L);
+    const auto session = Check<std::optional<std::string_view>>(L, 6);
+    const auto data = Check<std::optional<std::string_view>>(L, 12);
+    const std::span<const std::uint8_t> bytes =
+        data ? std::span(reinterpret_cast<const std::uint8_t*>(data->data()), data->size())
+             : std::span<const std::uint8_t>();
+    self->Send(Check<std::int32_t>(L, 2), Check<std::int32_t>(L, 3), Check<std::int32_t>(L, 4),
+               Check<std::int32_t>(L, 5), session, Check<std::uint8_t>(L, 7), Check<std::int32_t>(L, 8),
+               Check<std::int32_t>(L, 9), Check<std::int32_t>(L, 10), Check<std::int32_t>(L, 11), bytes);
+    return 0;
+}
+
+int Tick(lua_State* L) {
+    TcpChannel* self = Self(L);
+    self->Tick(static_cast<float>(luaL_optnumber(L, 2, 0)));
+    return 0;
+}
+int Receive(lua_State* L) {
+    Self(L)->Receive();
+    return 0;
+}
+int Close(lua_State* L) {
+    Self(L)->Close();
+    return 0;
+}
+int IsConnected(lua_State* L) {
+    Push(L, Self(L)->IsConnected());
+    return 1;
+}
+
+int GetTag(lua_State* L) {
+    Push(L, Self(L)->tag);
+    return 1;
+}
+int SetTag(lua_State* L) {
+    Self(L)->tag = CheckTag(L, 2);
+    return 0;
+}
+int GetHost(lua_State* L) {
+    Push(L, Self(L)->host);
+    return 1;
+}
+int SetHost(lua_State* L) {
+    Self(L)->host = Check<std::string>(L, 2);
+    return 0;
+}
+int GetPort(lua_State* L) {
+    Push(L, Self(L)->port);
+    return 1;
+}
+int SetPort(lua_State* L) {
+    Self(L)->port = Check<std::int32_t>(L, 2);
+    return 0;
+}
+
+int GetOnConnectFinish(lua_State* L) {
+    return PushSource<ScriptConnectFinish>(L, Self(L)->OnConnectFinish);
+}
+int SetOnConnectFinish(lua_State* L) {
+    TcpChannel* self = Self(L);
+    LuaFunction fn = CheckFunction(L, 2);
+    self->OnConnectFinish = fn ? std::function<void(bool)>(ScriptConnectFinish{fn}) : nullptr;
+    return 0;
+}
+int GetOnDisconnect(lua_State* L) {
+    return PushSource<ScriptNotify>(L, Self(L)->OnDisconnect);
+}
+int SetOnDisconnect(lua_State* L) {
+    TcpChannel* self = Self(L);
+    LuaFunction fn = CheckFunction(L, 2);
+    self->OnDisconnect = fn ? std::function<void()>(ScriptNotify{fn}) : nullptr;
+    return 0;
+}
+int GetOnChannelError(lua_State* L) {
+    return PushSource<ScriptNotify>(L, Self(L)->OnChannelError);
+}
+int SetOnChannelError(lua_State* L) {
+    TcpChannel* self = Self(L);
+    LuaFunction fn = CheckFunction(L, 2);
+    self->OnChannelError = fn ? std::function<void()>(ScriptNotify{fn}) : nullptr;
+    return 0;
+}
+int GetOnRevData(lua_State* L) {
+    return PushSource<ScriptRevData>(L, Self(L)->OnRevData);
+}
+int SetOnRevData(lua_State* L) {
+    TcpChannel* self = Self(L);
+    LuaFunction fn = CheckFunction(L, 2);
+    self->OnRevData = fn ? TcpChannel::OnRevDataDelegate(ScriptRevData{fn}) : nullptr;
+    return 0;
+}
+
+// OnRevDataDelegate(func, self): a function that calls func method-style, with self first.
+int CallWithSelf(lua_State* L) {
+    const int n = lua_gettop(L);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_pushvalue(L, lua_upvalueindex(2));
+    for (int i = 1; i <= n; ++i) lua_pushvalue(L, i);
+    lua_call(L, n + 1, 0);
+    return 0;
+}
+int OnRevDataDelegate(lua_State* L) {
+    luaL_checktype(L, 1, LUA_TFUNCTION);
+    if (lua_isnoneornil(L, 2)) {
+        lua_pushvalue(L, 1);
+        return 1;
+    }
+    luaL_checktype(L, 2, LUA_TTABLE);
+    lua_pushvalue(L, 1);
+    lua_pushvalue(L, 2);
+    lua_pushcclosure(L, CallWithSelf, 2);
+    return 1;
+}
+
+}  // namespace
+
+void RegisterTcpChannelWrappers(lua_State* L) {
+    binding::Registrar r(L);
+    r.BeginModule("Network");
+    r.BeginClass<TcpChannel>("TcpChannel");
+    r.RegFunction("New", New);
+    r.RegFunction("Connect", Connect);
+    r.RegFunction("Send", Send);
+    r.RegFunction("Tick", Tick);
+    r.RegFunction("Receive", Receive);
+    r.RegFunction("Close", Close);
+    r.RegFunction("OnRevDataDelegate", OnRevDataDelegate);
+    r.RegVar("IsConnected", IsConnected, nullptr);
+    r.RegVar("tag", GetTag, SetTag);
+    r.RegVar("host", GetHost, SetHost);
+    r.RegVar("port", GetPort, SetPort);
+    r.RegVar("OnConnectFinish", GetOnConnectFinish, SetOnConnectFinish);
+    r.RegVar("OnDisconnect", GetOnDisconnect, SetOnDisconnect);
+    r.RegVar("OnChannelError", GetOnChannelError, SetOnChannelError);
+    r.RegVar("OnRevData", GetOnRevData, SetOnRevData);
+    r.RegConstant("ConnectTimeout", TcpChannel::ConnectTimeout);
+    r.EndClass();
+    r.EndModule();
+}
+
+}  // namespace net

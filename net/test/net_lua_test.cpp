@@ -1,0 +1,110 @@
+#include "net/net_lua.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "binding/lua_error.h"
+#include "binding/lua_state.h"
+#include "binding/test/fake_reader.h"
+#include "engine/log.h"
+#include "net/network_manager.h"
+#include "net/test/loopback_peer.h"
+#include "net/test/net_test_util.h"
+
+namespace net {
+namespace {
+
+using namespace std::chrono_literals;
+
+class NetLuaThreaded : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        engine::Logger::Reset();
+        engine::Logger::SetMainThread();
+        RegisterNetWrappers(lua.L());
+    }
+    void TearDown() override { engine::Logger::Reset(); }
+
+    // Runs the chunk until the global `done` is true.
+    bool RunUntilDone(const std::string& chunk) {
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (!lua.GlobalIsTrue("done")) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            lua.DoString(chunk, "tick");
+            std::this_thread::sleep_for(1ms);
+        }
+        return true;
+    }
+
+    binding::testing::FakeReader reader;
+    binding::LuaState lua;
+};
+
+TEST_F(NetLuaThreaded, ScriptsConnectSendAndReceive) {
+    testing::LoopbackPeer peer;
+    lua.SetGlobal("port", peer.port());
+    lua.DoString(R"(
+        ch = Network.TcpChannel.New('127.0.0.1', port, 'game')
+        assert(ch.tag == 'game' and ch.port == port and ch.host == '127.0.0.1' and not ch.IsConnected)
+        assert(Network.TcpChannel.ConnectTimeout == 5)
+        local handler = {count = 0}
+        function handler:OnMessage(userID, msgID, roomID, requestID, sequence, flag, apk, res, dataVersion, session, data)
+            self.count = self.count + 1
+            got = {msgID = msgID, roomID = roomID, flag = flag, session = session, data = data, count = self.count}
+            done = true
+        end
+        ch.OnRevData = Network.TcpChannel.OnRevDataDelegate(handler.OnMessage, handler)
+        assert(type(ch.OnRevData) == 'function')
+        ch.OnConnectFinish = function(ok) connected = ok end
+        ch:Connect()
+        ch:Send(1, 7, 2, 3, 'sid', 0, 4, 5, 6, 8, 'a\0b')
+        ch:Send(1, 8, 2, 3, 'sid', 0, 4, 5, 6, 8, nil)
+        assert(not pcall(ch.Send, ch, 1, 7, 2, 3, nil, 0, 4, 5, 6, 8, 'x'))
+    )",
+                 "setup");
+    ASSERT_TRUE(peer.Accept());
+    lua.DoString("done = false", "reset");
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    std::vector<std::uint8_t> frame;
+    while (frame.empty() && std::chrono::steady_clock::now() < deadline) {
+        lua.DoString("ch:Tick(0.016)", "tick");
+        if (!peer.Silent(1ms)) frame = peer.ReadFrame();
+    }
+    EXPECT_EQ(frame, testing::Frame({1, 7, 2, 3, 4, 0, 5, 6, 8}, "sid", {'a', 0, 'b'}));
+    EXPECT_TRUE(lua.GlobalIsTrue("connected"));
+
+    peer.Write(testing::Frame({0, 42, -3, 0, 0, 1}, "s\xC3\xA9", testing::Gzip({'x', 0, 'y', 'z'})));
+    ASSERT_TRUE(RunUntilDone("ch:Tick()"));
+    lua.DoString(R"(
+        assert(got.msgID == 42 and got.roomID == -3 and got.flag == 1 and got.count == 1)
+        assert(got.session == 's\195\169' and got.data == 'x\0yz' and #got.data == 4)
+        ch:Close()
+        assert(not ch.IsConnected)
+        ch.OnRevData = nil
+        assert(ch.OnRevData == nil)
+        assert(not pcall(ch.Connect, ch, '127.0.0.1', 70000))
+    )",
+                 "check");
+}
+
+TEST_F(NetLuaThreaded, TheRegistryThroughTheScripts) {
+    NetworkManager manager;
+    lua.SetGlobal("manager", &manager);
+    lua.DoString(R"(
+        local a = manager:CreateChannel('127.0.0.1', 1, 'a')
+        assert(manager:CreateChannel('127.0.0.2', 2, 'a') == a and a.port == 1)
+        local untagged = manager:CreateChannel('127.0.0.1', 3, nil)
+        assert(manager:CreateChannel('127.0.0.1', 4, nil) == untagged)
+        manager:Connect('127.0.0.1', 1, 'unknown')
+        manager:Close('a')
+        assert(manager:CreateChannel('127.0.0.1', 5, 'a') ~= a)
+        manager:Tick()
+        manager:CloseAll()
+    )",
+                 "registry");
+    EXPECT_TRUE(manager.channels().empty());
+}
+
+}  // namespace
+}  // namespace net
