@@ -3,6 +3,8 @@
 #include <map>
 #include <string>
 
+#include "frame/core/event_manager.h"
+#include "frame/core/thread_manager.h"
 #include "frame/game_manager.h"
 #include "frame/lua_manager.h"
 #include "frame/sound_manager.h"
@@ -29,6 +31,8 @@ const std::map<std::string, Attach>& Known() {
         {ManagerName::Sound, &AttachAs<SoundManager>},
 
         {ManagerName::Game, &AttachAs<GameManager>},
+        {ManagerName::Thread, &AttachAs<ThreadManager>},
+        {ManagerName::Event, &AttachAs<EventManager>},
 
     };
     return known;
