@@ -12,7 +12,6 @@
 #include "frame/core/app_facade.h"
 #include "frame/core/event_manager.h"
 #include "frame/core/script_value.h"
-#include "frame/core/trusted_digests.h"
 
 namespace frame {
 
@@ -36,7 +35,6 @@ int LuaSemaphore::count() const {
 }
 
 void LuaManager::Awake() {
-    TrustedDigests::InstallFromApplication();
     loader_ = std::make_unique<LuaLoader>([this] { return lua_.get(); });
 }
 

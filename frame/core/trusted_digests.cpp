@@ -9,7 +9,6 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "engine/application.h"
 #include "engine/log.h"
 
 namespace frame {
@@ -169,21 +168,6 @@ void TrustedDigests::LoadFiles(const std::string& packageListPath, const std::st
     if (!down) return;
     auto downSig = ReadFileBytes(downloadedListPath + ".sig");
     OfferDownloadedList(*down, downSig.value_or(std::string()));
-}
-
-void TrustedDigests::InstallFromApplication() {
-    const std::string packageData = engine::Application::streamingAssetsPath() + "/data";
-    const std::string packageList = packageData + "/digests.json";
-    if (!ReadFileBytes(packageList)) return;
-    std::string key;
-    if (auto settings = ReadFileBytes(packageData + "/settings.json")) {
-        nlohmann::json doc = nlohmann::json::parse(*settings, nullptr, false);
-        if (doc.is_object() && doc.contains("digestPublicKey") && doc["digestPublicKey"].is_string())
-            key = doc["digestPublicKey"].get<std::string>();
-    }
-    auto digests = std::make_shared<TrustedDigests>(key);
-    digests->LoadFiles(packageList, engine::Application::persistentDataPath() + "/data/digests.json");
-    Install(std::move(digests));
 }
 
 std::optional<std::string> TrustedDigests::Expected(std::string_view key) const {

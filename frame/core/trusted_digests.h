@@ -46,11 +46,6 @@ class TrustedDigests {
     bool hasList() const { return list_.has_value(); }
     long long version() const { return list_ ? list_->version : -1; }
 
-    // Installs the lists of the running application: <streaming assets>/data/digests.json and
-    // <persistent>/data/digests.json, verified with the setting "digestPublicKey" of
-    // <streaming assets>/data/settings.json. A package without a list leaves the installed one as it is.
-    static void InstallFromApplication();
-
     // The process-wide list the readers use (an empty list until one is installed).
     static std::shared_ptr<const TrustedDigests> Current();
     static void Install(std::shared_ptr<const TrustedDigests> digests);

@@ -5,8 +5,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/application.h"
-
 namespace frame {
 namespace {
 
@@ -97,33 +95,6 @@ TEST_F(TrustedDigestsTest, LoadsTheFilesBesideTheirSignatures) {
     std::filesystem::remove(dir / "pkg.json.sig");
     d.LoadFiles((dir / "pkg.json").string(), (dir / "none.json").string());
     EXPECT_FALSE(d.hasList());
-    std::filesystem::remove_all(dir);
-}
-
-TEST_F(TrustedDigestsTest, InstallsTheApplicationsListsWithTheKeySetting) {
-    auto dir = std::filesystem::temp_directory_path() / ("digests_app_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir / "assets/data");
-    std::filesystem::create_directories(dir / "persistent/data");
-    engine::Application::SetStreamingAssetsPath((dir / "assets").string());
-    engine::Application::SetPersistentDataPath((dir / "persistent").string());
-    auto previous = std::make_shared<TrustedDigests>();
-    TrustedDigests::Install(previous);
-    TrustedDigests::InstallFromApplication();  // no list in the package: the installed one stays
-    EXPECT_EQ(TrustedDigests::Current(), previous);
-
-    auto write = [](const std::filesystem::path& p, const std::string& s) {
-        std::ofstream(p, std::ios::binary) << s;
-    };
-    write(dir / "assets/data/digests.json", package);
-    write(dir / "assets/data/digests.json.sig", TrustedDigests::Sign(key.privatePem, package));
-    write(dir / "assets/data/settings.json", "{\"digestPublicKey\": \"" + key.publicHex + "\"}");
-    TrustedDigests::InstallFromApplication();
-    EXPECT_TRUE(TrustedDigests::Current()->Confirm("lua64/ui/login.lua", "login v1"));
-    write(dir / "assets/data/settings.json", "{\"digestPublicKey\": \"" + other.publicHex + "\"}");
-    TrustedDigests::InstallFromApplication();  // another key: nothing is confirmed
-    EXPECT_FALSE(TrustedDigests::Current()->Confirm("lua64/ui/login.lua", "login v1"));
-    TrustedDigests::Install(nullptr);
-    engine::Application::Reset();
     std::filesystem::remove_all(dir);
 }
 
