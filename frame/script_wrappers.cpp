@@ -2,10 +2,14 @@
 
 #include "binding/delegate_factory.h"
 #include "frame/core/app_facade_lua.h"
+#include "frame/core/event_manager_lua.h"
 #include "frame/core/message_struct_lua.h"
+#include "frame/core/thread_manager_lua.h"
 #include "frame/game_manager_lua.h"
 #include "frame/lua_proc_lua.h"
 #include "frame/sound_manager_lua.h"
+#include "net/net_lua.h"
+#include "resources/md5_helper_lua.h"
 
 namespace frame {
 
@@ -16,6 +20,10 @@ void RegisterScriptWrappers(lua_State* L) {
     RegisterGameManagerWrappers(L);
     RegisterLuaProcWrappers(L);
     RegisterSoundManagerWrappers(L);
+    RegisterEventManagerWrappers(L);
+    RegisterThreadManagerWrappers(L);
+    res::RegisterMD5HelperWrappers(L);
+    net::RegisterNetWrappers(L);
 }
 
 // One line per delegate signature the wrappers take from scripts, e.g.
