@@ -6,6 +6,7 @@
 #include "frame/core/event_manager.h"
 #include "frame/core/thread_manager.h"
 #include "frame/game_manager.h"
+#include "frame/hotfix_code_manager.h"
 #include "frame/lua_manager.h"
 #include "frame/sound_manager.h"
 #include "net/network_manager.h"
@@ -28,6 +29,7 @@ const std::map<std::string, Attach>& Known() {
         {ManagerName::Resource, &AttachAs<res::ResourceManager>},
         {ManagerName::Lua, &AttachAs<LuaManager>},
         {ManagerName::Network, &AttachAs<net::NetworkManager>},
+        {ManagerName::HotfixCode, &AttachAs<HotfixCodeManager>},
         {ManagerName::Sound, &AttachAs<SoundManager>},
 
         {ManagerName::Game, &AttachAs<GameManager>},
