@@ -10,6 +10,7 @@
 #include "frame/sound_manager_lua.h"
 #include "net/net_lua.h"
 #include "resources/md5_helper_lua.h"
+#include "resources/resource_manager_lua.h"
 
 namespace frame {
 
@@ -23,6 +24,7 @@ void RegisterScriptWrappers(lua_State* L) {
     RegisterEventManagerWrappers(L);
     RegisterThreadManagerWrappers(L);
     res::RegisterMD5HelperWrappers(L);
+    res::RegisterResourceWrappers(L);
     net::RegisterNetWrappers(L);
 }
 
