@@ -27,6 +27,12 @@ std::string Trim(std::string_view s) {
 struct MultiState {
     CURLM* multi = nullptr;
     std::map<CURL*, std::shared_ptr<WebRequest>> active;
+
+    ~MultiState() {
+        for (auto& [easy, request] : active) curl_multi_remove_handle(multi, easy);
+        active.clear();
+        if (multi) curl_multi_cleanup(multi);
+    }
 };
 
 // Made by the first request, so a frame loop that never sends one never starts curl.

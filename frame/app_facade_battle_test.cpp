@@ -10,6 +10,7 @@
 #include "frame/managers.h"
 #include "frame/proc_init.h"
 #include "resources/load_manager_utils.h"
+#include "resources/resource_manager.h"
 
 namespace frame {
 
@@ -20,7 +21,7 @@ void AppFacade::StartBattleTest() {
     AttachManagers(*this, ManagerOrder::kBattleTest);
     res::LoadManagerUtils::loadFromEditor = true;
     VersionInfo::onlinePatchVer = INT32_MAX;
-    // ResourceManager.Initialize("data") joins here.
+    if (auto* resources = resourceManager()) resources->Initialize("data");
     GameManager* game = gameManager();
     if (!game) throw std::runtime_error("StartBattleTest: no manager is registered as \"GameManager\"");
     game->ChangeState(std::make_shared<ProcInitBattleTest>());

@@ -1,12 +1,16 @@
 #include "engine/scene_manager.h"
+#include "frame/core/app_facade.h"
 #include "frame/ctrl.h"
+#include "resources/resource_manager.h"
 
 namespace frame {
 
 void LoadStateScene(const std::string& path) {
-    // The resource manager's synchronous scene load takes this place once it exists:
-    //   AppFacade::Instance()->resourceManager()->LoadScene(path, false);
-    engine::SceneManager::LoadScene(path, engine::LoadSceneMode::Single);
+    if (auto* resources = AppFacade::Instance()->resourceManager()) {
+        resources->LoadScene(path, false);
+    } else {
+        engine::SceneManager::LoadScene(path, engine::LoadSceneMode::Single);
+    }
 }
 
 }  // namespace frame

@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "engine/log.h"
+#include "frame/core/app_facade.h"
 #include "frame/core/trusted_digests.h"
 #include "resources/file_util.h"
 #include "resources/load_manager_utils.h"
+#include "resources/resource_manager.h"
 
 namespace frame {
 namespace {
@@ -77,6 +79,12 @@ std::optional<std::string> LuaLoader::FindFile(const std::string& name) {
         if (loadManager().FileExists(candidate, LoadSource::Auto)) return candidate;
     }
     return std::nullopt;
+}
+
+res::ILoadManager& LuaLoader::loadManager() {
+    if (loadManager_) return *loadManager_;
+    if (auto* resources = AppFacade::Instance()->resourceManager()) return resources->loadManager();
+    return plainLoadManager_;
 }
 
 std::optional<std::string> LuaLoader::ReadFile(const std::string& name) {

@@ -34,9 +34,10 @@ class LuaLoader : public binding::LuaFileReader {
 
     const std::vector<std::string>& searchPaths() const { return searchPaths_; }
 
-    // The load manager the reader asks; until one is set, a plain-file LoadManager.
+    // The load manager the reader asks: the one set here, for tests.
     void SetLoadManager(res::ILoadManager* loadManager) { loadManager_ = loadManager; }
-    res::ILoadManager& loadManager() { return loadManager_ ? *loadManager_ : plainLoadManager_; }
+    // Otherwise the resource manager's load manager, or a plain-file LoadManager without one.
+    res::ILoadManager& loadManager();
 
     const bool is64Platform;
 

@@ -10,6 +10,7 @@
 #include "frame/managers.h"
 #include "frame/reporter_lua_input.h"
 #include "resources/load_manager_utils.h"
+#include "resources/resource_manager.h"
 
 namespace frame {
 
@@ -57,15 +58,18 @@ void Main::AttachManagers() {
     frame::AttachManagers(*facade(), ManagerOrder::kMain);
 }
 
-// The resource manager's load manager AppendFileSystem(containerPath) joins here; a missing file is no error.
-void Main::AppendFileSystem(const std::string&) {}
+// A missing container file is no error.
+void Main::AppendFileSystem(const std::string& containerPath) {
+    if (auto* resources = facade()->resourceManager()) resources->loadManager().AppendFileSystem(containerPath);
+}
 
 void Main::CreateLogViewer() {
     frame::CreateLogViewer();
 }
 
-// ResourceManager.Initialize(manifestBundle) joins here.
-void Main::InitializeResources(const std::string&) {}
+void Main::InitializeResources(const std::string& manifestBundle) {
+    if (auto* resources = facade()->resourceManager()) resources->Initialize(manifestBundle);
+}
 
 // HotfixCodeManager.InitHotfixDll(path, name, entryClass) joins here; its result is not used.
 void Main::InitHotfixDll(const std::string&, const std::string&, const std::string&) {}

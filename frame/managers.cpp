@@ -3,9 +3,12 @@
 #include <map>
 #include <string>
 
+#include "frame/core/event_manager.h"
+#include "frame/core/thread_manager.h"
 #include "frame/game_manager.h"
 #include "frame/sound_manager.h"
 #include "net/network_manager.h"
+#include "resources/resource_manager.h"
 
 namespace frame {
 namespace {
@@ -21,10 +24,13 @@ void AttachAs(AppFacade& facade, const char* name) {
 //   {ManagerName::Resource, &AttachAs<res::ResourceManager>},
 const std::map<std::string, Attach>& Known() {
     static const std::map<std::string, Attach> known = {
+        {ManagerName::Resource, &AttachAs<res::ResourceManager>},
         {ManagerName::Network, &AttachAs<net::NetworkManager>},
         {ManagerName::Sound, &AttachAs<SoundManager>},
 
         {ManagerName::Game, &AttachAs<GameManager>},
+        {ManagerName::Thread, &AttachAs<ThreadManager>},
+        {ManagerName::Event, &AttachAs<EventManager>},
 
     };
     return known;

@@ -4,6 +4,7 @@
 
 #include "frame/core/app_facade.h"
 #include "frame/core/event_manager.h"
+#include "resources/resource_manager.h"
 
 namespace frame {
 
@@ -18,7 +19,10 @@ namespace frame {
 //   8. Run "Main.lua".
 //   9. Call the Lua global startFunction_; an error when it is not a function.
 // An error in any step ends onBegin there; the engine logs it and this state stays current.
-void StartUpProc::onBegin() {}
+void StartUpProc::onBegin() {
+    // 2.
+    if (auto* resources = AppFacade::Instance()->resourceManager()) resources->Initialize("data");
+}
 
 void StartUpProc::onEnd() {
     if (auto* events = AppFacade::Instance()->eventManager())

@@ -1,5 +1,4 @@
 // Unpacks arbitrary bytes as a package: nothing may crash, and nothing may land outside the folder.
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -12,14 +11,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// One fixed folder, emptied at start, so that runs that end without cleaning up leave only it.
 const fs::path& Root() {
     static const fs::path root = [] {
-        fs::path p = fs::temp_directory_path() / ("vandrel_fuzz_unzip_" + std::to_string(::getpid()));
+        fs::path p = fs::temp_directory_path() / "vandrel_fuzz_unzip";
+        std::error_code ec;
+        fs::remove_all(p, ec);
         fs::create_directories(p / "release");
-        std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(Root(), ec);
-        });
         return p;
     }();
     return root;

@@ -3,7 +3,6 @@
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <set>
 
 #include "frame/core/event_manager.h"
 #include "resources/res_events.h"
@@ -15,7 +14,6 @@ namespace {
 struct Pending {
     std::mutex mutex;
     std::deque<std::function<void()>> calls;
-    std::set<const frame::EventManager*> hooked;  // main thread only
 };
 
 Pending& P() {
@@ -40,8 +38,11 @@ void RunPending() {
 
 std::function<void(float)> OnMainThread(frame::EventManager& events, std::function<void(float)> callback) {
     if (!callback) return nullptr;
-    if (P().hooked.insert(&events).second)
-        events.RegisterEvent(kUnzipProgressEvent, [](const std::any&) { RunPending(); });
+    // One registration per bus: the handler has a fixed identity, so removing it first keeps one.
+    static const char identity = 0;
+    const frame::EventHandler runner([](const std::any&) { RunPending(); }, &identity);
+    events.UnregisterEvent(kUnzipProgressEvent, runner);
+    events.RegisterEvent(kUnzipProgressEvent, runner);
     auto shared = std::make_shared<std::function<void(float)>>(std::move(callback));
     frame::EventManager* bus = &events;
     return [shared, bus](float value) {

@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace binding::pb {
 
@@ -160,6 +163,92 @@ void PushDefaultsTable(Call& c, Type* t) {
     lua_pushlightuserdata(L, t);
     lua_pushvalue(L, -2);
     lua_rawset(L, c.defaults);
+}
+
+namespace {
+
+// Appends a Lua constant for the value at idx; false when it has none.
+bool AppendConstant(lua_State* L, int idx, std::string* out) {
+    switch (lua_type(L, idx)) {
+        case LUA_TBOOLEAN:
+            *out += lua_toboolean(L, idx) ? "true" : "false";
+            return true;
+        case LUA_TNUMBER: {
+            double d = lua_tonumber(L, idx);
+            if (!std::isfinite(d)) return false;
+            char buf[40];
+            std::snprintf(buf, sizeof buf, "%.17g", d);
+            *out += buf;
+            return true;
+        }
+        case LUA_TSTRING: {
+            size_t n;
+            const char* s = lua_tolstring(L, idx, &n);
+            *out += '"';
+            for (size_t i = 0; i < n; ++i) {
+                char esc[8];
+                std::snprintf(esc, sizeof esc, "\\%03u", static_cast<unsigned>(static_cast<uint8_t>(s[i])));
+                *out += esc;
+            }
+            *out += '"';
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+void* TemplateKey(Type* t) {
+    return reinterpret_cast<char*>(t) + 1;
+}
+
+// Copying defaults into every decoded table is the hot part of decoding proto3 messages, so the
+// defaults table is compiled once into a Lua table constructor, which LuaJIT duplicates in one step.
+// A table whose entries are not all plain constants is copied entry by entry instead.
+bool PushDefaultsCopy(Call& c, Type* t) {
+    lua_State* L = c.L;
+    lua_pushlightuserdata(L, TemplateKey(t));
+    lua_rawget(L, c.defaults);
+    if (lua_isfunction(L, -1)) {
+        lua_call(L, 0, 1);
+        return true;
+    }
+    bool known = !lua_isnil(L, -1);
+    lua_pop(L, 1);
+    if (known) return false;
+    PushDefaultsTable(c, t);
+    int d = lua_gettop(L);
+    std::string code = "return function() return {";
+    bool constant = true;
+    lua_pushnil(L);
+    while (constant && lua_next(L, d)) {
+        if (!lua_rawequal(L, -1, d)) {
+            code += '[';
+            constant = AppendConstant(L, -2, &code);
+            code += "]=";
+            constant = constant && AppendConstant(L, -1, &code);
+            code += ',';
+        }
+        lua_pop(L, 1);
+    }
+    if (!constant) lua_pop(L, 1);  // the key lua_next left
+    code += "} end";
+    lua_pop(L, 1);  // the defaults table
+    lua_pushlightuserdata(L, TemplateKey(t));
+    if (!constant || luaL_loadbuffer(L, code.data(), code.size(), "=defaults") != 0) {
+        if (constant) lua_pop(L, 1);  // the load error
+        lua_pushboolean(L, 0);
+        lua_rawset(L, c.defaults);
+        return false;
+    }
+    lua_call(L, 0, 1);
+    lua_pushvalue(L, -1);
+    lua_insert(L, -3);
+    lua_rawset(L, c.defaults);
+    lua_call(L, 0, 1);
+    return true;
 }
 
 // ---- Encoding ------------------------------------------------------------------------------
@@ -688,27 +777,27 @@ void Decoder::Message(Type* t, const char* p, const char* end, int tidx) {
 void Decoder::NewTable(Type* t) {
     const Options& o = c_.opt;
     DefaultMode mode = o.Effective(t);
-    lua_createtable(L, 0, static_cast<int>(std::min<size_t>(t->sorted.size(), 32)));
-    if (mode == DefaultMode::kUse || mode == DefaultMode::kMetatable) {
-        CheckStack(L, 6);
-        PushDefaultsTable(c_, t);
-        if (mode == DefaultMode::kMetatable) {
-            lua_setmetatable(L, -2);
-        } else {
-            int d = lua_gettop(L);
-            lua_pushnil(L);
-            while (lua_next(L, d)) {
-                size_t n = 0;
-                const char* k = lua_type(L, -2) == LUA_TSTRING ? lua_tolstring(L, -2, &n) : nullptr;
-                if (k && n == 7 && std::memcmp(k, "__index", 7) == 0) {
+    CheckStack(L, 8);
+    if (mode != DefaultMode::kUse || !PushDefaultsCopy(c_, t)) {
+        lua_createtable(L, 0, static_cast<int>(std::min<size_t>(t->sorted.size(), 32)));
+        if (mode == DefaultMode::kUse || mode == DefaultMode::kMetatable) {
+            PushDefaultsTable(c_, t);
+            if (mode == DefaultMode::kMetatable) {
+                lua_setmetatable(L, -2);
+            } else {
+                int d = lua_gettop(L);
+                lua_pushnil(L);
+                while (lua_next(L, d)) {
+                    // The table's own __index entry (pointing to itself) is not a default.
+                    if (!lua_rawequal(L, -1, d)) {
+                        lua_pushvalue(L, -2);
+                        lua_pushvalue(L, -2);
+                        lua_rawset(L, d - 1);
+                    }
                     lua_pop(L, 1);
-                    continue;
                 }
-                lua_pushvalue(L, -2);
-                lua_insert(L, -2);
-                lua_rawset(L, d - 1);
+                lua_pop(L, 1);
             }
-            lua_pop(L, 1);
         }
     }
     bool arrays, messages;

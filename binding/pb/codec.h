@@ -79,6 +79,9 @@ class Decoder {
 
 // The state's cached defaults table of t, built on first use; pushed.
 void PushDefaultsTable(Call& c, Type* t);
+// The registry key of t's compiled defaults copy (dropped together with the defaults table).
+void* TemplateKey(Type* t);
+
 // A field's default value per the syntax and options; pushes nothing when it has none.
 bool PushFieldDefault(Call& c, Field* f);
 // Sets the *array / *map metatable on the table on top when enabled.

@@ -91,9 +91,11 @@ void FreshMeta(lua_State* L, int env, int slot) {
 
 void DropDefaults(lua_State* L, int env, Type* t) {
     lua_rawgeti(L, env, kEnvDefaults);
-    lua_pushlightuserdata(L, t);
-    lua_pushnil(L);
-    lua_rawset(L, -3);
+    for (void* key : {static_cast<void*>(t), TemplateKey(t)}) {
+        lua_pushlightuserdata(L, key);
+        lua_pushnil(L);
+        lua_rawset(L, -3);
+    }
     lua_pop(L, 1);
 }
 
@@ -489,6 +491,9 @@ int Defaults(lua_State* L) {
     lua_rawget(L, c.defaults);
     lua_pushlightuserdata(L, t);
     lua_pushvalue(L, 2);
+    lua_rawset(L, c.defaults);
+    lua_pushlightuserdata(L, TemplateKey(t));
+    lua_pushnil(L);
     lua_rawset(L, c.defaults);
     return 1;
 }

@@ -193,14 +193,31 @@ TEST_F(UnzipTest, LimitsComeFromSettings) {
                  std::invalid_argument);
 }
 
-TEST_F(UnzipTest, StopBeforeStartWritesNothing) {
-    std::stop_source stop;
-    stop.request_stop();
-    auto zip = ZipBuilder().Add("a.txt", "alpha").Build();
-    LuaUnzipHelper::StartUnzipJobSync(std::span<const std::uint8_t>(zip), release_, nullptr, nullptr,
-                                      stop.get_token());
-    EXPECT_TRUE(fs::is_empty(release_));
-    EXPECT_TRUE(Events().empty());
+TEST_F(UnzipTest, StopRequestsEndTheUnpackQuietly) {
+    auto zip = ZipBuilder().Add("a.txt", "alpha").Add("b.txt", "beta").Build();
+    {
+        std::stop_source stop;
+        stop.request_stop();
+        LuaUnzipHelper::StartUnzipJobSync(std::span<const std::uint8_t>(zip), release_, nullptr, nullptr,
+                                          stop.get_token());
+        EXPECT_TRUE(fs::is_empty(release_));
+        EXPECT_TRUE(Events().empty());
+    }
+    {
+        // A stop asked for during the first entry's callbacks leaves the second entry out.
+        std::stop_source stop;
+        std::vector<float> progress;
+        LuaUnzipHelper::StartUnzipJobSync(
+            std::span<const std::uint8_t>(zip), release_,
+            [&](float p) {
+                progress.push_back(p);
+                stop.request_stop();
+            },
+            nullptr, stop.get_token());
+        EXPECT_EQ(progress, std::vector<float>{0.5f});
+        EXPECT_EQ(FilesBelow(release_), std::vector<std::string>{"a.txt"});
+        EXPECT_EQ(Events().size(), 1u);
+    }
 }
 
 TEST_F(UnzipTest, ManifestCheck) {

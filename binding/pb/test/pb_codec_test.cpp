@@ -267,6 +267,12 @@ TEST_F(PbCodecTest, DefaultsTablesAndArrayMetatables) {
     assert(pb.defaults('t.Defaults', mine) == d)
     pb.option('use_default_values')
     eq(pb.decode('t.Defaults', ''), {n = 1}, 'a stored table is copied from')
+    local odd = {s = '\0"\\]]\n', x = -0.25, flag = false}
+    pb.defaults('t.Defaults', odd)
+    eq(pb.decode('t.Defaults', ''), odd, 'any string survives the copy')
+    local shared = {}
+    pb.defaults('t.Defaults', {leaf = shared})
+    assert(pb.decode('t.Defaults', '').leaf == shared, 'non-constant entries are copied too')
     assert(errof(pb.defaults, 'nope'):find('type not found'))
     local amt = pb.defaults('*array')
     local mmt = pb.defaults('*map', {kind = 'map'})
