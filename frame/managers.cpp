@@ -6,6 +6,8 @@
 #include "frame/core/event_manager.h"
 #include "frame/core/thread_manager.h"
 #include "frame/game_manager.h"
+#include "frame/hotfix_code_manager.h"
+#include "frame/lua_manager.h"
 #include "frame/sound_manager.h"
 #include "net/network_manager.h"
 #include "resources/resource_manager.h"
@@ -25,7 +27,9 @@ void AttachAs(AppFacade& facade, const char* name) {
 const std::map<std::string, Attach>& Known() {
     static const std::map<std::string, Attach> known = {
         {ManagerName::Resource, &AttachAs<res::ResourceManager>},
+        {ManagerName::Lua, &AttachAs<LuaManager>},
         {ManagerName::Network, &AttachAs<net::NetworkManager>},
+        {ManagerName::HotfixCode, &AttachAs<HotfixCodeManager>},
         {ManagerName::Sound, &AttachAs<SoundManager>},
 
         {ManagerName::Game, &AttachAs<GameManager>},

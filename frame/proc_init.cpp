@@ -4,6 +4,7 @@
 
 #include "frame/core/app_facade.h"
 #include "frame/core/event_manager.h"
+#include "frame/lua_start.h"
 #include "resources/resource_manager.h"
 
 namespace frame {
@@ -22,6 +23,10 @@ namespace frame {
 void StartUpProc::onBegin() {
     // 2.
     if (auto* resources = AppFacade::Instance()->resourceManager()) resources->Initialize("data");
+    // 3, 4.
+    LuaStartCreate();
+    // 6 to 9.
+    LuaStartRun(startFunction_);
 }
 
 void StartUpProc::onEnd() {
