@@ -17,10 +17,13 @@
 #include "engine/player.h"
 #include "frame/component_registry.h"
 #include "frame/core/app_facade.h"
+#include "frame/core/settings.h"
+#include "frame/core/trusted_digests.h"
 #include "frame/core/u_log.h"
 #include "frame/game_manager.h"
 #include "frame/proc_init.h"
 #include "resources/load_manager_utils.h"
+#include "resources/lua_unzip_helper.h"
 
 namespace {
 
@@ -70,6 +73,17 @@ int main(int argc, char** argv) {
     res::LoadManagerUtils::ClearCachedPaths();
 
     engine::Logger::AddCallback(PrintLog);
+
+    // The build's settings, then the trusted digest list that code arriving as data must match.
+    frame::Settings::Load(package + "/assets/data/settings.json");
+    try {
+        res::LuaUnzipHelper::SetLimits(res::UnzipLimits::FromSettings(frame::Settings::All()));
+    } catch (const std::exception& e) {
+        engine::Debug::LogError(std::string("settings: ") + e.what());
+    }
+    auto digests = std::make_shared<frame::TrustedDigests>(frame::Settings::Text(frame::Settings::kDigestPublicKey));
+    digests->LoadFiles(package + "/assets/data/digests.json", persistent + "/data/digests.json");
+    frame::TrustedDigests::Install(digests);
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
 

@@ -1,5 +1,6 @@
 #include "binding/lua_call.h"
 
+#include <cstring>
 #include <string>
 
 #include "binding/lua_object.h"
@@ -106,19 +107,32 @@ std::string ErrorMessageAt(lua_State* L, int idx) {
     return std::string("(error object is a ") + luaL_typename(L, idx) + " value)";
 }
 
-void PCall(lua_State* L, int nargs, int nresults) {
-    int fn = lua_gettop(L) - nargs;
+int PushMessageHandler(lua_State* L) {
     PushHandler(L);
-    lua_insert(L, fn);
-    int status = lua_pcall(L, nargs, nresults, fn);
-    if (status == 0) {
-        lua_remove(L, fn);
-        return;
-    }
+    return lua_gettop(L);
+}
+
+void PCallAt(lua_State* L, int nargs, int nresults, int handlerIdx) {
+    int fn = lua_gettop(L) - nargs;
+    int status = lua_pcall(L, nargs, nresults, handlerIdx);
+    if (status == 0) return;
     std::string msg = status == LUA_ERRMEM ? "not enough memory" : ErrorMessageAt(L, -1);
     std::string trace = status == LUA_ERRRUN ? TakeTrace(L) : std::string();
     lua_settop(L, fn - 1);
     throw LuaError(msg, trace);
+}
+
+void PCall(lua_State* L, int nargs, int nresults) {
+    int fn = lua_gettop(L) - nargs;
+    PushHandler(L);
+    lua_insert(L, fn);
+    try {
+        PCallAt(L, nargs, nresults, fn);
+    } catch (...) {
+        lua_settop(L, fn - 1);
+        throw;
+    }
+    lua_remove(L, fn);
 }
 
 void GetFieldSafe(lua_State* L, int tidx) {
@@ -140,26 +154,33 @@ void GetFieldSafe(lua_State* L, int tidx) {
 
 bool PushGlobalFunction(lua_State* L, std::string_view name) {
     int top = lua_gettop(L);
-    lua_pushvalue(L, LUA_GLOBALSINDEX);
-    std::size_t start = 0;
+    int table = LUA_GLOBALSINDEX;
+    const char* p = name.data();
+    const char* end = p + name.size();
     while (true) {
-        std::size_t dot = name.find('.', start);
-        std::string_view seg =
-            name.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
-        if (!lua_istable(L, -1)) {
+        const char* dot = static_cast<const char*>(std::memchr(p, '.', static_cast<size_t>(end - p)));
+        const char* segEnd = dot ? dot : end;
+        // Plain tables are read raw (the fast path); one with a metatable may answer through __index.
+        lua_pushlstring(L, p, static_cast<size_t>(segEnd - p));
+        lua_rawget(L, table);
+        if (lua_isnil(L, -1) && lua_getmetatable(L, table)) {
+            lua_pop(L, 2);
+            lua_pushlstring(L, p, static_cast<size_t>(segEnd - p));
+            try {
+                GetFieldSafe(L, table);
+            } catch (...) {
+                lua_settop(L, top);
+                throw;
+            }
+        }
+        if (table != LUA_GLOBALSINDEX) lua_replace(L, -2);
+        if (!dot) break;
+        if (lua_type(L, -1) != LUA_TTABLE) {
             lua_settop(L, top);
             return false;
         }
-        lua_pushlstring(L, seg.data(), seg.size());
-        try {
-            GetFieldSafe(L, -2);
-        } catch (...) {
-            lua_settop(L, top);
-            throw;
-        }
-        lua_remove(L, -2);
-        if (dot == std::string_view::npos) break;
-        start = dot + 1;
+        table = lua_gettop(L);
+        p = dot + 1;
     }
     if (!lua_isfunction(L, -1)) {
         lua_settop(L, top);

@@ -62,6 +62,11 @@ class StackGuard {
 // nresults results (LUA_MULTRET: all) replace function and arguments; on failure function and
 // arguments are gone and LuaError carries the Lua message and traceback.
 void PCall(lua_State* L, int nargs, int nresults);
+// The same with the message handler already on the stack at handlerIdx (see PushMessageHandler); on
+// failure the stack is cut back to below the function.
+void PCallAt(lua_State* L, int nargs, int nresults, int handlerIdx);
+// Pushes the message handler every protected call uses; gives its index.
+int PushMessageHandler(lua_State* L);
 
 // Looks key (on top) up in the table at tidx, replacing the key with the value. Plain tables are read
 // raw; a table with a metatable falls back to a protected indexed read (its __index may fail).

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <utility>
 
 #include "engine/object.h"
 
@@ -90,18 +91,36 @@ void* ToObject(lua_State* L, int idx, const ClassInfo* target);
 // Script name of a Lua value for error messages: the class name of a host object, else the Lua type.
 std::string TypeNameAt(lua_State* L, int idx);
 
-// Borrowed. Engine objects (game objects, components) read as nil once destroyed.
+namespace detail {
+// The object's most derived registered class: for a polymorphic T whose dynamic type is registered,
+// that class and the pointer to the whole object; else T's class and the pointer itself.
+template <class T>
+std::pair<void*, const ClassInfo*> DynamicClass(T* ptr) {
+    if constexpr (std::is_polymorphic_v<T>) {
+        if (ptr) {
+            if (const ClassInfo* dyn = FindClass(std::type_index(typeid(*ptr))))
+                return {dynamic_cast<void*>(const_cast<std::remove_const_t<T>*>(ptr)), dyn};
+        }
+    }
+    return {const_cast<std::remove_const_t<T>*>(ptr), ClassOf<std::remove_const_t<T>>()};
+}
+}  // namespace detail
+
+// Borrowed. Engine objects (game objects, components) read as nil once destroyed. An object reaches
+// the scripts as its most derived registered class.
 template <class T>
 void PushObject(lua_State* L, T* ptr) {
+    auto [p, cls] = detail::DynamicClass(ptr);
     if constexpr (std::is_base_of_v<engine::Object, T>) {
-        PushObjectBox(L, ptr, ClassOf<T>(), nullptr, {}, false, ptr ? ptr->liveness() : nullptr);
+        PushObjectBox(L, p, cls, nullptr, {}, false, ptr ? ptr->liveness() : nullptr);
     } else {
-        PushObjectBox(L, ptr, ClassOf<T>(), nullptr, {}, false);
+        PushObjectBox(L, p, cls, nullptr, {}, false);
     }
 }
 template <class T>
 void PushObject(lua_State* L, const std::shared_ptr<T>& ptr) {  // shared
-    PushObjectBox(L, ptr.get(), ClassOf<T>(), ptr, {}, false);
+    auto [p, cls] = detail::DynamicClass(ptr.get());
+    PushObjectBox(L, p, cls, ptr, {}, false);
 }
 template <class T>
 void PushWatched(lua_State* L, const std::shared_ptr<T>& ptr) {  // engine object: nil once destroyed

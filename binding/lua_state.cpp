@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "binding/object_array.h"
 #include "engine/log.h"
 
 namespace binding {
@@ -91,6 +92,9 @@ LuaState::LuaState() {
     lua_pushcfunction(L_, Print);
     lua_setglobal(L_, "print");
     InstallModuleLoader();
+    PushMessageHandler(L_);
+    handlerRef_ = luaL_ref(L_, LUA_REGISTRYINDEX);
+    RegisterObjectArray(L_);
     lua_settop(L_, 0);
 }
 

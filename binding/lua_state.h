@@ -76,9 +76,11 @@ class LuaState {
     bool Call(std::string_view dottedName, const A&... args) {
         life_->Drain();
         StackGuard guard(L_);
+        lua_rawgeti(L_, LUA_REGISTRYINDEX, handlerRef_);
+        int handler = guard.top() + 1;
         if (!PushGlobalFunction(L_, dottedName)) return false;
         (binding::Push(L_, args), ...);
-        PCall(L_, sizeof...(A), 0);
+        PCallAt(L_, sizeof...(A), 0, handler);
         return true;
     }
     // The same, giving the first result read as R (std::nullopt when the function is missing or the
@@ -108,6 +110,7 @@ class LuaState {
   private:
     void InstallModuleLoader();
     lua_State* L_ = nullptr;
+    int handlerRef_ = LUA_NOREF;  // the message handler, kept in the registry's array part
     std::shared_ptr<StateLife> life_;
 };
 

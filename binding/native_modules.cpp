@@ -4,12 +4,8 @@
 
 #include "binding/lua_call.h"
 #include "binding/lua_mmap.h"
-#include "engine/log.h"
-
-#if __has_include("binding/pb/lua_pb.h")
 #include "binding/pb/lua_pb.h"
-#define VANDREL_HAVE_PB 1
-#endif
+#include "engine/log.h"
 
 extern "C" {
 int luaopen_lpeg(lua_State* L);
@@ -29,7 +25,6 @@ struct Opener {
 };
 
 const Opener kOpeners[] = {
-#ifdef VANDREL_HAVE_PB
     // The pb family, in this order.
     {"pb.new", luaopen_pb_new, false},
     {"pb.io", luaopen_pb_io, false},
@@ -38,7 +33,6 @@ const Opener kOpeners[] = {
     {"pb.slice", luaopen_pb_slice, false},
     {"pb.unsafe", luaopen_pb_unsafe, false},
     {"pb", luaopen_pb, false},
-#endif
     {"mmap", luaopen_mmap, false},
     {"lpeg", luaopen_lpeg, false},
     {"bit", luaopen_bit, false},

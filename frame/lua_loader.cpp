@@ -1,11 +1,14 @@
 #include "frame/lua_loader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "engine/log.h"
 #include "frame/core/app_facade.h"
 #include "frame/core/trusted_digests.h"
-#include "resources/file_util.h"
 #include "resources/load_manager_utils.h"
 #include "resources/resource_manager.h"
 
@@ -43,6 +46,26 @@ bool IsAllowedName(const std::string& name) {
 
 std::string ToText(const res::ByteArray& bytes) {
     return std::string(bytes.begin(), bytes.end());
+}
+
+// The whole regular file at path, read once straight into the text that is hashed and returned.
+std::optional<std::string> ReadRegularFile(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    std::optional<std::string> out;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        std::string bytes(static_cast<size_t>(st.st_size), '\0');
+        size_t done = 0;
+        while (done < bytes.size()) {
+            ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+            if (n <= 0) break;
+            done += static_cast<size_t>(n);
+        }
+        if (done == bytes.size()) out = std::move(bytes);
+    }
+    ::close(fd);
+    return out;
 }
 
 }  // namespace
@@ -106,7 +129,7 @@ std::optional<std::string> LuaLoader::ReadFile(const std::string& name) {
             key = std::string(is64Platform ? "lua64/" : "lua/") + LoadManagerUtils::StandardizePath(file);
             candidate = dataPath + "/" + key;
         }
-        if (auto bytes = res::ReadWholeFile(candidate)) return Confirmed(key, candidate, ToText(*bytes));
+        if (auto bytes = ReadRegularFile(candidate)) return Confirmed(key, candidate, std::move(*bytes));
     }
 
     // 2. Resolve on the search list.
@@ -115,11 +138,11 @@ std::optional<std::string> LuaLoader::ReadFile(const std::string& name) {
 
     // 3. A loose copy under the data folder's Lua root for the resolved path.
     std::string loose = dataPath + "/" + LoadManagerUtils::luaRootPath() + "/" + *found;
-    if (!IsRooted(*found) && res::RegularFileLength(loose)) {
-        if (auto bytes = res::ReadWholeFile(loose))
+    if (!IsRooted(*found)) {
+        if (auto bytes = ReadRegularFile(loose))
             return Confirmed(
                 LoadManagerUtils::luaRootPath() + "/" + LoadManagerUtils::StandardizePath(*found), loose,
-                ToText(*bytes));
+                std::move(*bytes));
     }
 
     // 4. The load manager: containers (and the data folder) need confirmation, the package does not.

@@ -11,27 +11,9 @@
 #include "engine/render_hooks.h"
 #include "frame/core/app_facade.h"
 #include "frame/core/event_manager.h"
+#include "frame/core/script_value.h"
 
 namespace frame {
-namespace {
-
-// An event parameter as the scripts see it; a type the binding layer cannot show is nil.
-binding::Object ToScriptValue(const std::any& v) {
-    if (!v.has_value()) return {};
-    if (auto* p = std::any_cast<binding::Object>(&v)) return *p;
-    if (auto* p = std::any_cast<bool>(&v)) return *p;
-    if (auto* p = std::any_cast<int>(&v)) return *p;
-    if (auto* p = std::any_cast<long>(&v)) return static_cast<double>(*p);
-    if (auto* p = std::any_cast<long long>(&v)) return static_cast<double>(*p);
-    if (auto* p = std::any_cast<float>(&v)) return static_cast<double>(*p);
-    if (auto* p = std::any_cast<double>(&v)) return *p;
-    if (auto* p = std::any_cast<std::string>(&v)) return *p;
-    if (auto* p = std::any_cast<const char*>(&v)) return *p ? binding::Object(*p) : binding::Object();
-    if (auto* p = std::any_cast<std::string_view>(&v)) return std::string(*p);
-    return {};
-}
-
-}  // namespace
 
 bool LuaSemaphore::Release() {
     std::lock_guard lock(mutex_);

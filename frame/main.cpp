@@ -7,6 +7,7 @@
 #include "engine/log.h"
 #include "frame/core/app_const.h"
 #include "frame/core/app_facade.h"
+#include "frame/hotfix_code_manager.h"
 #include "frame/managers.h"
 #include "frame/reporter_lua_input.h"
 #include "resources/load_manager_utils.h"
@@ -71,8 +72,10 @@ void Main::InitializeResources(const std::string& manifestBundle) {
     if (auto* resources = facade()->resourceManager()) resources->Initialize(manifestBundle);
 }
 
-// HotfixCodeManager.InitHotfixDll(path, name, entryClass) joins here; its result is not used.
-void Main::InitHotfixDll(const std::string&, const std::string&, const std::string&) {}
+// Its result is not used: start-up goes on without the module.
+void Main::InitHotfixDll(const std::string& path, const std::string& name, const std::string& entryClass) {
+    if (auto* hotfix = facade()->hotfixCodeManager()) hotfix->InitHotfixDll(path, name, entryClass);
+}
 
 // The Firebase dependency check and its continuation (push messaging) join here with the platform services.
 void Main::StartFirebaseCheck() {}

@@ -3,7 +3,11 @@
 #include <map>
 #include <string>
 
+#include "frame/core/event_manager.h"
+#include "frame/core/thread_manager.h"
 #include "frame/game_manager.h"
+#include "frame/hotfix_code_manager.h"
+#include "frame/lua_manager.h"
 #include "frame/sound_manager.h"
 #include "net/network_manager.h"
 #include "resources/resource_manager.h"
@@ -23,10 +27,14 @@ void AttachAs(AppFacade& facade, const char* name) {
 const std::map<std::string, Attach>& Known() {
     static const std::map<std::string, Attach> known = {
         {ManagerName::Resource, &AttachAs<res::ResourceManager>},
+        {ManagerName::Lua, &AttachAs<LuaManager>},
         {ManagerName::Network, &AttachAs<net::NetworkManager>},
+        {ManagerName::HotfixCode, &AttachAs<HotfixCodeManager>},
         {ManagerName::Sound, &AttachAs<SoundManager>},
 
         {ManagerName::Game, &AttachAs<GameManager>},
+        {ManagerName::Thread, &AttachAs<ThreadManager>},
+        {ManagerName::Event, &AttachAs<EventManager>},
 
     };
     return known;

@@ -237,20 +237,33 @@ TEST(LuaRefs, FunctionsTablesAndRelease) {
 TEST(LuaRefsThreaded, ReleaseOffTheMainThreadIsQueued) {
     testing::FakeReader reader;
     LuaState s;
-    s.DoString("setmetatable(_G, nil)", "t");
-    std::vector<LuaRef> refs;
-    for (int i = 0; i < 100; ++i) {
-        lua_newtable(s.L());
-        refs.push_back(LuaRef::FromStack(s.L(), -1));
-        lua_pop(s.L(), 1);
-    }
-    std::thread t([moved = std::move(refs)]() mutable { moved.clear(); });
+    // A value whose finalizer tells when the registry let it go.
+    s.DoString("p = newproxy(true); getmetatable(p).__gc = function() freed = true end", "t");
+    lua_getglobal(s.L(), "p");
+    LuaRef ref = LuaRef::FromStack(s.L(), -1);
+    lua_pop(s.L(), 1);
+    s.DoString("p = nil", "t");
+    std::thread t([moved = std::move(ref)]() mutable { moved.Release(); });
     t.join();
     s.Collect();
-    int kb = lua_gc(s.L(), LUA_GCCOUNT, 0);
-    s.ReleasePending();  // the main thread lets the tables go
+    EXPECT_FALSE(s.GlobalIsTrue("freed")) << "released off the main thread: queued, still referenced";
+    s.ReleasePending();
     s.Collect();
-    EXPECT_LE(lua_gc(s.L(), LUA_GCCOUNT, 0), kb);
+    EXPECT_TRUE(s.GlobalIsTrue("freed"));
+
+    // Inside the collection window the main thread queues too.
+    s.DoString("q = newproxy(true); getmetatable(q).__gc = function() freedQ = true end", "t");
+    lua_getglobal(s.L(), "q");
+    LuaRef q = LuaRef::FromStack(s.L(), -1);
+    lua_pop(s.L(), 1);
+    s.DoString("q = nil", "t");
+    s.SetCollectionWindow(true);
+    q.Release();
+    s.Collect();  // (only the test touches the state here)
+    EXPECT_FALSE(s.GlobalIsTrue("freedQ"));
+    s.SetCollectionWindow(false);  // closing the window releases what was queued
+    s.Collect();
+    EXPECT_TRUE(s.GlobalIsTrue("freedQ"));
 }
 
 TEST(Delegates, BridgesMakeCallablesFromLuaFunctions) {

@@ -158,7 +158,10 @@ TEST(NativeModules, OpenInOrderAndRequireFindsThem) {
         "assert(require('lpeg').match(require('lpeg').P('a'), 'a') == 2)\n"
         "assert(require('socket.core').gettime() > 0)\n"
         "assert(require('bit').band(6, 3) == 2)\n"
-        "assert(type(require('mmap').open) == 'function')\n",
+        "assert(type(require('mmap').open) == 'function')\n"
+        "for _, n in ipairs({'pb', 'pb.new', 'pb.io', 'pb.conv', 'pb.buffer', 'pb.slice', 'pb.unsafe'}) do\n"
+        "  assert(require(n), n)\n"
+        "end\n",
         "t");
     EXPECT_TRUE(reader.reads.empty());  // nothing came from a file
 }

@@ -20,8 +20,9 @@ std::string ReadFile(const char* path) {
 }
 
 TEST(CodeModule, LoadsFromBytesAndRunsClassOperations) {
+    int constructedBefore = g_sample_module_constructed;
     auto module = engine::CodeModule::Load("Sample/sample.dll.txt", ReadFile(SAMPLE_MODULE_PATH));
-    EXPECT_EQ(g_sample_module_constructed, 1);
+    EXPECT_EQ(g_sample_module_constructed, constructedBefore + 1);
     EXPECT_TRUE(module->HasClass("Sample"));
     EXPECT_FALSE(module->HasClass("Other"));
     const engine::ModuleOperation* main = module->FindOperation("Sample", "Main");

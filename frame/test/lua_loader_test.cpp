@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "binding/lua_state.h"
+#include "engine/application.h"
 #include "frame/core/trusted_digests.h"
 #include "frame/test/fake_load_manager.h"
 #include "resources/test/log_capture.h"

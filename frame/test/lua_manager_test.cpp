@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "binding/frame_beats.h"
 #include "engine/application.h"
 #include "engine/render_hooks.h"
@@ -19,6 +21,19 @@ int BeatsOn(engine::GameObject* object) {
     for (auto* c : object->Components())
         if (dynamic_cast<binding::FrameBeats*>(c)) ++n;
     return n;
+}
+
+TEST(LuaSemaphoreThreaded, CountsNeverPassTheMaximum) {
+    LuaSemaphore s(0, 1);
+    EXPECT_TRUE(s.Release());
+    EXPECT_FALSE(s.Release());  // at the maximum: skipped
+    EXPECT_EQ(s.count(), 1);
+    s.Wait();
+    EXPECT_EQ(s.count(), 0);
+    std::thread waiter([&] { s.Wait(); });
+    s.Release();
+    waiter.join();
+    EXPECT_EQ(s.count(), 0);
 }
 
 TEST_F(LuaHostThreaded, InitStartOpensModulesWithAnEmptyStack) {

@@ -10,53 +10,15 @@
 
 #include "resources/vfs/container_writer.h"
 #include "resources/vfs/virtual_file_system.h"
+#include "tools/test/vtool_runner.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using toolstest::Vtool;
+using toolstest::VtoolRun;
 
-struct VtoolRun {
-    int status;
-    std::string out;
-};
-
-// VTOOL names the tool; without it, the vtool beside this test program.
-std::string VtoolPath() {
-    if (const char* env = std::getenv("VTOOL")) return env;
-    return (fs::read_symlink("/proc/self/exe").parent_path() / "vtool").string();
-}
-
-VtoolRun Vtool(const std::string& args) {
-    const std::string command = VtoolPath() + " " + args + " 2>&1";
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    std::string out;
-    std::array<char, 4096> buffer;
-    std::size_t n;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
-    const int status = ::pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
-
-class VfsCommand : public ::testing::Test {
-  protected:
-    VfsCommand() {
-        std::string templ = (fs::temp_directory_path() / "vandrel-vtool-XXXXXX").string();
-        root = ::mkdtemp(templ.data());
-    }
-    ~VfsCommand() override { fs::remove_all(root); }
-    void Write(const std::string& relative, const std::string& text) {
-        fs::create_directories((root / relative).parent_path());
-        std::ofstream(root / relative, std::ios::binary) << text;
-    }
-    std::string Read(const std::string& relative) {
-        std::ifstream in(root / relative, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    std::string P(const std::string& relative) { return (root / relative).string(); }
-    fs::path root;
-};
+class VfsCommand : public toolstest::ToolTest {};
 
 TEST_F(VfsCommand, PackListExtractRoundTrip) {
     Write("in/Lua64/Main.lua", "print('hi')");

@@ -7,7 +7,7 @@ extern "C" int g_sample_module_main_calls;
 
 namespace {
 struct Constructed {
-    Constructed() { g_sample_module_constructed = 1; }
+    Constructed() { ++g_sample_module_constructed; }
 } constructed;
 
 void Main() { ++g_sample_module_main_calls; }

@@ -1,0 +1,33 @@
+#include "binding/object_array.h"
+
+#include "binding/lua_registrar.h"
+
+namespace binding {
+namespace {
+
+int Length(lua_State* L) {
+    Push(L, Check<ObjectArray*>(L, 1)->items.size());
+    return 1;
+}
+
+int Item(lua_State* L) {
+    ObjectArray* a = Check<ObjectArray*>(L, 1);
+    lua_Number i = luaL_checknumber(L, 2);
+    if (i >= 0 && i < static_cast<lua_Number>(a->items.size()))
+        Push(L, a->items[static_cast<size_t>(i)]);
+    else
+        lua_pushnil(L);
+    return 1;
+}
+
+}  // namespace
+
+void RegisterObjectArray(lua_State* L) {
+    Registrar r(L);
+    r.BeginClass<ObjectArray>("ObjectArray");
+    r.RegVar("Length", Length, nullptr);
+    r.RegThis(Item, nullptr);
+    r.EndClass();
+}
+
+}  // namespace binding

@@ -1,0 +1,59 @@
+// Script wrappers of MD5Helper and Binutils. A Lua string stands for a text and for a byte array alike.
+#include "resources/md5_helper_lua.h"
+
+#include <span>
+#include <string_view>
+
+#include "binding/lua_registrar.h"
+#include "binding/lua_stack.h"
+#include "resources/binutils.h"
+#include "resources/md5_helper.h"
+
+namespace res {
+namespace {
+
+using binding::Check;
+using binding::Push;
+
+int ComputeMD5(lua_State* L) {
+    Push(L, MD5Helper::ComputeMD5(Check<std::string_view>(L, 1)));
+    return 1;
+}
+int MD5ByteToStr(lua_State* L) {
+    std::string_view digest = Check<std::string_view>(L, 1);
+    if (digest.size() != 16) return luaL_argerror(L, 1, "16 digest bytes expected");
+    Push(L, MD5Helper::MD5ByteToStr(
+                std::span<const uint8_t, 16>(reinterpret_cast<const uint8_t*>(digest.data()), 16)));
+    return 1;
+}
+
+int HexDump(lua_State* L) {
+    const int32_t perLine = lua_isnoneornil(L, 2) ? 16 : Check<int32_t>(L, 2);
+    if (lua_isnoneornil(L, 1))
+        Push(L, Binutils::HexDump(nullptr, perLine));
+    else
+        Push(L, Binutils::HexDump(Check<std::string_view>(L, 1), perLine));
+    return 1;
+}
+int BytesToIndexArray(lua_State* L) {
+    Push(L, Binutils::BytesToIndexArray(Check<std::string_view>(L, 1)));
+    return 1;
+}
+
+}  // namespace
+
+void RegisterMD5HelperWrappers(lua_State* L) {
+    binding::Registrar r(L);
+    r.BeginModule("");
+    r.BeginStaticClass("MD5Helper");
+    r.RegFunction("ComputeMD5", ComputeMD5);
+    r.RegFunction("MD5ByteToStr", MD5ByteToStr);
+    r.EndClass();
+    r.BeginStaticClass("Binutils");
+    r.RegFunction("HexDump", HexDump);
+    r.RegFunction("BytesToIndexArray", BytesToIndexArray);
+    r.EndClass();
+    r.EndModule();
+}
+
+}  // namespace res

@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include "engine/asset_bundle.h"
+#include "tools/test/vtool_runner.h"
+
+namespace {
+
+using toolstest::Vtool;
+
+class BundleCommand : public toolstest::ToolTest {
+  protected:
+    void SetUp() override {
+        Write("src/login.txt", "login");
+        Write("src/common.txt", "common");
+        Write("src/login_scene.json", R"({"objects": [{"name": "Canvas"}]})");
+    }
+};
+
+TEST_F(BundleCommand, PacksBundlesAndTheRootManifest) {
+    Write("src/bundles.json", R"({"bundles": [
+        {"name": "ui/login.orvex3d", "dependencies": ["ui/common.orvex3d"],
+         "assets": [{"name": "Login", "type": "TextAsset", "file": "login.txt"},
+                    {"name": "LoginScene", "type": "Scene", "file": "login_scene.json"}],
+         "scenes": ["LoginScene"]},
+        {"name": "ui/common.orvex3d", "assets": [{"name": "Common", "file": "common.txt"}]}]})");
+    const auto run = Vtool("bundle pack " + P("src/bundles.json") + " " + P("out"));
+    ASSERT_EQ(run.status, 0) << run.out;
+
+    const auto root = engine::AssetBundle::LoadFromFile(P("out/data"));
+    ASSERT_TRUE(root);
+    const auto manifest = std::dynamic_pointer_cast<engine::AssetBundleManifest>(
+        root->LoadAsset("AssetBundleManifest", engine::AssetType::Manifest));
+    ASSERT_TRUE(manifest);
+    EXPECT_EQ(manifest->GetDirectDependencies("ui/login.orvex3d"),
+              (std::vector<std::string>{"ui/common.orvex3d"}));
+    const auto login = engine::AssetBundle::LoadFromFile(P("out/ui/login.orvex3d"));
+    ASSERT_TRUE(login);
+    EXPECT_EQ(login->GetAllAssetNames(), (std::vector<std::string>{"Login", "LoginScene"}));
+    EXPECT_EQ(login->GetAllScenePaths(), (std::vector<std::string>{"LoginScene"}));
+    login->Unload(true);
+    EXPECT_TRUE(engine::AssetBundle::LoadFromFile(P("out/ui/common.orvex3d")));
+}
+
+TEST_F(BundleCommand, BadDescriptionsFailWithAMessage) {
+    struct Case {
+        std::string description, message;
+    };
+    const Case cases[] = {
+        {"not json", "is not JSON"},
+        {R"({"bundle": []})", "needs a \"bundles\" array"},
+        {R"({"bundles": [{"name": "UI/Login.orvex3d"}]})", "bad bundle name"},
+        {R"({"bundles": [{"name": "../x.orvex3d"}]})", "bad bundle name"},
+        {R"({"bundles": [{"name": "data"}]})", "bad bundle name"},
+        {R"({"bundles": [{"name": "a"}, {"name": "a"}]})", "listed twice"},
+        {R"({"bundles": [{"name": "a", "dependencies": ["b"]}]})", "which is not described"},
+        {R"({"bundles": [{"name": "a", "assets": [{"name": "x", "type": "Mesh", "file": "login.txt"}]}]})",
+         "unknown type Mesh"},
+        {R"({"bundles": [{"name": "a", "assets": [{"name": "x", "file": "none.txt"}]}]})", "cannot read"},
+        {R"({"bundles": [{"name": "a", "scenes": ["Nowhere"]}]})", "has no scene asset"},
+    };
+    for (const Case& c : cases) {
+        Write("src/bad.json", c.description);
+        const auto run = Vtool("bundle pack " + P("src/bad.json") + " " + P("out"));
+        EXPECT_NE(run.status, 0) << c.description;
+        EXPECT_NE(run.out.find(c.message), std::string::npos) << c.description << ": " << run.out;
+    }
+    EXPECT_NE(Vtool("bundle").status, 0);
+}
+
+}  // namespace
