@@ -12,9 +12,13 @@ build: bootstrap
 	cmake --preset default >/dev/null
 	cmake --build --preset default -j $(JOBS)
 
+# The demo's game server (vtool server, loopback only) runs beside the client and stops with it.
+DEMO_SERVER_PORT ?= 47001
+
 run: build
 	cmake --build --preset default --target demo -j $(JOBS)
-	build/bin/vandrel $(RUN_ARGS)
+	build/bin/vtool server --port $(DEMO_SERVER_PORT) --lifetime 3600 & server=$$!; sleep 0.3; \
+	build/bin/vandrel $(RUN_ARGS); status=$$?; kill $$server 2>/dev/null; wait $$server; exit $$status
 
 test: build
 	ctest --preset default -j $(JOBS)

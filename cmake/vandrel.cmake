@@ -56,5 +56,8 @@ function(vandrel_code_module target)
   cmake_parse_arguments(A "" "" "SOURCES" ${ARGN})
   add_library(${target} MODULE ${A_SOURCES})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  # Headers only: linking the Lua libraries here would give the module a second Lua of its own.
+  target_include_directories(${target} SYSTEM PRIVATE $<TARGET_PROPERTY:vandrel_lua,INTERFACE_INCLUDE_DIRECTORIES>
+    $<TARGET_PROPERTY:nlohmann_json::nlohmann_json,INTERFACE_INCLUDE_DIRECTORIES>)
   set_target_properties(${target} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/modules)
 endfunction()

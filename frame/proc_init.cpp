@@ -4,6 +4,7 @@
 
 #include "frame/core/app_facade.h"
 #include "frame/core/event_manager.h"
+#include "frame/hotfix_code_manager.h"
 #include "frame/lua_start.h"
 #include "resources/resource_manager.h"
 
@@ -25,6 +26,9 @@ void StartUpProc::onBegin() {
     if (auto* resources = AppFacade::Instance()->resourceManager()) resources->Initialize("data");
     // 3, 4.
     LuaStartCreate();
+    // 5. A refused module does not stop the start.
+    if (auto* hotfix = AppFacade::Instance()->hotfixCodeManager())
+        hotfix->InitHotfixDll("Hotfix/hotfix.dll.txt", "hotfix", "HotFix");
     // 6 to 9.
     LuaStartRun(startFunction_);
 }

@@ -6,6 +6,7 @@
 #include "frame/game_manager_lua.h"
 #include "frame/lua_proc_lua.h"
 #include "frame/sound_manager_lua.h"
+#include "resources/resource_manager_lua.h"
 
 namespace frame {
 
@@ -16,6 +17,7 @@ void RegisterScriptWrappers(lua_State* L) {
     RegisterGameManagerWrappers(L);
     RegisterLuaProcWrappers(L);
     RegisterSoundManagerWrappers(L);
+    res::RegisterResourceWrappers(L);
 }
 
 // One line per delegate signature the wrappers take from scripts, e.g.

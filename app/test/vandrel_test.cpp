@@ -92,4 +92,35 @@ TEST(VandrelRun, RunsTheStartSceneForTheGivenFramesAndReportsBadUse) {
     fs::remove_all(dir);
 }
 
+// The demo's whole start-up, headless: the loading module from its bundle, its Restart switching to the
+// start-up state, the hot-fix module registering a Lua function, "Main.lua" calling it from "Main".
+// A copy of the demo's persistent folder keeps the run apart from `make run`.
+TEST(VandrelRun, DemoStartsUpThroughBothModulesToMain) {
+    fs::path dir = fs::temp_directory_path() / ("vandrel_demo_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::copy(fs::path(VANDREL_DEMO_DIR) / "persistent", dir / "persistent", fs::copy_options::recursive);
+    std::string out;
+    EXPECT_EQ(RunVandrel("--persistent " + (dir / "persistent").string() + " --package " VANDREL_DEMO_DIR
+                         "/package --frames 30 --fps 1000",
+                         out),
+              0)
+        << out;
+    const char* expected[] = {
+        "Loading.Main: loading module ready",
+        "Loading.Restart: no update to download, entering ProcInit",
+        "HotFix.Main: registered HotFix.Greet",
+        "Main: hot-fix module greets the demo",
+    };
+    size_t at = 0;
+    for (const char* line : expected) {
+        size_t found = out.find(line, at);
+        EXPECT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << out;
+        if (found != std::string::npos) at = found;
+    }
+    EXPECT_EQ(out.find("[Error]"), std::string::npos) << out;
+    EXPECT_EQ(out.find("[Exception]"), std::string::npos) << out;
+    fs::remove_all(dir);
+}
+
 }  // namespace

@@ -119,6 +119,8 @@ TEST_F(TcpChannelThreaded, FramesSentWhileConnectingGoOutInOrder) {
     ASSERT_TRUE(TickUntil([&] { return channel->IsConnected(); }));
     ASSERT_TRUE(peer.Accept());
     Send(4, {});
+    channel->Connect("127.0.0.1", 1);  // ignored while connected
+    EXPECT_TRUE(channel->IsConnected());
     EXPECT_EQ(log, (std::vector<std::string>{"socket begin connect", "socket connect finsh"}));
     EXPECT_EQ(connects, std::vector<bool>{true});
 

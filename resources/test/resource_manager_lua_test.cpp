@@ -1,0 +1,118 @@
+#include "resources/resource_manager_lua.h"
+
+#include <gtest/gtest.h>
+
+#include "binding/lua_error.h"
+#include "binding/lua_state.h"
+#include "engine/bundle_writer.h"
+#include "engine/game_object.h"
+#include "engine/test/engine_fixture.h"
+#include "binding/lua_registrar.h"
+#include "frame/core/base.h"
+#include "resources/resource_manager.h"
+#include "resources/test/fake_load_manager.h"
+#include "resources/test/test_folder.h"
+#include "resources/vfs/container_writer.h"
+
+namespace res {
+namespace {
+
+ByteArray Bytes(const std::string& s) {
+    return ByteArray(s.begin(), s.end());
+}
+
+class ResourceLuaTest : public enginetest::EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        app = std::make_unique<testing::AppFolders>(folder);
+        folder.Write("package/assets/data/data",
+                     engine::BuildBundle({engine::ManifestAsset({{"ui/main.orvex3d", {}}})}));
+        folder.Write("package/assets/data/ui/main.orvex3d",
+                     engine::BuildBundle({{"Main", engine::AssetType::TextAsset, Bytes("hello")}}));
+        WriteContainer(app->persistent + "/android_0.vq5",
+                       {{"lua64/ui/login.lua", Bytes("return 1")}, {"x", Bytes("pad"), 0, true}});
+        auto* object = engine::GameObject::Create("GameManager");
+        manager = object->AddComponent<ResourceManager>();
+        manager->AppendVFS(app->persistent + "/android_0.vq5");
+        manager->Initialize("data");
+        {
+            // The managers' base class, which the frame's wrappers register in the client.
+            binding::Registrar r(lua.L());
+            r.BeginModule("LuaFramework");
+            r.BeginClass<frame::Manager>("Manager");
+            r.EndClass();
+            r.EndModule();
+        }
+        RegisterResourceWrappers(lua.L());
+        lua.SetGlobal("rm", manager);
+        lua.SetGlobal("container", app->persistent + "/android_0.vq5");
+    }
+    void TearDown() override {
+        app.reset();
+        EngineTest::TearDown();
+    }
+
+    testing::CleanCaches clean;
+    testing::TestFolder folder;
+    std::unique_ptr<testing::AppFolders> app;
+    ResourceManager* manager = nullptr;
+    binding::LuaState lua;
+};
+
+TEST_F(ResourceLuaTest, ScriptsReachPathsLoadManagersAndContainers) {
+    lua.DoString(R"(
+        assert(LoadManagerUtils.platformName == "android" and LoadManagerUtils.DATA == "data")
+        assert(LoadManagerUtils.StandardizePath("A\\B.Lua") == "a/b.lua")
+        assert(LoadManagerUtils.PathEquals("A\\b", "a/B") and LoadManagerUtils.PathEquals(nil, nil))
+        assert(not LoadManagerUtils.PathEquals(nil, ""))
+        assert(LoadManagerUtils.RemoveBOM("\239\187\191A") == "A")
+        assert(LoadManagerUtils.GetRealPath("UI/Main") == "ui/main.orvex3d")
+        LoadManagerUtils.loadFromEditor = true
+        assert(LoadManagerUtils.GetRealPath("ui/main.orvex3d") == "ui/main")
+        LoadManagerUtils.loadFromEditor = false
+        assert(LoadSource.Auto == 0 and LoadSource.Package == 1 and LoadSource.Data == 2)
+
+        local lm = rm.loadManager
+        assert(lm:FileExists("Lua64/UI/Login.lua", LoadSource.Data))
+        assert(lm:LoadText("lua64/ui/login.lua", LoadSource.Auto) == "return 1")
+        assert(lm:LoadData("missing", LoadSource.Auto) == nil)
+        local info = lm:GetFileInfo("lua64/ui/login.lua", LoadSource.Data)
+        assert(info.absolutePath == container and info.offset == 0 and info.size == 8)
+        assert(not pcall(function() lm:LoadLuaByteBuffer("missing", LoadSource.Auto) end))
+
+        local own = VFSLoadManager.New()
+        own:AppendFileSystem(container)
+        assert(own:GetFileSize("lua64/ui/login.lua", LoadSource.Data) == 8)
+
+        local vfs = VirtualFileSystem.New()
+        vfs:Load(container)
+        assert(#vfs.allNodes == 2 and #vfs:GetAllFiles() == 1)
+        assert(vfs:Get("lua64/ui/login.lua").length == 8 and vfs:Get("x") == nil)
+        assert(vfs.allNodes[2].state == FileEntryState.Unoccupy)
+        local e = FileEntry.New()
+        e.filePath = "a"
+        assert(#e:Serialize() == 33)
+    )",
+                 "paths");
+}
+
+TEST_F(ResourceLuaTest, ScriptsLoadAssetsAndStepTasks) {
+    lua.DoString(R"(
+        local main = rm:LoadAsset("UI/Main", "Main")
+        assert(main.text == "hello" and main.name == "Main" and main.type == "TextAsset")
+        assert(rm:LoadAsset("ui/main", "Nothing") == nil)
+        local task = BundleManager.FindCache("ui/main.orvex3d", LoadSource.Auto)
+        assert(task.referenceCount == 2 and task.isDone and task.bundle.name == "main.orvex3d")
+        assert(BundleManager.manifest:GetDirectDependencies("ui/main.orvex3d")[1] == nil)
+
+        local async = rm:LoadAssetAsync("ui/main", "Main")
+        assert(async.isDone and async.resource.text == "hello" and async.error == "")
+        assert(rm:FileExists("ui/main", true) and not rm:FileExists("ui/main", false))
+        assert(not pcall(function() rm:LoadAsset("ui/main", nil, "Mesh") end))
+    )",
+                 "assets");
+}
+
+}  // namespace
+}  // namespace res
