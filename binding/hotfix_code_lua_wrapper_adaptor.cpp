@@ -49,13 +49,9 @@ bool RecordOnce(lua_State* L, char* key, std::string_view name) {
     return !seen;
 }
 
-double IdOf(HostLuaFunction fn) {
-    return fn ? HotfixCodeLuaWrapperAdaptor::RegFunction(std::move(fn)) : 0;
-}
+double IdOf(HostLuaFunction fn) { return fn ? HotfixCodeLuaWrapperAdaptor::RegFunction(std::move(fn)) : 0; }
 
-lua_CFunction EntryOr(double id) {
-    return id != 0 ? &HotfixCodeLuaWrapperAdaptor::HotfixWrapperAdaptor : nullptr;
-}
+lua_CFunction EntryOr(double id) { return id != 0 ? &HotfixCodeLuaWrapperAdaptor::HotfixWrapperAdaptor : nullptr; }
 
 std::string FormatId(double id) {
     // Ids are whole numbers; print them without a fraction, as a number would be.
@@ -99,8 +95,7 @@ void RegHotfixThis(Registrar& r, HostLuaFunction get, HostLuaFunction set) {
     r.RegThis(EntryOr(getId), EntryOr(setId), getId, setId);
 }
 
-void AddPreLoadHotFix(Registrar& r, const char* moduleName, HostLuaFunction opener,
-                      std::string_view hostType) {
+void AddPreLoadHotFix(Registrar& r, const char* moduleName, HostLuaFunction opener, std::string_view hostType) {
     lua_State* L = r.L();
     if (!RecordOnce(L, &kPreloadedTypes, hostType)) return;
     double id = HotfixCodeLuaWrapperAdaptor::RegFunction(std::move(opener));

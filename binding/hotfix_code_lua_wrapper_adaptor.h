@@ -6,8 +6,9 @@
 // is a closure of the shared entry HotfixWrapperAdaptor whose third upvalue holds that id.
 #pragma once
 
-#include <functional>
 #include <lua.hpp>
+
+#include <functional>
 #include <string_view>
 
 #include "binding/lua_registrar.h"
@@ -34,8 +35,7 @@ void RegHotfixThis(Registrar& r, HostLuaFunction get, HostLuaFunction set);
 // With the preload table open (Registrar::BeginPreLoad): puts the opener under moduleName, once per
 // host type on this state. hostType is the type's full name ("Namespace.Type"); its namespace, when
 // not empty, joins the state's preloadable module prefixes.
-void AddPreLoadHotFix(Registrar& r, const char* moduleName, HostLuaFunction opener,
-                      std::string_view hostType);
+void AddPreLoadHotFix(Registrar& r, const char* moduleName, HostLuaFunction opener, std::string_view hostType);
 
 // Whether the state has recorded namespace as a preloadable module prefix.
 bool IsPreloadPrefix(lua_State* L, std::string_view ns);
