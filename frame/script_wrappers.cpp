@@ -2,10 +2,14 @@
 
 #include "binding/delegate_factory.h"
 #include "frame/core/app_facade_lua.h"
+#include "frame/core/event_manager_lua.h"
 #include "frame/core/message_struct_lua.h"
+#include "frame/core/thread_manager_lua.h"
 #include "frame/game_manager_lua.h"
 #include "frame/lua_proc_lua.h"
 #include "frame/sound_manager_lua.h"
+#include "net/net_lua.h"
+#include "resources/md5_helper_lua.h"
 #include "resources/resource_manager_lua.h"
 
 namespace frame {
@@ -17,7 +21,11 @@ void RegisterScriptWrappers(lua_State* L) {
     RegisterGameManagerWrappers(L);
     RegisterLuaProcWrappers(L);
     RegisterSoundManagerWrappers(L);
+    RegisterEventManagerWrappers(L);
+    RegisterThreadManagerWrappers(L);
+    res::RegisterMD5HelperWrappers(L);
     res::RegisterResourceWrappers(L);
+    net::RegisterNetWrappers(L);
 }
 
 // One line per delegate signature the wrappers take from scripts, e.g.
