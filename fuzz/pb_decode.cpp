@@ -1,5 +1,5 @@
-// Fuzzes pb.decode (and pb.unpack) on arbitrary bytes against a fixed schema; the first byte picks
-// the decode options.
+// Fuzzes pb.decode (and pb.unpack, and pb.load merging into the schema) on arbitrary bytes against a
+// fixed schema; the first byte picks the decode options.
 #include <google/protobuf/descriptor.pb.h>
 #include <google/protobuf/text_format.h>
 
@@ -87,6 +87,7 @@ lua_State* Setup() {
         "  for _, o in ipairs(opts) do pb.option(o) end\n"
         "  pcall(pb.decode, 'fz.Msg', data)\n"
         "  pcall(pb.unpack, 'fz.Msg', data)\n"
+        "  if pcall(pb.load, data) then pcall(pb.decode, 'fz.Msg', data) end\n"
         "  for _, o in ipairs{'enum_as_name', 'int64_as_number', 'auto_default_values', "
         "'no_decode_default_array', "
         "'disable_hooks'} do pb.option(o) end\n"
