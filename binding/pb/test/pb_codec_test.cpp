@@ -309,6 +309,8 @@ TEST_F(PbCodecTest, DecodeHooksRunPostOrderAndReplace) {
     eq(t.phones[1], {number = '1', type = 'WORK!', seen = true})
     assert(errof(pb.hook, 'Nope', print):find('type not found'))
     assert(errof(pb.hook, 'Person', 5):find('function expected, got number'))
+    pb.hook('Type', function() pb.clear() error('gone') end)
+    assert(errof(pb.decode, 'Person', data):find('gone'), 'clearing inside a hook is safe')
   )lua"),
               "");
 }
@@ -330,6 +332,14 @@ TEST_F(PbCodecTest, EncodeHooksRunPreOrderWithoutTouchingInput) {
     eq(calls, {'root', 'child', 'k1'})
     eq(input.next, 'child', 'caller table unchanged')
     eq(pb.decode('t.Lists', pb.encode('t.Lists', {colors = {'red', 'BLUE'}})).colors, {'RED', 'BLUE'})
+    -- a failing hook raises through encode, and the next encode works
+    pb.encode_hook('t.Node', function() error('hook failed') end)
+    assert(errof(pb.encode, 't.Node', {next = {}}):find('hook failed'))
+    pb.encode_hook('t.Node', nil)
+    eq(hex(pb.encode('t.Node', {name = 'a'})), '0A 01 61')
+    -- a hook may encode and decode in its turn
+    pb.encode_hook('t.Color', function(v) return pb.decode('t.Node', pb.encode('t.Node', {name = v})).name end)
+    eq(pb.decode('t.Lists', pb.encode('t.Lists', {colors = {'GREEN'}})).colors, {'GREEN'})
   )lua"),
               "");
 }
