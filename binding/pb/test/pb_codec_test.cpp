@@ -78,6 +78,25 @@ TEST_F(PbCodecTest, ScalarsMatchProtocBytesBothWays) {
               "");
 }
 
+TEST_F(PbCodecTest, Proto3MessageMatchesProtocBytesBothWays) {
+    PushString(
+        "golden",
+        Encode("p3.Item",
+               "id: 300 name: \"n\" kind: ONE ids: [1, 2, 300] raw: [7] counts { key: \"k\" value: 9 } "
+               "children { key: 4 value { id: 5 } } text: \"t\" sub { name: \"s\" } ratio: 0.5",
+               "p3.proto"));
+    EXPECT_EQ(Run(R"lua(
+    local v = {id = 300, name = 'n', kind = 'ONE', ids = {1, 2, 300}, raw = {7}, counts = {k = 9},
+               children = {[4] = {id = 5}}, text = 't', sub = {name = 's'}, ratio = 0.5}
+    pb.option('encode_order')
+    eq(hex(pb.encode('p3.Item', v)), hex(golden), 'encoded')
+    pb.option('no_default_values')
+    v.choice = 'text'
+    eq(pb.decode('p3.Item', golden), v, 'decoded')
+  )lua"),
+              "");
+}
+
 TEST_F(PbCodecTest, Int64FormsFollowTheOption) {
     EXPECT_EQ(Run(R"lua(
     local cases = {
