@@ -43,7 +43,7 @@ function(vandrel_library target)
     set_target_properties(${target}_test PROPERTIES ENABLE_EXPORTS ON)
     gtest_discover_tests(${target}_test
       DISCOVERY_TIMEOUT 120
-      PROPERTIES LABELS ${target} ENVIRONMENT "VANDREL_SOURCE_DIR=${PROJECT_SOURCE_DIR};VANDREL_BINARY_DIR=${PROJECT_BINARY_DIR}")
+      PROPERTIES LABELS ${target} ENVIRONMENT "VANDREL_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
   endif()
 endfunction()
 
