@@ -279,8 +279,14 @@ TEST_F(PbCodecTest, DefaultModes) {
 
 TEST_F(PbCodecTest, DefaultsTablesAndArrayMetatables) {
     EXPECT_EQ(Run(R"lua(
+    pb.option('use_default_values')
+    eq(pb.decode('t.Defaults', '').n, 777)
     local d = pb.defaults('t.Defaults')
     eq(d.n, 777) assert(d.__index == d)
+    d.n = 778
+    eq(pb.decode('t.Defaults', '').n, 778, 'edits of the defaults table are seen')
+    d.n = 777
+    pb.option('auto_default_values')
     assert(pb.defaults('t.Defaults') == d, 'cached')
     local mine = {n = 1}
     assert(pb.defaults('t.Defaults', mine) == d)
