@@ -16,6 +16,7 @@
 #include "engine/log.h"
 #include "engine/player.h"
 #include "frame/component_registry.h"
+#include "frame/core/app_const.h"
 #include "frame/core/app_facade.h"
 #include "frame/core/settings.h"
 #include "frame/core/trusted_digests.h"
@@ -76,6 +77,7 @@ int main(int argc, char** argv) {
 
     // The build's settings, then the trusted digest list that code arriving as data must match.
     frame::Settings::Load(package + "/assets/data/settings.json");
+    frame::AppConst::updateServerHost = frame::Settings::Text(frame::Settings::kUpdateServerHost);
     try {
         res::LuaUnzipHelper::SetLimits(res::UnzipLimits::FromSettings(frame::Settings::All()));
     } catch (const std::exception& e) {

@@ -42,6 +42,9 @@ class AppFacade : public Facade {
     void StartUp();
     // The battle-test start (defined with the game states, which it switches).
     void StartBattleTest();
+    // Loads the text-rendering settings asset from the bundle "internal/font.orvex3d" and installs it
+    // as the active settings (defined with the resource manager's callers).
+    static void LoadTMPSetting();
 
     // True from the moment the application starts to quit; the scripts may read and write it.
     static inline bool isShuttingDown = false;

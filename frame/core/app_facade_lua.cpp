@@ -76,6 +76,10 @@ int StartUp(lua_State* L) {
     App(L)->StartUp();
     return 0;
 }
+int LoadTMPSetting(lua_State*) {
+    AppFacade::LoadTMPSetting();
+    return 0;
+}
 int StartBattleTest(lua_State* L) {
     App(L)->StartBattleTest();
     return 0;
@@ -181,6 +185,7 @@ void RegisterAppFacadeWrappers(lua_State* L) {
     r.RegFunction("Destroy", DestroyFacade);
     r.RegFunction("StartUp", StartUp);
     r.RegFunction("StartBattleTest", StartBattleTest);
+    r.RegFunction("LoadTMPSetting", LoadTMPSetting);
     r.RegStaticVar("Instance", GetInstance, nullptr);
     r.RegStaticVar("isShuttingDown", GetShuttingDown, SetShuttingDown);
     r.RegVar("gameManager", GetTyped<&kGame>, nullptr);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/bundle_writer.h"
+#include "engine/text_settings.h"
 #include "frame/core/trusted_digests.h"
 #include "frame/ctrl.h"
 #include "frame/lua_loader.h"
@@ -73,6 +74,18 @@ TEST_F(ResourceStartupTest, StateSwitchesLoadTheirSceneThroughTheResourceManager
     EXPECT_TRUE(res::BundleManager::FindCache("scenes/login.orvex.orvex3d", res::LoadSource::Auto));
     Frame();
     EXPECT_EQ(engine::SceneManager::GetActiveScene().name, "Login");
+}
+
+TEST_F(ResourceStartupTest, LoadTMPSettingInstallsTheFontBundlesSettingsAsset) {
+    engine::TextSettings::SetActive(nullptr);
+    folder.Write("package/assets/data/internal/font.orvex3d",
+                 engine::BuildBundle({{"TMP Settings", engine::AssetType::TextAsset, Bytes("{}")}}, {}));
+    frame::AppFacade::LoadTMPSetting();
+    ASSERT_NE(engine::TextSettings::Active(), nullptr);
+    auto asset = std::dynamic_pointer_cast<engine::Asset>(engine::TextSettings::Active());
+    ASSERT_NE(asset, nullptr);
+    EXPECT_EQ(asset->name(), "TMP Settings");
+    engine::TextSettings::SetActive(nullptr);
 }
 
 }  // namespace
