@@ -98,13 +98,16 @@ TEST_F(UnzipLuaThreaded, BytesJobChecksTheManifest) {
                               .Add("MD5", R"([{"name":"a.txt","md5":")" + md5 + R"("}])")
                               .BuildString());
     lua.SetGlobal("lost", ZipBuilder().Add("MD5", R"([{"name":"gone.txt","md5":"00"}])").BuildString());
+    // One after the other: two unpacks at once meet in the C library's time-zone set-up, whose lock the
+    // thread checker cannot see.
     lua.DoString(R"(
         got = {}
         good_job = LuaUnzipHelper.StartUnzipThreadJob(good, folder .. "/good", function(p) got[#got + 1] = p end)
-        lost_job = LuaUnzipHelper.StartUnzipThreadJob(lost, folder .. "/lost", nil)
     )",
-                 "start");
-    ASSERT_TRUE(JobFinished("good_job") && JobFinished("lost_job"));
+                 "good");
+    ASSERT_TRUE(JobFinished("good_job"));
+    lua.DoString("lost_job = LuaUnzipHelper.StartUnzipThreadJob(lost, folder .. '/lost', nil)", "lost");
+    ASSERT_TRUE(JobFinished("lost_job"));
     Frame();
     lua.DoString(R"(
         assert(good_job.error == nil, good_job.error)
