@@ -113,9 +113,12 @@ int PushMessageHandler(lua_State* L) {
 }
 
 void PCallAt(lua_State* L, int nargs, int nresults, int handlerIdx) {
-    int fn = lua_gettop(L) - nargs;
     int status = lua_pcall(L, nargs, nresults, handlerIdx);
     if (status == 0) return;
+    PCallFailed(L, status, handlerIdx + 1);
+}
+
+void PCallFailed(lua_State* L, int status, int fn) {
     std::string msg = status == LUA_ERRMEM ? "not enough memory" : ErrorMessageAt(L, -1);
     std::string trace = status == LUA_ERRRUN ? TakeTrace(L) : std::string();
     lua_settop(L, fn - 1);
@@ -152,41 +155,49 @@ void GetFieldSafe(lua_State* L, int tidx) {
     PCall(L, 2, 1);
 }
 
-bool PushGlobalFunction(lua_State* L, std::string_view name) {
-    int top = lua_gettop(L);
+bool PushGlobalFunctionAt(lua_State* L, std::string_view name, int top) {
+    const int slot = top + 1;  // where the value found so far sits
     int table = LUA_GLOBALSINDEX;
     const char* p = name.data();
     const char* end = p + name.size();
     while (true) {
-        const char* dot = static_cast<const char*>(std::memchr(p, '.', static_cast<size_t>(end - p)));
-        const char* segEnd = dot ? dot : end;
+        // Names are short: a plain scan beats a library call here.
+        const char* dot = p;
+        while (dot != end && *dot != '.') ++dot;
+        const size_t len = static_cast<size_t>(dot - p);
+        if (dot == end) dot = nullptr;
         // Plain tables are read raw (the fast path); one with a metatable may answer through __index.
-        lua_pushlstring(L, p, static_cast<size_t>(segEnd - p));
+        lua_pushlstring(L, p, len);
         lua_rawget(L, table);
-        if (lua_isnil(L, -1) && lua_getmetatable(L, table)) {
-            lua_pop(L, 2);
-            lua_pushlstring(L, p, static_cast<size_t>(segEnd - p));
+        int type = lua_type(L, -1);
+        if (type == LUA_TNIL && lua_getmetatable(L, table)) {
+            lua_settop(L, table == LUA_GLOBALSINDEX ? top : slot);
+            lua_pushlstring(L, p, len);
             try {
                 GetFieldSafe(L, table);
             } catch (...) {
                 lua_settop(L, top);
                 throw;
             }
+            type = lua_type(L, -1);
         }
-        if (table != LUA_GLOBALSINDEX) lua_replace(L, -2);
-        if (!dot) break;
-        if (lua_type(L, -1) != LUA_TTABLE) {
+        if (table != LUA_GLOBALSINDEX) lua_replace(L, slot);
+        if (!dot) {
+            if (type == LUA_TFUNCTION) return true;
             lua_settop(L, top);
             return false;
         }
-        table = lua_gettop(L);
+        if (type != LUA_TTABLE) {
+            lua_settop(L, top);
+            return false;
+        }
+        table = slot;
         p = dot + 1;
     }
-    if (!lua_isfunction(L, -1)) {
-        lua_settop(L, top);
-        return false;
-    }
-    return true;
+}
+
+bool PushGlobalFunction(lua_State* L, std::string_view name) {
+    return PushGlobalFunctionAt(L, name, lua_gettop(L));
 }
 
 void RaiseArgError(lua_State* L, int idx, const char* expected) {

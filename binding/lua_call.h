@@ -62,9 +62,11 @@ class StackGuard {
 // nresults results (LUA_MULTRET: all) replace function and arguments; on failure function and
 // arguments are gone and LuaError carries the Lua message and traceback.
 void PCall(lua_State* L, int nargs, int nresults);
-// The same with the message handler already on the stack at handlerIdx (see PushMessageHandler); on
-// failure the stack is cut back to below the function.
+// The same with the message handler already on the stack at handlerIdx, right below the function (see
+// PushMessageHandler); on failure the stack is cut back to the handler.
 void PCallAt(lua_State* L, int nargs, int nresults, int handlerIdx);
+// Throws the LuaError of a failed call whose function was at fn, cutting the stack back below it.
+[[noreturn]] void PCallFailed(lua_State* L, int status, int fn);
 // Pushes the message handler every protected call uses; gives its index.
 int PushMessageHandler(lua_State* L);
 
@@ -75,6 +77,8 @@ void GetFieldSafe(lua_State* L, int tidx);
 // Pushes the function reached from the globals by a dotted name ("EVTM.dispatch") and gives true;
 // gives false with the stack unchanged when the name does not lead to a function.
 bool PushGlobalFunction(lua_State* L, std::string_view dottedName);
+// The same when the caller knows the stack top.
+bool PushGlobalFunctionAt(lua_State* L, std::string_view dottedName, int top);
 
 // The message of the error value on top of the stack (for LuaError).
 std::string ErrorMessageAt(lua_State* L, int idx);

@@ -281,7 +281,7 @@ void Registrar::PushFunction(lua_CFunction fn, double id) {
 
 void Registrar::RegFunction(const char* name, lua_CFunction fn, double id) {
     PushFunction(fn, id);
-    lua_setfield(L_, -2, name);
+    SetRaw(name);
 }
 
 namespace {
@@ -333,7 +333,7 @@ void Registrar::BeginPreLoad() {
 
 void Registrar::AddPreLoad(const char* moduleName, lua_CFunction opener, double id) {
     PushFunction(opener, id);
-    lua_setfield(L_, -2, moduleName);
+    SetRaw(moduleName);
 }
 
 void Registrar::EndPreLoad() {

@@ -64,7 +64,7 @@ class Registrar {
     template <class V>
     void RegConstant(const char* name, const V& value) {
         binding::Push(L_, value);
-        lua_setfield(L_, -2, name);
+        SetRaw(name);
     }
 
     // The preload table (package.preload): openers that `require` runs for a module name.
@@ -79,6 +79,12 @@ class Registrar {
     static double RunningId(lua_State* L) { return lua_tonumber(L, lua_upvalueindex(3)); }
 
   private:
+    // Stores the value on top in the table below it under name, bypassing the class table's setters.
+    void SetRaw(const char* name) {
+        lua_pushstring(L_, name);
+        lua_insert(L_, -2);
+        lua_rawset(L_, -3);
+    }
     enum class Kind { Module, Class, Preload };
     std::string FullName(std::string_view name) const;
     void BeginClassTable(std::string_view name, const std::string& fullName, const char* baseName);

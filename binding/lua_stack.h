@@ -210,7 +210,9 @@ struct Stack<std::shared_ptr<T>> {
         if (!p) return std::nullopt;
         return p;
     }
-    static std::shared_ptr<T> Check(lua_State* L, int idx) { return CheckHostObject<T>(L, idx, Read(L, idx)); }
+    static std::shared_ptr<T> Check(lua_State* L, int idx) {
+        return CheckHostObject<T>(L, idx, Read(L, idx));
+    }
 };
 
 // Arrays: a table with the elements at keys 1..n.

@@ -77,8 +77,8 @@ class LuaState {
         life_->Drain();
         StackGuard guard(L_);
         lua_rawgeti(L_, LUA_REGISTRYINDEX, handlerRef_);
-        int handler = guard.top() + 1;
-        if (!PushGlobalFunction(L_, dottedName)) return false;
+        const int handler = guard.top() + 1;
+        if (!PushGlobalFunctionAt(L_, dottedName, handler)) return false;
         (binding::Push(L_, args), ...);
         PCallAt(L_, sizeof...(A), 0, handler);
         return true;

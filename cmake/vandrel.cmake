@@ -43,7 +43,7 @@ function(vandrel_library target)
     set_target_properties(${target}_test PROPERTIES ENABLE_EXPORTS ON)
     gtest_discover_tests(${target}_test
       DISCOVERY_TIMEOUT 120
-      PROPERTIES LABELS ${target} ENVIRONMENT "VANDREL_SOURCE_DIR=${PROJECT_SOURCE_DIR};VANDREL_BINARY_DIR=${PROJECT_BINARY_DIR}")
+      PROPERTIES LABELS ${target} ENVIRONMENT "VANDREL_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
   endif()
 endfunction()
 
@@ -60,4 +60,18 @@ function(vandrel_code_module target)
   target_include_directories(${target} SYSTEM PRIVATE $<TARGET_PROPERTY:vandrel_lua,INTERFACE_INCLUDE_DIRECTORIES>
     $<TARGET_PROPERTY:nlohmann_json::nlohmann_json,INTERFACE_INCLUDE_DIRECTORIES>)
   set_target_properties(${target} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/modules)
+endfunction()
+
+# vandrel_link_whole_client(<target>)
+#
+# Links every unit of the client in whole (not only what the target itself references) and exports
+# its symbols, so hot-update modules loaded at run time find every class of the client.
+function(vandrel_link_whole_client target)
+  target_link_libraries(${target} PRIVATE frame)
+  set(archives)
+  foreach(lib engine binding frame_core res net frame)
+    list(APPEND archives $<TARGET_FILE:${lib}>)
+  endforeach()
+  target_link_options(${target} PRIVATE -Wl,--whole-archive ${archives} -Wl,--no-whole-archive)
+  set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
 endfunction()

@@ -61,7 +61,8 @@ void Main::AttachManagers() {
 
 // A missing container file is no error.
 void Main::AppendFileSystem(const std::string& containerPath) {
-    if (auto* resources = facade()->resourceManager()) resources->loadManager().AppendFileSystem(containerPath);
+    if (auto* resources = facade()->resourceManager())
+        resources->loadManager().AppendFileSystem(containerPath);
 }
 
 void Main::CreateLogViewer() {

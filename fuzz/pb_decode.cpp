@@ -1,5 +1,5 @@
-// Fuzzes pb.decode (and pb.unpack) on arbitrary bytes against a fixed schema; the first byte picks
-// the decode options.
+// Fuzzes pb.decode (and pb.unpack, and pb.load merging into the schema) on arbitrary bytes against a
+// fixed schema; the first byte picks the decode options.
 #include <google/protobuf/descriptor.pb.h>
 #include <google/protobuf/text_format.h>
 
@@ -8,6 +8,17 @@
 #include <string>
 
 #include "binding/pb/lua_pb.h"
+
+// Only this file is built with coverage instrumentation, so the pb sources are compiled into it;
+// the copies in the binding library are then never pulled in by the linker.
+#include "binding/pb/buffer_lua.cpp"
+#include "binding/pb/codec.cpp"
+#include "binding/pb/io_conv_lua.cpp"
+#include "binding/pb/lua_pb.cpp"
+#include "binding/pb/schema.cpp"
+#include "binding/pb/slice_lua.cpp"
+#include "binding/pb/state.cpp"
+#include "binding/pb/wire.cpp"
 
 namespace {
 
@@ -76,6 +87,7 @@ lua_State* Setup() {
         "  for _, o in ipairs(opts) do pb.option(o) end\n"
         "  pcall(pb.decode, 'fz.Msg', data)\n"
         "  pcall(pb.unpack, 'fz.Msg', data)\n"
+        "  if pcall(pb.load, data) then pcall(pb.decode, 'fz.Msg', data) end\n"
         "  for _, o in ipairs{'enum_as_name', 'int64_as_number', 'auto_default_values', "
         "'no_decode_default_array', "
         "'disable_hooks'} do pb.option(o) end\n"

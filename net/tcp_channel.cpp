@@ -275,7 +275,9 @@ void TcpChannel::Handle(std::unique_ptr<SocketCommand> command) {
                 _streamCoDec->Decode(data);
             } catch (const FramingError& e) {
                 data.Dispose();
-                Fail(std::string("Tcp Frame Error: ") + e.what());
+                const std::string line = std::string("Tcp Frame Error: ") + e.what();
+                Receive();  // the frames cut before the bad length still reach the scripts
+                if (_socket == socket) Fail(line);
             }
             break;
         case Type::SEND_EXCEPTION:

@@ -86,7 +86,7 @@ class TcpChannel : public std::enable_shared_from_this<TcpChannel> {
     std::function<void()> OnChannelError;  // settable; nothing raises it
     OnRevDataDelegate OnRevData;
 
-    // Settings the host may change before connecting.
+    // Settings the host may change before connecting (the limits come from the build's settings).
     void SetResolver(Resolver resolver) { _resolver = std::move(resolver); }
     void SetConnectWatch(std::chrono::milliseconds wait) { _connectWatch = wait; }
     void SetLimits(const NetLimits& limits) { _limits = limits; }
@@ -118,7 +118,7 @@ class TcpChannel : public std::enable_shared_from_this<TcpChannel> {
 
     Resolver _resolver;
     std::chrono::milliseconds _connectWatch{ConnectTimeout * 1000};
-    NetLimits _limits;
+    NetLimits _limits = NetLimits::FromSettings();
 };
 
 }  // namespace net

@@ -1,9 +1,22 @@
 #include "net/wire_format.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
+#include "frame/core/settings.h"
+
 namespace net {
+
+NetLimits NetLimits::FromSettings() {
+    constexpr std::int64_t kLargest = std::numeric_limits<std::int32_t>::max() - kFrameLengthSize;
+    NetLimits limits;
+    limits.maxFrameLength = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        frame::Settings::Int(kMaxFrameLengthKey, limits.maxFrameLength), kFrameHeaderSize, kLargest));
+    limits.maxInflatedLength = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        frame::Settings::Int(kMaxInflatedLengthKey, limits.maxInflatedLength), 0, kLargest));
+    return limits;
+}
 
 ByteChunk EncodeFrame(const FrameHeader& h, std::string_view sessionID, std::span<const std::uint8_t> data,
                       BytesAllocator& pool) {

@@ -206,7 +206,8 @@ void* TemplateKey(Type* t) {
 
 // Copying defaults into every decoded table is the hot part of decoding proto3 messages, so the
 // defaults table is compiled once into a Lua table constructor, which LuaJIT duplicates in one step.
-// A table whose entries are not all plain constants is copied entry by entry instead.
+// A table whose entries are not all plain constants, or one handed to a script by pb.defaults
+// (which may edit it), is copied entry by entry instead.
 bool PushDefaultsCopy(Call& c, Type* t) {
     lua_State* L = c.L;
     lua_pushlightuserdata(L, TemplateKey(t));

@@ -60,10 +60,6 @@ bool IsUnsignedType(int type) {
     return type == kTUint32 || type == kTUint64 || type == kTFixed32 || type == kTFixed64;
 }
 
-bool Type::IsMapField(const Field* f) const {
-    return f->repeated && f->type == kTMessage && f->ref && f->ref->kind == Kind::kMap;
-}
-
 // ---- Wire check ------------------------------------------------------------------------------
 
 namespace {

@@ -86,7 +86,6 @@ struct Type {
         auto it = byName.find(n);
         return it == byName.end() ? nullptr : it->second;
     }
-    bool IsMapField(const Field* f) const;
 };
 
 struct StringHash {

@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "frame/core/settings.h"
 #include "net/tcp_stream_co_dec.h"
 #include "net/test/net_test_util.h"
 #include "net/wire_format.h"
@@ -152,6 +153,35 @@ TEST(TcpStreamCoDec, RejectsLengthsOutsideTheLimitsBeforeAllocating) {
         EXPECT_EQ(pool.PooledBytes(), 0);
         EXPECT_EQ(framer.BufferSize(), 1024);
     }
+}
+
+}  // namespace
+}  // namespace net
+
+namespace net {
+namespace {
+
+TEST(NetLimits, FromSettingsKeepsWithinTheFormat) {
+    struct Case {
+        std::string json;
+        std::int32_t frame;
+        std::int32_t inflated;
+    };
+    const NetLimits defaults;
+    const std::vector<Case> cases = {
+        {"{}", defaults.maxFrameLength, defaults.maxInflatedLength},
+        {R"({"maxFrameLength": 100, "maxInflatedLength": 5000})", 100, 5000},
+        {R"({"maxFrameLength": 1, "maxInflatedLength": -5})", kFrameHeaderSize, 0},
+        {R"({"maxFrameLength": 1000000000000, "maxInflatedLength": 1000000000000})", INT32_MAX - 4,
+         INT32_MAX - 4},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(frame::Settings::LoadFromText(c.json));
+        const NetLimits limits = NetLimits::FromSettings();
+        EXPECT_EQ(limits.maxFrameLength, c.frame) << c.json;
+        EXPECT_EQ(limits.maxInflatedLength, c.inflated) << c.json;
+    }
+    frame::Settings::Reset();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "engine/log.h"
+#include "frame/core/settings.h"
 #include "net/test/loopback_peer.h"
 #include "net/test/net_test_util.h"
 
@@ -238,6 +239,21 @@ TEST_F(TcpChannelThreaded, LostConnectionsEndWithTheirLogLineAndOnDisconnect) {
         TickFor(20ms);
         EXPECT_EQ(disconnects, 1);
     }
+}
+
+TEST_F(TcpChannelThreaded, TheLargestFrameComesFromTheSettings) {
+    ASSERT_TRUE(frame::Settings::LoadFromText(R"({"maxFrameLength": 100})"));
+    channel = std::make_shared<TcpChannel>();
+    frame::Settings::Reset();
+    Record(*channel);
+    LoopbackPeer peer;
+    ConnectTo(peer);
+    peer.Write(testing::Frame({}, "", Bytes(66, 1)));  // L = 100
+    peer.Write(testing::Frame({}, "", Bytes(67, 2)));  // L = 101
+    ASSERT_TRUE(TickUntil([&] { return disconnects == 1; }));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].data.size(), 66u);
+    EXPECT_TRUE(Logged("Tcp Frame Error: "));
 }
 
 TEST_F(TcpChannelThreaded, RefusedConnectionFailsWhenTheWatchEnds) {

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "binding/lua_error.h"
+#include "binding/lua_registrar.h"
 #include "binding/lua_state.h"
 #include "engine/bundle_writer.h"
 #include "engine/game_object.h"
 #include "engine/test/engine_fixture.h"
-#include "binding/lua_registrar.h"
 #include "frame/core/base.h"
 #include "resources/resource_manager.h"
 #include "resources/test/fake_load_manager.h"

@@ -78,6 +78,25 @@ TEST_F(PbCodecTest, ScalarsMatchProtocBytesBothWays) {
               "");
 }
 
+TEST_F(PbCodecTest, Proto3MessageMatchesProtocBytesBothWays) {
+    PushString(
+        "golden",
+        Encode("p3.Item",
+               "id: 300 name: \"n\" kind: ONE ids: [1, 2, 300] raw: [7] counts { key: \"k\" value: 9 } "
+               "children { key: 4 value { id: 5 } } text: \"t\" sub { name: \"s\" } ratio: 0.5",
+               "p3.proto"));
+    EXPECT_EQ(Run(R"lua(
+    local v = {id = 300, name = 'n', kind = 'ONE', ids = {1, 2, 300}, raw = {7}, counts = {k = 9},
+               children = {[4] = {id = 5}}, text = 't', sub = {name = 's'}, ratio = 0.5}
+    pb.option('encode_order')
+    eq(hex(pb.encode('p3.Item', v)), hex(golden), 'encoded')
+    pb.option('no_default_values')
+    v.choice = 'text'
+    eq(pb.decode('p3.Item', golden), v, 'decoded')
+  )lua"),
+              "");
+}
+
 TEST_F(PbCodecTest, Int64FormsFollowTheOption) {
     EXPECT_EQ(Run(R"lua(
     local cases = {
@@ -260,8 +279,14 @@ TEST_F(PbCodecTest, DefaultModes) {
 
 TEST_F(PbCodecTest, DefaultsTablesAndArrayMetatables) {
     EXPECT_EQ(Run(R"lua(
+    pb.option('use_default_values')
+    eq(pb.decode('t.Defaults', '').n, 777)
     local d = pb.defaults('t.Defaults')
     eq(d.n, 777) assert(d.__index == d)
+    d.n = 778
+    eq(pb.decode('t.Defaults', '').n, 778, 'edits of the defaults table are seen')
+    d.n = 777
+    pb.option('auto_default_values')
     assert(pb.defaults('t.Defaults') == d, 'cached')
     local mine = {n = 1}
     assert(pb.defaults('t.Defaults', mine) == d)
@@ -309,6 +334,8 @@ TEST_F(PbCodecTest, DecodeHooksRunPostOrderAndReplace) {
     eq(t.phones[1], {number = '1', type = 'WORK!', seen = true})
     assert(errof(pb.hook, 'Nope', print):find('type not found'))
     assert(errof(pb.hook, 'Person', 5):find('function expected, got number'))
+    pb.hook('Type', function() pb.clear() error('gone') end)
+    assert(errof(pb.decode, 'Person', data):find('gone'), 'clearing inside a hook is safe')
   )lua"),
               "");
 }
@@ -330,6 +357,14 @@ TEST_F(PbCodecTest, EncodeHooksRunPreOrderWithoutTouchingInput) {
     eq(calls, {'root', 'child', 'k1'})
     eq(input.next, 'child', 'caller table unchanged')
     eq(pb.decode('t.Lists', pb.encode('t.Lists', {colors = {'red', 'BLUE'}})).colors, {'RED', 'BLUE'})
+    -- a failing hook raises through encode, and the next encode works
+    pb.encode_hook('t.Node', function() error('hook failed') end)
+    assert(errof(pb.encode, 't.Node', {next = {}}):find('hook failed'))
+    pb.encode_hook('t.Node', nil)
+    eq(hex(pb.encode('t.Node', {name = 'a'})), '0A 01 61')
+    -- a hook may encode and decode in its turn
+    pb.encode_hook('t.Color', function(v) return pb.decode('t.Node', pb.encode('t.Node', {name = v})).name end)
+    eq(pb.decode('t.Lists', pb.encode('t.Lists', {colors = {'GREEN'}})).colors, {'GREEN'})
   )lua"),
               "");
 }

@@ -7,4 +7,27 @@ function Main()
         coroutine.step(1)
         print("Main: a waiting coroutine resumed one frame later")
     end)
+    TalkToGameServer()
+end
+
+-- The demo's game server: vtool server, which make run starts on loopback beside the client.
+function TalkToGameServer()
+    local network = LuaFramework.AppFacade.Instance.networkManager
+    local channel = network:CreateChannel("127.0.0.1", 47001, "demo")
+    channel.OnConnectFinish = function(ok)
+        print("Main: game server connection " .. (ok and "made" or "failed"))
+        if ok then
+            -- UserID, MsgID, RoomID, RequestID, SessionID, flag, sequence, apkVersion, resVersion, dataVersion, data
+            channel:Send(1, 100, 0, 1, "demo-session", 0, 1, 1, 1, 1, "hello, game server")
+        end
+    end
+    channel.OnRevData = function(userID, msgID, roomID, requestID, sequence, flag, apkVersion, resVersion,
+                                 dataVersion, sessionID, data)
+        print("Main: game server replied to message " .. msgID .. " of " .. sessionID .. ": " .. data)
+        network:Close("demo")
+    end
+    channel.OnDisconnect = function()
+        print("Main: game server connection lost")
+    end
+    network:Connect("127.0.0.1", 47001, "demo")
 end

@@ -1,0 +1,89 @@
+// Start-up of the demo, in process, from the start scene to the call of the scripts' "Main" (both
+// hot-update modules loaded from their bundles and checked, the Lua state created and started,
+// "Main.lua" run), beside creating a bare LuaJIT state and opening the same native modules.
+// Compare the two as a ratio. Needs the demo laid out by the `demo` target.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "binding/native_modules.h"
+#include "engine/application.h"
+#include "engine/clock.h"
+#include "engine/game_object.h"
+#include "engine/log.h"
+#include "engine/player.h"
+#include "frame/component_registry.h"
+#include "frame/core/app_facade.h"
+#include "frame/core/facade.h"
+#include "frame/core/settings.h"
+#include "frame/core/trusted_digests.h"
+#include "frame/main.h"
+#include "resources/load_manager_utils.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void Prepare(const fs::path& persistent) {
+    std::string package = VANDREL_DEMO_DIR "/package";
+    fs::remove_all(persistent);
+    fs::create_directories(persistent);
+    fs::copy(VANDREL_DEMO_DIR "/persistent", persistent, fs::copy_options::recursive);
+    engine::Application::SetPersistentDataPath(persistent.string());
+    engine::Application::SetPackagePath(package);
+    engine::Application::SetStreamingAssetsPath(package + "/assets");
+    engine::Application::SetDataPath(package);
+    res::LoadManagerUtils::ClearCachedPaths();
+    frame::Settings::Load(package + "/assets/data/settings.json");
+    auto digests = std::make_shared<frame::TrustedDigests>(frame::Settings::Text(frame::Settings::kDigestPublicKey));
+    digests->LoadFiles(package + "/assets/data/digests.json", persistent.string() + "/data/digests.json");
+    frame::TrustedDigests::Install(digests);
+    frame::RegisterSceneComponentTypes();
+}
+
+void DemoStartUpToMain(benchmark::State& st) {
+    fs::path persistent = fs::temp_directory_path() / "vandrel_bench_startup";
+    Prepare(persistent);
+    for (auto _ : st) {
+        bool mainRan = false;
+        engine::Logger::Reset();
+        engine::Logger::AddCallback([&mainRan](const std::string& m, const std::string&, engine::LogType) {
+            if (m.rfind("Main: the demo's scripts are running", 0) == 0) mainRan = true;
+        });
+        frame::Facade::ResetRegistry();
+        frame::AppFacade::Destroy();
+        {
+            engine::Player player(std::make_shared<engine::ManualClock>());
+            auto* gameManager = engine::GameObject::Create("GameManager");
+            engine::DontDestroyOnLoad(gameManager);
+            gameManager->AddComponent<frame::Main>();
+            for (int frame = 0; frame < 100 && !mainRan; ++frame) player.Step();
+        }
+        if (!mainRan) {
+            st.SkipWithError("the demo did not reach Main (is the demo laid out?)");
+            break;
+        }
+    }
+    frame::Facade::ResetRegistry();
+    frame::AppFacade::Destroy();
+    engine::Logger::Reset();
+    fs::remove_all(persistent);
+}
+// Each run loads both modules anew, and modules stay loaded for the process: keep the count small.
+BENCHMARK(DemoStartUpToMain)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+void BareStateWithNativeModules(benchmark::State& st) {
+    for (auto _ : st) {
+        lua_State* L = luaL_newstate();
+        luaL_openlibs(L);
+        binding::OpenNativeModules(L);
+        lua_close(L);
+    }
+}
+BENCHMARK(BareStateWithNativeModules)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

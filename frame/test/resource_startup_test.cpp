@@ -1,0 +1,78 @@
+// The resource manager where the frame reaches it: the script reader's load manager and the state
+// switch's scene load.
+#include <gtest/gtest.h>
+
+#include "engine/bundle_writer.h"
+#include "frame/core/trusted_digests.h"
+#include "frame/ctrl.h"
+#include "frame/lua_loader.h"
+#include "frame/test/frame_fixture.h"
+#include "resources/bundle_manager.h"
+#include "resources/resource_manager.h"
+#include "resources/test/fake_load_manager.h"
+#include "resources/test/test_folder.h"
+#include "resources/vfs/container_writer.h"
+
+namespace {
+
+using frame::DigestList;
+using frame::TrustedDigests;
+
+res::ByteArray Bytes(const std::string& s) {
+    return res::ByteArray(s.begin(), s.end());
+}
+
+class ResourceStartupTest : public frametest::FrameTest {
+  protected:
+    void SetUp() override {
+        FrameTest::SetUp();
+        app = std::make_unique<res::testing::AppFolders>(folder);
+        frame::AppFacade::Instance()->AddManager<res::ResourceManager>("ResourceManager");
+        resources = frame::AppFacade::Instance()->resourceManager();
+    }
+    void TearDown() override {
+        TrustedDigests::Install(nullptr);
+        app.reset();
+        FrameTest::TearDown();
+    }
+
+    res::testing::CleanCaches clean;
+    res::testing::TestFolder folder;
+    std::unique_ptr<res::testing::AppFolders> app;
+    res::ResourceManager* resources = nullptr;
+};
+
+TEST_F(ResourceStartupTest, TheScriptReaderReadsTheAppendedContainers) {
+    const std::string source = "print('from the container')";
+    folder.Write("package/assets/data/lua64/main.lua", "print('from the package')");
+    const std::string container = app->persistent + "/android_0.vq5";
+    res::WriteContainer(container, {{"lua64/main.lua", Bytes(source)}});
+    resources->AppendVFS(container);
+
+    const auto key = TrustedDigests::GenerateKeyPair();
+    DigestList list;
+    list.version = 1;
+    list.files["lua64/main.lua"] = TrustedDigests::Sha256Hex(source);
+    auto digests = std::make_shared<TrustedDigests>(key.publicHex);
+    const std::string bytes = list.Serialize();
+    ASSERT_TRUE(digests->LoadPackageList(bytes, TrustedDigests::Sign(key.privatePem, bytes)));
+    TrustedDigests::Install(digests);
+
+    frame::LuaLoader loader;
+    loader.AddSearchPath("Lua64/?.lua");
+    EXPECT_EQ(&loader.loadManager(), &resources->loadManager());
+    EXPECT_EQ(loader.ReadFile("Main.lua"), source);
+}
+
+TEST_F(ResourceStartupTest, StateSwitchesLoadTheirSceneThroughTheResourceManager) {
+    folder.Write(
+        "package/assets/data/scenes/login.orvex.orvex3d",
+        engine::BuildBundle({{"Login", engine::AssetType::Scene, Bytes(R"({"objects": []})")}}, {"Login"}));
+    frame::LoadStateScene("Scenes/Login");
+    EXPECT_EQ(resources->currentSceneBundlePath(), "Scenes/Login.orvex");
+    EXPECT_TRUE(res::BundleManager::FindCache("scenes/login.orvex.orvex3d", res::LoadSource::Auto));
+    Frame();
+    EXPECT_EQ(engine::SceneManager::GetActiveScene().name, "Login");
+}
+
+}  // namespace
