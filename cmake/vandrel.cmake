@@ -26,6 +26,17 @@ function(vandrel_library target)
       list(APPEND srcs ${f})
     endif()
   endforeach()
+  if(VANDREL_FUZZ)
+    # Coverage for the fuzzers over every unit they reach, not only their own files. This clang cannot
+    # instrument coroutines ("cannot represent a difference across sections"), so files that define
+    # routines are left uninstrumented.
+    foreach(f ${srcs})
+      file(STRINGS ${f} coroutine REGEX "co_(await|yield|return)" LIMIT_COUNT 1)
+      if(NOT coroutine)
+        set_source_files_properties(${f} PROPERTIES COMPILE_OPTIONS "-fsanitize=fuzzer-no-link")
+      endif()
+    endforeach()
+  endif()
   if(srcs)
     add_library(${target} STATIC ${srcs})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})

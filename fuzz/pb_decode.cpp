@@ -9,16 +9,6 @@
 
 #include "binding/pb/lua_pb.h"
 
-// Only this file is built with coverage instrumentation, so the pb sources are compiled into it;
-// the copies in the binding library are then never pulled in by the linker.
-#include "binding/pb/buffer_lua.cpp"
-#include "binding/pb/codec.cpp"
-#include "binding/pb/io_conv_lua.cpp"
-#include "binding/pb/lua_pb.cpp"
-#include "binding/pb/schema.cpp"
-#include "binding/pb/slice_lua.cpp"
-#include "binding/pb/state.cpp"
-#include "binding/pb/wire.cpp"
 
 namespace {
 

@@ -256,6 +256,27 @@ TEST_F(TcpChannelThreaded, TheLargestFrameComesFromTheSettings) {
     EXPECT_TRUE(Logged("Tcp Frame Error: "));
 }
 
+TEST_F(TcpChannelThreaded, UnhandledMessagesAreTakenAndTheirBuffersReturned) {
+    LoopbackPeer peer;
+    ConnectTo(peer);
+    channel->OnRevData = nullptr;
+    Bytes stream;
+    for (int i = 0; i < 20; ++i) {
+        const Bytes frame = testing::Frame({0, i, 0, 0, 0, 1}, "s", testing::Gzip(Bytes(3000 + i * 500, 7)));
+        stream.insert(stream.end(), frame.begin(), frame.end());
+    }
+    peer.Write(stream);
+    Send(1, Bytes(20000, 3));
+    ASSERT_TRUE(TickWhile([&] { peer.ReadFrame(); }));
+    TickFor(100ms);
+    // Received pieces, cut frames, bodies and sent frames all went back to the pool.
+    EXPECT_TRUE(testing::AllReturned(BytesAllocator::Shared()));
+    channel->Close();
+    TickFor(20ms);
+    EXPECT_TRUE(testing::AllReturned(BytesAllocator::Shared()));
+    EXPECT_TRUE(channel->state() == TcpChannel::ConnectionState::STOPPED);
+}
+
 TEST_F(TcpChannelThreaded, RefusedConnectionFailsWhenTheWatchEnds) {
     int port;
     {
