@@ -9,6 +9,8 @@
 #include "frame/lua_proc_lua.h"
 #include "frame/sound_manager_lua.h"
 #include "net/net_lua.h"
+#include "resources/download_handler_file_range_lua.h"
+#include "resources/lua_unzip_helper_lua.h"
 #include "resources/md5_helper_lua.h"
 #include "resources/resource_manager_lua.h"
 
@@ -25,6 +27,8 @@ void RegisterScriptWrappers(lua_State* L) {
     RegisterThreadManagerWrappers(L);
     res::RegisterMD5HelperWrappers(L);
     res::RegisterResourceWrappers(L);
+    res::RegisterLuaUnzipHelperWrappers(L);
+    res::RegisterDownloadHandlerFileRangeWrappers(L);
     net::RegisterNetWrappers(L);
 }
 

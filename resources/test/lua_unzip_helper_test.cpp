@@ -298,6 +298,7 @@ class UnzipJobThreaded : public UnzipTest {
   protected:
     void SetUp() override {
         UnzipTest::SetUp();
+        engine::Logger::SetMainThread();
         res::RouteEventsTo(&events);
         events.RegisterEvent("UNZIP_PROGRESS", [this](const std::any& p) {
             delivered.emplace_back(std::this_thread::get_id(), std::any_cast<float>(p));
@@ -330,9 +331,9 @@ TEST_F(UnzipJobThreaded, StreamJobClearsLooseFilesThenUnpacksOnItsThread) {
     EXPECT_EQ(ReadText(fs::path(release_) / "keep/inner.txt"), "kept");
     EXPECT_EQ(ReadText(fs::path(release_) / "b/c.txt"), "gamma");
 
-    // The progress events reach the handlers on this (the main) thread, at the drain, in order.
+    // The progress events reach the handlers on this (the main) thread, at the hand-over, in order.
     EXPECT_TRUE(delivered.empty());
-    events.DrainQueuedEvents();
+    res::DeliverRaisedEvents();
     ASSERT_EQ(delivered.size(), 2u);
     EXPECT_EQ(delivered[0], std::make_pair(std::this_thread::get_id(), 0.5f));
     EXPECT_EQ(delivered[1], std::make_pair(std::this_thread::get_id(), 1.0f));
@@ -340,14 +341,13 @@ TEST_F(UnzipJobThreaded, StreamJobClearsLooseFilesThenUnpacksOnItsThread) {
 
 TEST_F(UnzipJobThreaded, ScriptCallbacksRunOnTheMainThreadAtTheDrain) {
     std::vector<std::pair<std::thread::id, float>> calls;
-    auto callback =
-        res::OnMainThread(events, [&](float p) { calls.emplace_back(std::this_thread::get_id(), p); });
+    auto callback = res::OnMainThread([&](float p) { calls.emplace_back(std::this_thread::get_id(), p); });
     auto zip = ZipBuilder().Add("a.txt", "alpha").Add("b.txt", "beta").BuildString();
     auto job =
         LuaUnzipHelper::StartUnzipJob(jobs, std::make_shared<std::istringstream>(zip), release_, callback);
     WaitFor(job);
     EXPECT_TRUE(calls.empty());  // nothing ran on the job's thread
-    events.DrainQueuedEvents();
+    res::DeliverRaisedEvents();
     const auto main = std::this_thread::get_id();
     EXPECT_EQ(calls, (std::vector<std::pair<std::thread::id, float>>{{main, 0.5f}, {main, 1.0f}}));
 }

@@ -1,0 +1,77 @@
+// Script wrappers of LuaUnzipHelper. A package, given as a stream or as bytes, is a Lua string of the
+// archive's bytes. The Lua state belongs to the main thread: the caller-thread form calls the script's
+// functions directly (their errors end the unpack), while the job forms carry each progress value to
+// the main thread and call the script's function there, when the job's events are handed over.
+#include "resources/lua_unzip_helper_lua.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "binding/lua_ref.h"
+#include "binding/lua_registrar.h"
+#include "binding/lua_stack.h"
+#include "frame/core/thread_job.h"
+#include "resources/lua_unzip_helper.h"
+#include "resources/main_thread_progress.h"
+
+namespace res {
+namespace {
+
+using binding::Check;
+using binding::Push;
+
+std::span<const std::uint8_t> Bytes(std::string_view s) {
+    return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+
+// The script's function (or nil) as a callback of the calling thread.
+LuaUnzipHelper::ProgressCallBack Progress(lua_State* L, int idx) {
+    binding::LuaFunction fn = Check<binding::LuaFunction>(L, idx);
+    if (!fn) return nullptr;
+    return [fn](float value) { fn.Call(value); };
+}
+
+int StartUnzipJobSync(lua_State* L) {
+    const std::string_view zip = Check<std::string_view>(L, 1);  // stays on the stack for the call
+    const std::string releasePath = Check<std::string>(L, 2);
+    LuaUnzipHelper::ProgressCallBack progress = Progress(L, 3);
+    LuaUnzipHelper::EntryCallBack onUnzip;
+    if (binding::LuaFunction fn = Check<binding::LuaFunction>(L, 4))
+        onUnzip = [fn](const std::string& path) { fn.Call(path); };
+    LuaUnzipHelper::StartUnzipJobSync(Bytes(zip), releasePath, progress, onUnzip);
+    return 0;
+}
+
+int StartUnzipJob(lua_State* L) {
+    auto content = std::make_shared<std::istringstream>(Check<std::string>(L, 1));
+    const std::string releasePath = Check<std::string>(L, 2);
+    Push(L, LuaUnzipHelper::StartUnzipJob(std::move(content), releasePath, OnMainThread(Progress(L, 3))));
+    return 1;
+}
+
+int StartUnzipThreadJob(lua_State* L) {
+    const std::string_view zip = Check<std::string_view>(L, 1);
+    const std::string releasePath = Check<std::string>(L, 2);
+    Push(L, LuaUnzipHelper::StartUnzipThreadJob(std::vector<std::uint8_t>(zip.begin(), zip.end()),
+                                                releasePath, OnMainThread(Progress(L, 3))));
+    return 1;
+}
+
+}  // namespace
+
+void RegisterLuaUnzipHelperWrappers(lua_State* L) {
+    binding::Registrar r(L);
+    r.BeginModule("");
+    r.BeginStaticClass("LuaUnzipHelper");
+    r.RegFunction("StartUnzipJobSync", StartUnzipJobSync);
+    r.RegFunction("StartUnzipJob", StartUnzipJob);
+    r.RegFunction("StartUnzipThreadJob", StartUnzipThreadJob);
+    r.EndClass();
+    r.EndModule();
+}
+
+}  // namespace res
