@@ -7,6 +7,8 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "engine/log.h"
+
 namespace engine {
 
 namespace {
@@ -123,30 +125,41 @@ void WebRequest::Abort() {
     error_ = "Request aborted";
 }
 
+// curl calls these from C: no exception may leave them. A handler that fails ends the transfer as a
+// refusal, and the failure is logged.
 std::size_t WebRequest::OnHeader(char* data, std::size_t size, std::size_t count, void* user) {
     auto* self = static_cast<WebRequest*>(user);
-    const std::size_t n = size * count;
+    try {
+        return self->ReadHeader(data, size * count);
+    } catch (...) {
+        engine::Debug::LogCurrentException("web request");
+        self->refusedByHandler_ = true;
+        return 0;
+    }
+}
+
+std::size_t WebRequest::ReadHeader(char* data, std::size_t n) {
     std::string_view line(data, n);
     if (line.starts_with("HTTP/")) {
         // A new response (the first, or one after a redirect or an interim answer) starts afresh.
-        self->responseHeaders_.clear();
-        self->headersComplete_ = false;
+        responseHeaders_.clear();
+        headersComplete_ = false;
         auto sp = line.find(' ');
-        self->responseCode_ = sp == std::string_view::npos
-                                  ? 0
-                                  : std::strtol(std::string(line.substr(sp + 1, 3)).c_str(), nullptr, 10);
+        responseCode_ = sp == std::string_view::npos
+                            ? 0
+                            : std::strtol(std::string(line.substr(sp + 1, 3)).c_str(), nullptr, 10);
         return n;
     }
     if (Trim(line).empty()) {
-        const long code = self->responseCode_;
+        const long code = responseCode_;
         const bool interim = code / 100 == 1;
-        const bool redirect = code / 100 == 3 && !self->GetResponseHeader("location").empty();
-        if (!interim && !redirect) self->HeadersComplete();
+        const bool redirect = code / 100 == 3 && !GetResponseHeader("location").empty();
+        if (!interim && !redirect) HeadersComplete();
         return n;
     }
     auto colon = line.find(':');
     if (colon != std::string_view::npos)
-        self->responseHeaders_[Lower(Trim(line.substr(0, colon)))] = Trim(line.substr(colon + 1));
+        responseHeaders_[Lower(Trim(line.substr(0, colon)))] = Trim(line.substr(colon + 1));
     return n;
 }
 
@@ -163,16 +176,25 @@ void WebRequest::HeadersComplete() {
 
 std::size_t WebRequest::OnBody(char* data, std::size_t size, std::size_t count, void* user) {
     auto* self = static_cast<WebRequest*>(user);
-    const std::size_t n = size * count;
-    self->HeadersComplete();
-    if (!self->downloadHandler_) return n;
-    auto& buffer = self->downloadHandler_->receiveBuffer();
+    try {
+        return self->ReadBody(data, size * count);
+    } catch (...) {
+        engine::Debug::LogCurrentException("web request");
+        self->refusedByHandler_ = true;
+        return 0;
+    }
+}
+
+std::size_t WebRequest::ReadBody(char* data, std::size_t n) {
+    HeadersComplete();
+    if (!downloadHandler_) return n;
+    auto& buffer = downloadHandler_->receiveBuffer();
     if (buffer.empty()) return n;
     for (std::size_t done = 0; done < n;) {
         const std::size_t piece = std::min(buffer.size(), n - done);
         std::memcpy(buffer.data(), data + done, piece);
-        if (!self->downloadHandler_->ReceiveData(buffer.data(), static_cast<int>(piece))) {
-            self->refusedByHandler_ = true;
+        if (!downloadHandler_->ReceiveData(buffer.data(), static_cast<int>(piece))) {
+            refusedByHandler_ = true;
             return 0;  // curl ends the transfer with a write error
         }
         done += piece;

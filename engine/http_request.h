@@ -78,6 +78,8 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
     explicit WebRequest(std::string url) : url_(std::move(url)) {}
     static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* self);
     static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* self);
+    std::size_t ReadHeader(char* data, std::size_t n);
+    std::size_t ReadBody(char* data, std::size_t n);
     void HeadersComplete();
     void Finish(int curlCode);
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "engine/player.h"
 #include "engine/testing/http_file_server.h"
 
@@ -17,6 +19,7 @@ class RecordingHandler : public engine::DownloadHandler {
     explicit RecordingHandler(std::size_t buffer = 1024) : DownloadHandler(buffer) {}
     bool ReceiveData(const std::uint8_t* data, int n) override {
         calls.push_back("data");
+        if (throws) throw std::runtime_error("handler failure");
         body.append(reinterpret_cast<const char*>(data), static_cast<std::size_t>(n));
         maxPiece = std::max(maxPiece, n);
         return body.size() < refuseAfter;
@@ -30,6 +33,7 @@ class RecordingHandler : public engine::DownloadHandler {
     std::string body;
     int maxPiece = 0;
     std::size_t refuseAfter = SIZE_MAX;
+    bool throws = false;
 };
 
 // Pumps until the request is done, at most about ten seconds.
@@ -82,9 +86,12 @@ TEST(HttpRequestThreaded, FailuresEndTheRequestWithoutCompletion) {
         const char* what;
         std::string url;
         std::size_t refuseAfter;
+        bool throws = false;
     };
     const std::vector<Case> cases = {
         {"handler refuses", server.Url("/file.bin"), 10},
+        // A handler's exception must not cross curl's C frames: it ends the transfer instead.
+        {"handler throws", server.Url("/file.bin"), SIZE_MAX, true},
         {"redirect loop", server.Url("/loop"), SIZE_MAX},
         {"not http", "file:///etc/hostname", SIZE_MAX},
     };
@@ -93,6 +100,7 @@ TEST(HttpRequestThreaded, FailuresEndTheRequestWithoutCompletion) {
         auto request = WebRequest::Get(c.url);
         auto handler = std::make_shared<RecordingHandler>(1024);
         handler->refuseAfter = c.refuseAfter;
+        handler->throws = c.throws;
         request->SetDownloadHandler(handler);
         request->SendWebRequest();
         PumpUntilDone(request);

@@ -1,5 +1,7 @@
 #include "resources/vfs/container_maintenance.h"
 
+#include "resources/res_events.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -320,6 +322,7 @@ std::shared_ptr<frame::ThreadJob> StartPatchJob(frame::ThreadManager& manager,
     std::error_code ec;
     fs::create_directories(t, ec);
     if (ec) Fail("cannot create " + t + ": " + ec.message());
+    EnsureEventRoute();  // the job's progress events reach the bus on the main thread
     return manager.SetJob([content = std::move(content), vfsPath, t,
                            progress = std::move(progressCallBack)](std::stop_token stop) {
         // Waits for an earlier patch job, giving up when this one is cancelled meanwhile.
