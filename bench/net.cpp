@@ -87,23 +87,24 @@ void BM_GzipDecode(benchmark::State& state) {
 BENCHMARK(BM_GzipDecode)->Arg(1024)->Arg(64 * 1024);
 
 // Baseline: the same gzip body copied in as it arrives, then inflated by zlib into a buffer already
-// large enough.
+// large enough, with one inflate state reset for each body as the decoder keeps one.
 void BM_ZlibInflateBaseline(benchmark::State& state) {
     const Bytes plain = Payload(static_cast<std::size_t>(state.range(0)));
     const Bytes gz = net::GZipCompresser::Compress(plain);
     Bytes in(gz.size()), out(plain.size());
+    z_stream zs{};
+    inflateInit2(&zs, 16 + MAX_WBITS);
     for (auto _ : state) {
         std::memcpy(in.data(), gz.data(), gz.size());
-        z_stream zs{};
-        inflateInit2(&zs, 16 + MAX_WBITS);
+        inflateReset(&zs);
         zs.next_in = in.data();
         zs.avail_in = static_cast<uInt>(gz.size());
         zs.next_out = out.data();
         zs.avail_out = static_cast<uInt>(out.size());
         if (inflate(&zs, Z_FINISH) != Z_STREAM_END) state.SkipWithError("inflate");
-        inflateEnd(&zs);
         benchmark::ClobberMemory();
     }
+    inflateEnd(&zs);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * plain.size()));
 }
 BENCHMARK(BM_ZlibInflateBaseline)->Arg(1024)->Arg(64 * 1024);

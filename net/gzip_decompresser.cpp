@@ -49,6 +49,17 @@ std::string DecodeUtf8(std::string_view in) {
     return out;
 }
 
+// The length a gzip body says it inflates to, read from its last member's trailer, when that length
+// could be true of a single member: deflate expands by about 1032 to 1 at most.
+std::int64_t ClaimedLength(std::span<const std::uint8_t> body) {
+    constexpr std::size_t kSmallestMember = 18;  // header and trailer
+    if (body.size() < kSmallestMember) return -1;
+    const std::uint8_t* t = body.data() + body.size() - 4;
+    const std::int64_t claimed =
+        std::int64_t{t[0]} | std::int64_t{t[1]} << 8 | std::int64_t{t[2]} << 16 | std::int64_t{t[3]} << 24;
+    return claimed <= static_cast<std::int64_t>(body.size()) * 1100 ? claimed : -1;
+}
+
 }  // namespace
 
 // One inflate state per decoder, reset for each body, so that a message costs no inflate set-up.
@@ -65,11 +76,42 @@ GZipDecompresser::~GZipDecompresser() {
 }
 
 GZipDecompresser::GZipDecompresser(std::int32_t maxInflatedLength, BytesAllocator& pool)
-    : _pool(pool), _maxInflatedLength(maxInflatedLength), Buffer(std::make_unique<std::uint8_t[]>(1024)) {}
+    : _pool(pool), _maxInflatedLength(maxInflatedLength) {}
 
-std::int32_t GZipDecompresser::Inflate(std::span<const std::uint8_t> body) {
+ByteChunk GZipDecompresser::Inflate(std::span<const std::uint8_t> body) {
     if (!_inflate) _inflate = std::make_unique<InflateStream>();
     z_stream& zs = _inflate->zs;
+    // Most bodies are one member whose trailer tells the inflated length: inflated straight into a
+    // pooled chunk of that length, they take no copy. Anything else (several members, a wrong length,
+    // a damaged stream) is inflated again below, which decides the result and the error.
+    const std::int64_t claimed = ClaimedLength(body);
+    if (claimed > 0 && claimed <= _maxInflatedLength) {
+        ByteChunk out = _pool.Get(static_cast<std::int32_t>(claimed));
+        if (inflateReset(&zs) != Z_OK) throw std::runtime_error("cannot restart gzip inflate");
+        zs.next_in = const_cast<Bytef*>(body.data());
+        zs.avail_in = static_cast<uInt>(body.size());
+        zs.next_out = out.data();
+        zs.avail_out = static_cast<uInt>(claimed);
+        if (inflate(&zs, Z_FINISH) == Z_STREAM_END && zs.avail_in == 0 && zs.avail_out == 0) {
+            // The scratch buffer keeps the size it would have grown to had the body gone through it.
+            while (claimed >= _bufferSize)
+                _bufferSize = static_cast<std::int32_t>(std::min<std::int64_t>(
+                    std::int64_t{_bufferSize} * 2, std::int64_t{_maxInflatedLength} + 1));
+            return out;
+        }
+    }
+    const std::int32_t inflated = InflateToBuffer(body);
+    ByteChunk out = _pool.Get(inflated);
+    std::memcpy(out.data(), Buffer.get(), static_cast<std::size_t>(inflated));
+    return out;
+}
+
+std::int32_t GZipDecompresser::InflateToBuffer(std::span<const std::uint8_t> body) {
+    z_stream& zs = _inflate->zs;
+    if (_bufferAllocated < _bufferSize) {
+        Buffer = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(_bufferSize));
+        _bufferAllocated = _bufferSize;
+    }
     if (inflateReset(&zs) != Z_OK) throw std::runtime_error("cannot restart gzip inflate");
     zs.next_in = const_cast<Bytef*>(body.data());
     zs.avail_in = static_cast<uInt>(body.size());
@@ -99,10 +141,10 @@ std::int32_t GZipDecompresser::Inflate(std::span<const std::uint8_t> body) {
             // Grown past the cap by one byte at most, so that an over-long body is seen.
             const std::int64_t size =
                 std::min<std::int64_t>(std::int64_t{_bufferSize} * 2, std::int64_t{_maxInflatedLength} + 1);
-            auto grown = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(size));
+            auto grown = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(size));
             std::memcpy(grown.get(), Buffer.get(), static_cast<std::size_t>(filled));
             Buffer = std::move(grown);
-            _bufferSize = static_cast<std::int32_t>(size);
+            _bufferSize = _bufferAllocated = static_cast<std::int32_t>(size);
         }
     }
     return static_cast<std::int32_t>(filled);
@@ -136,9 +178,7 @@ DataPackage* GZipDecompresser::DoGZipDecompresser(ByteChunk frame) {
         const std::span<const std::uint8_t> body(p + kFrameHeaderSize + n,
                                                  static_cast<std::size_t>(L - kFrameHeaderSize - n));
         if (r->flag & 1) {
-            const std::int32_t inflated = Inflate(body);
-            r->data = _pool.Get(inflated);
-            std::memcpy(r->data.data(), Buffer.get(), static_cast<std::size_t>(inflated));
+            r->data = Inflate(body);
         } else {
             r->data = _pool.Get(static_cast<std::int32_t>(body.size()));
             if (!body.empty()) std::memcpy(r->data.data(), body.data(), body.size());

@@ -35,14 +35,17 @@ class GZipDecompresser {
     std::int32_t BUFFER_SIZE() const { return _bufferSize; }
 
   private:
-    // Inflates a gzip body into Buffer and returns the inflated length; throws with the reason.
-    std::int32_t Inflate(std::span<const std::uint8_t> body);
+    // Inflates a gzip body into a pooled chunk; throws with the reason.
+    ByteChunk Inflate(std::span<const std::uint8_t> body);
+    // Inflates a gzip body into Buffer, growing it, and returns the inflated length; throws with the reason.
+    std::int32_t InflateToBuffer(std::span<const std::uint8_t> body);
 
     struct InflateStream;
     std::unique_ptr<InflateStream> _inflate;
     BytesAllocator& _pool;
     std::int32_t _maxInflatedLength;
-    std::int32_t _bufferSize = 1024;
+    std::int32_t _bufferSize = 1024;  // the scratch buffer's size, allocated when first needed
+    std::int32_t _bufferAllocated = 0;
     std::unique_ptr<std::uint8_t[]> Buffer;
     std::mutex _queueLock;
     std::deque<std::unique_ptr<DataPackage>> DecompressOutputQueue;
