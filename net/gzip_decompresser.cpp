@@ -12,9 +12,10 @@ namespace net {
 
 namespace {
 
-// Valid UTF-8 is kept; each byte that starts no valid sequence becomes U+FFFD.
-std::string DecodeUtf8(std::string_view in) {
-    std::string out;
+// Valid UTF-8 is kept; each byte that starts no valid sequence becomes U+FFFD. Written over out, whose
+// storage a recycled record brings along.
+void DecodeUtf8(std::string_view in, std::string& out) {
+    out.clear();
     out.reserve(in.size());
     const auto* s = reinterpret_cast<const unsigned char*>(in.data());
     const std::size_t n = in.size();
@@ -46,7 +47,6 @@ std::string DecodeUtf8(std::string_view in) {
             ++i;
         }
     }
-    return out;
 }
 
 // The length a gzip body says it inflates to, read from its last member's trailer, when that length
@@ -174,7 +174,7 @@ DataPackage* GZipDecompresser::DoGZipDecompresser(ByteChunk frame) {
         r->dataVersion = ReadInt32BE(p + 29);
         const std::int32_t n = p[33];
         if (n > L - kFrameHeaderSize) throw std::runtime_error("frame shorter than its session id");
-        r->sessionID = DecodeUtf8(std::string_view(reinterpret_cast<const char*>(p + kFrameHeaderSize), n));
+        DecodeUtf8(std::string_view(reinterpret_cast<const char*>(p + kFrameHeaderSize), n), r->sessionID);
         const std::span<const std::uint8_t> body(p + kFrameHeaderSize + n,
                                                  static_cast<std::size_t>(L - kFrameHeaderSize - n));
         if (r->flag & 1) {

@@ -148,6 +148,43 @@ TEST(GZipDecompresser, FailuresYieldARecordWithTheReasonAndNoBody) {
     EXPECT_TRUE(testing::AllReturned(pool));
 }
 
+// A body of several members reads as their concatenation, however the last member's stated length
+// compares with the whole; a stated length that is false fails.
+TEST(GZipDecompresser, SeveralMembersReadAsOneBody) {
+    auto payload = [](std::size_t n, std::uint8_t seed) {
+        Bytes b(n);
+        for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<std::uint8_t>(i * 7 + seed);
+        return b;
+    };
+    const std::vector<std::vector<std::size_t>> cases = {{100, 50}, {50, 50}, {50, 100},
+                                                         {0, 20},   {20, 0},  {1, 1, 1}};
+    BytesAllocator pool;
+    GZipDecompresser decoder(NetLimits{}.maxInflatedLength, pool);
+    for (const auto& sizes : cases) {
+        SCOPED_TRACE(sizes.front());
+        Bytes gz, plain;
+        for (std::size_t k = 0; k < sizes.size(); ++k) {
+            const Bytes part = payload(sizes[k], static_cast<std::uint8_t>(k));
+            const Bytes member = testing::Gzip(part);
+            gz.insert(gz.end(), member.begin(), member.end());
+            plain.insert(plain.end(), part.begin(), part.end());
+        }
+        decoder.AddDecompressJob(Body(pool, {0, 0, 0, 0, 0, 1}, "", gz));
+        auto r = decoder.TryGetDataPackage();
+        ASSERT_FALSE(r->e) << *r->e;
+        EXPECT_EQ(BodyOf(*r), plain);
+        DataPackage::Return(std::move(r));
+    }
+    Bytes wrongLength = testing::Gzip(payload(300, 1));
+    wrongLength[wrongLength.size() - 4] ^= 1;  // states 301 bytes
+    decoder.AddDecompressJob(Body(pool, {0, 0, 0, 0, 0, 1}, "", wrongLength));
+    auto r = decoder.TryGetDataPackage();
+    EXPECT_TRUE(r->e);
+    EXPECT_FALSE(r->data);
+    DataPackage::Return(std::move(r));
+    EXPECT_TRUE(testing::AllReturned(pool));
+}
+
 TEST(GZipDecompresser, DestroyGivesQueuedBodiesBack) {
     BytesAllocator pool;
     GZipDecompresser decoder(NetLimits{}.maxInflatedLength, pool);
