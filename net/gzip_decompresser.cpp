@@ -60,6 +60,13 @@ std::int64_t ClaimedLength(std::span<const std::uint8_t> body) {
     return claimed <= static_cast<std::int64_t>(body.size()) * 1100 ? claimed : -1;
 }
 
+// Readies the kept inflate state for a new body.
+void Restart(z_stream& zs, std::span<const std::uint8_t> body) {
+    if (inflateReset(&zs) != Z_OK) throw std::runtime_error("cannot restart gzip inflate");
+    zs.next_in = const_cast<Bytef*>(body.data());
+    zs.avail_in = static_cast<uInt>(body.size());
+}
+
 }  // namespace
 
 // One inflate state per decoder, reset for each body, so that a message costs no inflate set-up.
@@ -78,6 +85,12 @@ GZipDecompresser::~GZipDecompresser() {
 GZipDecompresser::GZipDecompresser(std::int32_t maxInflatedLength, BytesAllocator& pool)
     : _pool(pool), _maxInflatedLength(maxInflatedLength) {}
 
+std::int32_t GZipDecompresser::GrownBufferSize() const {
+    // Grown past the cap by one byte at most, so that an over-long body is seen.
+    return static_cast<std::int32_t>(
+        std::min<std::int64_t>(std::int64_t{_bufferSize} * 2, std::int64_t{_maxInflatedLength} + 1));
+}
+
 ByteChunk GZipDecompresser::Inflate(std::span<const std::uint8_t> body) {
     if (!_inflate) _inflate = std::make_unique<InflateStream>();
     z_stream& zs = _inflate->zs;
@@ -87,16 +100,12 @@ ByteChunk GZipDecompresser::Inflate(std::span<const std::uint8_t> body) {
     const std::int64_t claimed = ClaimedLength(body);
     if (claimed > 0 && claimed <= _maxInflatedLength) {
         ByteChunk out = _pool.Get(static_cast<std::int32_t>(claimed));
-        if (inflateReset(&zs) != Z_OK) throw std::runtime_error("cannot restart gzip inflate");
-        zs.next_in = const_cast<Bytef*>(body.data());
-        zs.avail_in = static_cast<uInt>(body.size());
+        Restart(zs, body);
         zs.next_out = out.data();
         zs.avail_out = static_cast<uInt>(claimed);
         if (inflate(&zs, Z_FINISH) == Z_STREAM_END && zs.avail_in == 0 && zs.avail_out == 0) {
             // The scratch buffer keeps the size it would have grown to had the body gone through it.
-            while (claimed >= _bufferSize)
-                _bufferSize = static_cast<std::int32_t>(std::min<std::int64_t>(
-                    std::int64_t{_bufferSize} * 2, std::int64_t{_maxInflatedLength} + 1));
+            while (claimed >= _bufferSize) _bufferSize = GrownBufferSize();
             return out;
         }
     }
@@ -112,9 +121,7 @@ std::int32_t GZipDecompresser::InflateToBuffer(std::span<const std::uint8_t> bod
         Buffer = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(_bufferSize));
         _bufferAllocated = _bufferSize;
     }
-    if (inflateReset(&zs) != Z_OK) throw std::runtime_error("cannot restart gzip inflate");
-    zs.next_in = const_cast<Bytef*>(body.data());
-    zs.avail_in = static_cast<uInt>(body.size());
+    Restart(zs, body);
     std::int64_t filled = 0;
     bool ended = false;
     while (!ended) {
@@ -138,13 +145,11 @@ std::int32_t GZipDecompresser::InflateToBuffer(std::span<const std::uint8_t> bod
             throw std::runtime_error("gzip body inflates to more than " + std::to_string(_maxInflatedLength) +
                                      " bytes");
         if (filled == _bufferSize) {
-            // Grown past the cap by one byte at most, so that an over-long body is seen.
-            const std::int64_t size =
-                std::min<std::int64_t>(std::int64_t{_bufferSize} * 2, std::int64_t{_maxInflatedLength} + 1);
+            const std::int32_t size = GrownBufferSize();
             auto grown = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(size));
             std::memcpy(grown.get(), Buffer.get(), static_cast<std::size_t>(filled));
             Buffer = std::move(grown);
-            _bufferSize = _bufferAllocated = static_cast<std::int32_t>(size);
+            _bufferSize = _bufferAllocated = size;
         }
     }
     return static_cast<std::int32_t>(filled);

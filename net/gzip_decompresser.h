@@ -39,6 +39,8 @@ class GZipDecompresser {
     ByteChunk Inflate(std::span<const std::uint8_t> body);
     // Inflates a gzip body into Buffer, growing it, and returns the inflated length; throws with the reason.
     std::int32_t InflateToBuffer(std::span<const std::uint8_t> body);
+    // The size the scratch buffer doubles to when an inflate fills it.
+    std::int32_t GrownBufferSize() const;
 
     struct InflateStream;
     std::unique_ptr<InflateStream> _inflate;
