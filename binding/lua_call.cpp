@@ -52,6 +52,26 @@ int ProtectedGet(lua_State* L) {
     return 1;
 }
 
+// Reads one part of a dotted name (the key pushKey pushes) from the table at table, leaving the value
+// on top; gives its type. Plain tables are read raw (the fast path); one with a metatable may answer
+// through __index, read protected: when that fails the stack is cut back to top and the error passes on.
+template <class PushKey>
+int ReadPart(lua_State* L, int table, int top, PushKey pushKey) {
+    pushKey();
+    lua_rawget(L, table);
+    const int type = lua_type(L, -1);
+    if (type != LUA_TNIL || !lua_getmetatable(L, table)) return type;
+    lua_pop(L, 2);  // metatable, nil
+    pushKey();
+    try {
+        GetFieldSafe(L, table);
+    } catch (...) {
+        lua_settop(L, top);
+        throw;
+    }
+    return lua_type(L, -1);
+}
+
 }  // namespace
 
 void StateLife::Release(int ref) {
@@ -166,21 +186,7 @@ bool PushGlobalFunctionAt(lua_State* L, std::string_view name, int top) {
         while (dot != end && *dot != '.') ++dot;
         const size_t len = static_cast<size_t>(dot - p);
         if (dot == end) dot = nullptr;
-        // Plain tables are read raw (the fast path); one with a metatable may answer through __index.
-        lua_pushlstring(L, p, len);
-        lua_rawget(L, table);
-        int type = lua_type(L, -1);
-        if (type == LUA_TNIL && lua_getmetatable(L, table)) {
-            lua_settop(L, table == LUA_GLOBALSINDEX ? top : slot);
-            lua_pushlstring(L, p, len);
-            try {
-                GetFieldSafe(L, table);
-            } catch (...) {
-                lua_settop(L, top);
-                throw;
-            }
-            type = lua_type(L, -1);
-        }
+        const int type = ReadPart(L, table, top, [&] { lua_pushlstring(L, p, len); });
         if (table != LUA_GLOBALSINDEX) lua_replace(L, slot);
         if (!dot) {
             if (type == LUA_TFUNCTION) return true;
@@ -246,20 +252,8 @@ bool DottedNameCache::PushGlobalFunction(lua_State* L, std::string_view name, in
     // down, and the caller cuts them away with the call's own settop.
     int table = LUA_GLOBALSINDEX;
     for (int i = 0;; ++i) {
-        lua_rawgeti(L, LUA_REGISTRYINDEX, e->keys[i]);
-        lua_rawget(L, table);
-        int type = lua_type(L, -1);
-        if (type == LUA_TNIL && lua_getmetatable(L, table)) {
-            lua_pop(L, 2);  // metatable, nil
-            lua_rawgeti(L, LUA_REGISTRYINDEX, e->keys[i]);
-            try {
-                GetFieldSafe(L, table);
-            } catch (...) {
-                lua_settop(L, top);
-                throw;
-            }
-            type = lua_type(L, -1);
-        }
+        const int key = e->keys[i];
+        const int type = ReadPart(L, table, top, [&] { lua_rawgeti(L, LUA_REGISTRYINDEX, key); });
         if (i + 1 == e->parts) {
             if (type == LUA_TFUNCTION) return true;
             break;
