@@ -52,6 +52,26 @@ int ProtectedGet(lua_State* L) {
     return 1;
 }
 
+// Reads one part of a dotted name (the key pushKey pushes) from the table at table, leaving the value
+// on top; gives its type. Plain tables are read raw (the fast path); one with a metatable may answer
+// through __index, read protected: when that fails the stack is cut back to top and the error passes on.
+template <class PushKey>
+int ReadPart(lua_State* L, int table, int top, PushKey pushKey) {
+    pushKey();
+    lua_rawget(L, table);
+    const int type = lua_type(L, -1);
+    if (type != LUA_TNIL || !lua_getmetatable(L, table)) return type;
+    lua_pop(L, 2);  // metatable, nil
+    pushKey();
+    try {
+        GetFieldSafe(L, table);
+    } catch (...) {
+        lua_settop(L, top);
+        throw;
+    }
+    return lua_type(L, -1);
+}
+
 }  // namespace
 
 void StateLife::Release(int ref) {
@@ -166,21 +186,7 @@ bool PushGlobalFunctionAt(lua_State* L, std::string_view name, int top) {
         while (dot != end && *dot != '.') ++dot;
         const size_t len = static_cast<size_t>(dot - p);
         if (dot == end) dot = nullptr;
-        // Plain tables are read raw (the fast path); one with a metatable may answer through __index.
-        lua_pushlstring(L, p, len);
-        lua_rawget(L, table);
-        int type = lua_type(L, -1);
-        if (type == LUA_TNIL && lua_getmetatable(L, table)) {
-            lua_settop(L, table == LUA_GLOBALSINDEX ? top : slot);
-            lua_pushlstring(L, p, len);
-            try {
-                GetFieldSafe(L, table);
-            } catch (...) {
-                lua_settop(L, top);
-                throw;
-            }
-            type = lua_type(L, -1);
-        }
+        const int type = ReadPart(L, table, top, [&] { lua_pushlstring(L, p, len); });
         if (table != LUA_GLOBALSINDEX) lua_replace(L, slot);
         if (!dot) {
             if (type == LUA_TFUNCTION) return true;
@@ -198,6 +204,65 @@ bool PushGlobalFunctionAt(lua_State* L, std::string_view name, int top) {
 
 bool PushGlobalFunction(lua_State* L, std::string_view name) {
     return PushGlobalFunctionAt(L, name, lua_gettop(L));
+}
+
+const DottedNameCache::Entry* DottedNameCache::Find(std::string_view name) const {
+    for (int i = 0; i < used_; ++i) {
+        const Entry& e = entries_[i];
+        if (e.parts > 0 && e.name.size() == name.size() &&
+            std::memcmp(e.name.data(), name.data(), name.size()) == 0)
+            return &e;
+    }
+    return nullptr;
+}
+
+const DottedNameCache::Entry* DottedNameCache::Add(lua_State* L, std::string_view name) {
+    std::array<std::string_view, kMaxParts> parts;
+    int n = 0;
+    for (size_t start = 0;; ++n) {
+        if (n == kMaxParts) return nullptr;
+        const size_t dot = name.find('.', start);
+        parts[n] = name.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+        if (dot == std::string_view::npos) break;
+        start = dot + 1;
+    }
+    ++n;
+    Entry* e;
+    if (used_ < kEntries) {
+        e = &entries_[used_++];
+    } else {
+        e = &entries_[next_];
+        next_ = (next_ + 1) % kEntries;
+        for (int i = 0; i < e->parts; ++i) luaL_unref(L, LUA_REGISTRYINDEX, e->keys[i]);
+    }
+    e->parts = 0;  // an entry without parts matches nothing (a failed push below leaves it so)
+    e->name.assign(name);
+    for (int i = 0; i < n; ++i) {
+        lua_pushlstring(L, parts[i].data(), parts[i].size());
+        e->keys[i] = luaL_ref(L, LUA_REGISTRYINDEX);
+    }
+    e->parts = n;
+    return e;
+}
+
+bool DottedNameCache::PushGlobalFunction(lua_State* L, std::string_view name, int top) {
+    const Entry* e = Find(name);
+    if (!e && !(e = Add(L, name))) return PushGlobalFunctionAt(L, name, top);
+    // The values found so far stay on the stack (top + 1, top + 2, ...): that saves moving each one
+    // down, and the caller cuts them away with the call's own settop.
+    int table = LUA_GLOBALSINDEX;
+    for (int i = 0;; ++i) {
+        const int key = e->keys[i];
+        const int type = ReadPart(L, table, top, [&] { lua_rawgeti(L, LUA_REGISTRYINDEX, key); });
+        if (i + 1 == e->parts) {
+            if (type == LUA_TFUNCTION) return true;
+            break;
+        }
+        if (type != LUA_TTABLE) break;
+        table = top + 1 + i;
+    }
+    lua_settop(L, top);
+    return false;
 }
 
 void RaiseArgError(lua_State* L, int idx, const char* expected) {

@@ -1,10 +1,12 @@
 // Protected calls into Lua and the bookkeeping that lets handles outlive their state safely.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <lua.hpp>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -62,8 +64,8 @@ class StackGuard {
 // nresults results (LUA_MULTRET: all) replace function and arguments; on failure function and
 // arguments are gone and LuaError carries the Lua message and traceback.
 void PCall(lua_State* L, int nargs, int nresults);
-// The same with the message handler already on the stack at handlerIdx, right below the function (see
-// PushMessageHandler); on failure the stack is cut back to the handler.
+// The same with the message handler already on the stack at handlerIdx, somewhere below the function
+// (see PushMessageHandler); on failure the stack is cut back to the handler.
 void PCallAt(lua_State* L, int nargs, int nresults, int handlerIdx);
 // Throws the LuaError of a failed call whose function was at fn, cutting the stack back below it.
 [[noreturn]] void PCallFailed(lua_State* L, int status, int fn);
@@ -79,6 +81,31 @@ void GetFieldSafe(lua_State* L, int tidx);
 bool PushGlobalFunction(lua_State* L, std::string_view dottedName);
 // The same when the caller knows the stack top.
 bool PushGlobalFunctionAt(lua_State* L, std::string_view dottedName, int top);
+
+// Remembers the parts of the dotted names a state's host calls, each held as a Lua string in the
+// registry, so a repeated call pushes its keys instead of interning the parts again. Lookups read the
+// tables afresh every time; only the key strings are kept. One per state, main thread only; the
+// registry entries go away with the state.
+class DottedNameCache {
+  public:
+    // As PushGlobalFunctionAt, except that on success whatever the walk passed through is left on the
+    // stack below the function (the caller resets the top after the call).
+    bool PushGlobalFunction(lua_State* L, std::string_view dottedName, int top);
+
+  private:
+    static constexpr int kMaxParts = 6;  // longer names take the uncached walk
+    static constexpr int kEntries = 16;  // the host calls a handful of fixed names
+    struct Entry {
+        std::string name;
+        std::array<int, kMaxParts> keys{};  // registry references of the part strings
+        int parts = 0;
+    };
+    const Entry* Find(std::string_view name) const;
+    const Entry* Add(lua_State* L, std::string_view name);
+    std::array<Entry, kEntries> entries_;
+    int used_ = 0;
+    int next_ = 0;  // the entry replaced next when all are used
+};
 
 // The message of the error value on top of the stack (for LuaError).
 std::string ErrorMessageAt(lua_State* L, int idx);

@@ -78,7 +78,7 @@ class LuaState {
         StackGuard guard(L_);
         lua_rawgeti(L_, LUA_REGISTRYINDEX, handlerRef_);
         const int handler = guard.top() + 1;
-        if (!PushGlobalFunctionAt(L_, dottedName, handler)) return false;
+        if (!names_.PushGlobalFunction(L_, dottedName, handler)) return false;
         (binding::Push(L_, args), ...);
         PCallAt(L_, sizeof...(A), 0, handler);
         return true;
@@ -112,6 +112,7 @@ class LuaState {
     lua_State* L_ = nullptr;
     int handlerRef_ = LUA_NOREF;  // the message handler, kept in the registry's array part
     std::shared_ptr<StateLife> life_;
+    DottedNameCache names_;  // the key strings of the names Call has seen
 };
 
 }  // namespace binding

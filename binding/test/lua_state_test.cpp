@@ -111,6 +111,35 @@ TEST(LuaState, CallByDottedName) {
     EXPECT_EQ(s.CallResult<std::string>("tostring", 12), "12");
 }
 
+// Call keeps the key strings of the names it has seen: the tables are still read afresh each time,
+// names beyond the kept ones and names too long to keep reach the same functions.
+TEST(LuaState, CallByDottedNameKeepsReadingTheTables) {
+    FakeReader reader;
+    LuaState s;
+    s.DoString(
+        "got = {}\n"
+        "for i = 1, 40 do _G['N' .. i] = { f = function(v) got[#got + 1] = i .. ':' .. v end } end\n"
+        "A = { B = { C = { D = { E = { F = { G = function(v) got[#got + 1] = 'deep:' .. v end } } } } } }\n",
+        "setup");
+    std::string expect;
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 1; i <= 40; ++i) {
+            EXPECT_TRUE(s.Call("N" + std::to_string(i) + ".f", round));
+            expect += "," + std::to_string(i) + ":" + std::to_string(round);
+        }
+        EXPECT_TRUE(s.Call("A.B.C.D.E.F.G", round));
+        expect += ",deep:" + std::to_string(round);
+    }
+    s.DoString("N1.f = function(v) got[#got + 1] = 'new:' .. v end; N2 = nil", "change");
+    EXPECT_TRUE(s.Call("N1.f", 9));
+    EXPECT_FALSE(s.Call("N2.f", 9));
+    s.DoString("N2 = setmetatable({}, { __index = function() error('index failed') end })", "guard");
+    EXPECT_THROW(s.Call("N2.f", 9), LuaError);
+    expect += ",new:9";
+    EXPECT_EQ(lua_gettop(s.L()), 0);
+    s.DoString("assert(',' .. table.concat(got, ',') == '" + expect + "', table.concat(got, ','))", "check");
+}
+
 TEST(LuaState, GlobalsAndPrint) {
     FakeReader reader;
     LogCapture log;

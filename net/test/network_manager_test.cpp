@@ -91,9 +91,10 @@ TEST_F(NetworkManagerThreaded, AChannelMadeDuringTheTickIsTickedInTheSamePass) {
         auto second = manager->CreateChannel("127.0.0.1", peer.port(), "second");
         second->OnConnectFinish = [&](bool ok) { secondFinished = ok; };
         second->Connect();
-        // Let its connect complete, so that its tick in this pass has the outcome to report.
+        // Let its connect complete, so that its tick in this pass has the outcome to report (with a
+        // margin for loaded sanitizer runs, where the I/O thread can be slow to post it).
         ASSERT_TRUE(peer.Pending(5s));
-        std::this_thread::sleep_for(50ms);
+        std::this_thread::sleep_for(500ms);
     };
     first->Connect();
     ASSERT_TRUE(StepUntil([&] { return manager->channels().size() == 2; }));
