@@ -15,16 +15,12 @@
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/player.h"
+#include "frame/client_folders.h"
 #include "frame/component_registry.h"
-#include "frame/core/app_const.h"
 #include "frame/core/app_facade.h"
-#include "frame/core/settings.h"
-#include "frame/core/trusted_digests.h"
 #include "frame/core/u_log.h"
 #include "frame/game_manager.h"
 #include "frame/proc_init.h"
-#include "resources/load_manager_utils.h"
-#include "resources/lua_unzip_helper.h"
 
 namespace {
 
@@ -63,29 +59,11 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // The phone's layout: streaming assets lie in the package's "assets" folder.
     std::string persistent = fs::absolute(options->persistent).lexically_normal().string();
     std::string package = fs::absolute(options->package).lexically_normal().string();
-    engine::Application::SetPersistentDataPath(persistent);
-    engine::Application::SetPackagePath(package);
-    engine::Application::SetStreamingAssetsPath(package + "/assets");
-    engine::Application::SetDataPath(package);
     engine::Application::SetTargetFrameRate(options->fps);
-    res::LoadManagerUtils::ClearCachedPaths();
-
     engine::Logger::AddCallback(PrintLog);
-
-    // The build's settings, then the trusted digest list that code arriving as data must match.
-    frame::Settings::Load(package + "/assets/data/settings.json");
-    frame::AppConst::updateServerHost = frame::Settings::Text(frame::Settings::kUpdateServerHost);
-    try {
-        res::LuaUnzipHelper::SetLimits(res::UnzipLimits::FromSettings(frame::Settings::All()));
-    } catch (const std::exception& e) {
-        engine::Debug::LogError(std::string("settings: ") + e.what());
-    }
-    auto digests = std::make_shared<frame::TrustedDigests>(frame::Settings::Text(frame::Settings::kDigestPublicKey));
-    digests->LoadFiles(package + "/assets/data/digests.json", persistent + "/data/digests.json");
-    frame::TrustedDigests::Install(digests);
+    frame::UseClientFolders(persistent, package);
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
 

@@ -9,18 +9,15 @@
 #include <string>
 
 #include "binding/native_modules.h"
-#include "engine/application.h"
 #include "engine/clock.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/player.h"
+#include "frame/client_folders.h"
 #include "frame/component_registry.h"
 #include "frame/core/app_facade.h"
 #include "frame/core/facade.h"
-#include "frame/core/settings.h"
-#include "frame/core/trusted_digests.h"
 #include "frame/main.h"
-#include "resources/load_manager_utils.h"
 
 namespace {
 
@@ -31,15 +28,7 @@ void Prepare(const fs::path& persistent) {
     fs::remove_all(persistent);
     fs::create_directories(persistent);
     fs::copy(VANDREL_DEMO_DIR "/persistent", persistent, fs::copy_options::recursive);
-    engine::Application::SetPersistentDataPath(persistent.string());
-    engine::Application::SetPackagePath(package);
-    engine::Application::SetStreamingAssetsPath(package + "/assets");
-    engine::Application::SetDataPath(package);
-    res::LoadManagerUtils::ClearCachedPaths();
-    frame::Settings::Load(package + "/assets/data/settings.json");
-    auto digests = std::make_shared<frame::TrustedDigests>(frame::Settings::Text(frame::Settings::kDigestPublicKey));
-    digests->LoadFiles(package + "/assets/data/digests.json", persistent.string() + "/data/digests.json");
-    frame::TrustedDigests::Install(digests);
+    frame::UseClientFolders(persistent.string(), package);
     frame::RegisterSceneComponentTypes();
 }
 
