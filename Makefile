@@ -21,6 +21,7 @@ run: build
 	build/bin/vandrel $(RUN_ARGS); status=$$?; kill $$server 2>/dev/null; wait $$server; exit $$status
 
 test: build
+	scripts/check-layers
 	ctest --preset default -j $(JOBS)
 
 test-asan: bootstrap

@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "app/options.h"
+#include "core/app_facade.h"
+#include "core/u_log.h"
 #include "engine/application.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/player.h"
 #include "frame/client_folders.h"
 #include "frame/component_registry.h"
-#include "frame/core/app_facade.h"
-#include "frame/core/u_log.h"
 #include "frame/game_manager.h"
 #include "frame/proc_init.h"
 
@@ -72,9 +72,9 @@ int main(int argc, char** argv) {
     auto* gameManager = engine::GameObject::Create("GameManager");
     engine::DontDestroyOnLoad(gameManager);
     gameManager->AddComponent<frame::Main>();
-    gameManager->AddComponent<frame::ULog>();
+    gameManager->AddComponent<core::ULog>();
     if (options->startProcInit) {
-        if (auto* game = frame::AppFacade::Instance()->gameManager())
+        if (auto* game = core::AppFacade::Instance()->gameManager())
             game->ChangeState(std::make_shared<frame::ProcInit>());
         else
             engine::Debug::LogError("--start-state ProcInit: no game manager is registered");

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/u_log.h"
 #include "engine/log.h"
-#include "frame/core/u_log.h"
 
 namespace {
 
@@ -20,13 +20,13 @@ std::string BenchFile(const char* name) {
 }
 
 void Handler(benchmark::State& state) {
-    frame::ULog::ResetClassState();
-    frame::ULog::SetDateTimeFormat([](auto) { return std::string("1/1/2027 4:00:00 AM"); });
-    frame::ULog sink;
+    core::ULog::ResetClassState();
+    core::ULog::SetDateTimeFormat([](auto) { return std::string("1/1/2027 4:00:00 AM"); });
+    core::ULog sink;
     sink.outpath = "/dev/null";
     long n = 0;
     for (auto _ : state) {
-        frame::ULog::HandleLog(kMessage, "", engine::LogType::Warning);
+        core::ULog::HandleLog(kMessage, "", engine::LogType::Warning);
         // Drain now and then so that the cap never drops entries.
         if (++n % 1000 == 0) {
             state.PauseTiming();
@@ -34,7 +34,7 @@ void Handler(benchmark::State& state) {
             state.ResumeTiming();
         }
     }
-    frame::ULog::ResetClassState();
+    core::ULog::ResetClassState();
 }
 BENCHMARK(Handler);
 
@@ -49,20 +49,20 @@ void HandlerBaseline(benchmark::State& state) {
 BENCHMARK(HandlerBaseline);
 
 void WriteEntries(benchmark::State& state) {
-    frame::ULog::ResetClassState();
-    frame::ULog::SetDateTimeFormat([](auto) { return std::string("1/1/2027 4:00:00 AM"); });
-    frame::ULog sink;
+    core::ULog::ResetClassState();
+    core::ULog::SetDateTimeFormat([](auto) { return std::string("1/1/2027 4:00:00 AM"); });
+    core::ULog sink;
     sink.outpath = BenchFile("ulog.txt");
     for (auto _ : state) {
         state.PauseTiming();
         std::remove(sink.outpath.c_str());
-        for (int i = 0; i < 100; ++i) frame::ULog::HandleLog(kMessage, "", engine::LogType::Warning);
+        for (int i = 0; i < 100; ++i) core::ULog::HandleLog(kMessage, "", engine::LogType::Warning);
         state.ResumeTiming();
         sink.WritePendingEntries();
     }
     state.SetItemsProcessed(state.iterations() * 100);
     std::remove(sink.outpath.c_str());
-    frame::ULog::ResetClassState();
+    core::ULog::ResetClassState();
 }
 BENCHMARK(WriteEntries);
 

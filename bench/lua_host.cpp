@@ -15,8 +15,8 @@
 #include <string>
 
 #include "binding/lua_state.h"
+#include "core/trusted_digests.h"
 #include "engine/application.h"
-#include "frame/core/trusted_digests.h"
 #include "frame/lua_loader.h"
 #include "resources/load_manager_utils.h"
 
@@ -70,14 +70,14 @@ struct Fixture {
         engine::Application::SetPersistentDataPath(root);
         engine::Application::SetStreamingAssetsPath(root + "/assets");
         res::LoadManagerUtils::ClearCachedPaths();
-        auto key = frame::TrustedDigests::GenerateKeyPair();
-        frame::DigestList list;
+        auto key = core::TrustedDigests::GenerateKeyPair();
+        core::DigestList list;
         list.version = 1;
-        list.files["lua64/ui/big.lua"] = frame::TrustedDigests::Sha256Hex(text);
-        auto digests = std::make_shared<frame::TrustedDigests>(key.publicHex);
+        list.files["lua64/ui/big.lua"] = core::TrustedDigests::Sha256Hex(text);
+        auto digests = std::make_shared<core::TrustedDigests>(key.publicHex);
         std::string bytes = list.Serialize();
-        digests->LoadPackageList(bytes, frame::TrustedDigests::Sign(key.privatePem, bytes));
-        frame::TrustedDigests::Install(digests);
+        digests->LoadPackageList(bytes, core::TrustedDigests::Sign(key.privatePem, bytes));
+        core::TrustedDigests::Install(digests);
         state = std::make_unique<binding::LuaState>();
         binding::LuaState* s = state.get();
         loader = std::make_unique<frame::LuaLoader>([s] { return s; });
@@ -86,7 +86,7 @@ struct Fixture {
         loader.reset();
         state.reset();
         std::filesystem::remove_all(root);
-        frame::TrustedDigests::Install(nullptr);
+        core::TrustedDigests::Install(nullptr);
     }
 };
 
@@ -108,7 +108,7 @@ void ReadAndHashDirectly(benchmark::State& st) {
         ssize_t n = ::read(fd, bytes.data(), bytes.size());
         ::close(fd);
         if (n != static_cast<ssize_t>(bytes.size())) st.SkipWithError("short read");
-        benchmark::DoNotOptimize(frame::TrustedDigests::Sha256Hex(bytes));
+        benchmark::DoNotOptimize(core::TrustedDigests::Sha256Hex(bytes));
     }
 }
 BENCHMARK(ReadAndHashDirectly);

@@ -9,14 +9,14 @@
 #include <string>
 
 #include "binding/native_modules.h"
+#include "core/app_facade.h"
+#include "core/facade.h"
 #include "engine/clock.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/player.h"
 #include "frame/client_folders.h"
 #include "frame/component_registry.h"
-#include "frame/core/app_facade.h"
-#include "frame/core/facade.h"
 #include "frame/main.h"
 
 namespace {
@@ -41,8 +41,8 @@ void DemoStartUpToMain(benchmark::State& st) {
         engine::Logger::AddCallback([&mainRan](const std::string& m, const std::string&, engine::LogType) {
             if (m.rfind("Main: the demo's scripts are running", 0) == 0) mainRan = true;
         });
-        frame::Facade::ResetRegistry();
-        frame::AppFacade::Destroy();
+        core::Facade::ResetRegistry();
+        core::AppFacade::Destroy();
         {
             engine::Player player(std::make_shared<engine::ManualClock>());
             auto* gameManager = engine::GameObject::Create("GameManager");
@@ -55,8 +55,8 @@ void DemoStartUpToMain(benchmark::State& st) {
             break;
         }
     }
-    frame::Facade::ResetRegistry();
-    frame::AppFacade::Destroy();
+    core::Facade::ResetRegistry();
+    core::AppFacade::Destroy();
     engine::Logger::Reset();
     fs::remove_all(persistent);
 }

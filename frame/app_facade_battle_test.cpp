@@ -2,9 +2,9 @@
 #include <memory>
 #include <stdexcept>
 
+#include "core/app_const.h"
+#include "core/app_facade.h"
 #include "engine/application.h"
-#include "frame/core/app_const.h"
-#include "frame/core/app_facade.h"
 #include "frame/game_manager.h"
 #include "frame/main.h"
 #include "frame/managers.h"
@@ -12,19 +12,15 @@
 #include "resources/load_manager_utils.h"
 #include "resources/resource_manager.h"
 
-namespace frame {
-
 // Defined here, beside the game states it switches to.
-void AppFacade::StartBattleTest() {
+void core::AppFacade::StartBattleTest() {
     isShuttingDown = false;
     engine::Application::SetRenderFrameInterval(1);
-    AttachManagers(*this, ManagerOrder::kBattleTest);
+    frame::AttachManagers(*this, frame::ManagerOrder::kBattleTest);
     res::LoadManagerUtils::loadFromEditor = true;
     VersionInfo::onlinePatchVer = INT32_MAX;
     if (auto* resources = resourceManager()) resources->Initialize("data");
-    GameManager* game = gameManager();
+    frame::GameManager* game = gameManager();
     if (!game) throw std::runtime_error("StartBattleTest: no manager is registered as \"GameManager\"");
-    game->ChangeState(std::make_shared<ProcInitBattleTest>());
+    game->ChangeState(std::make_shared<frame::ProcInitBattleTest>());
 }
-
-}  // namespace frame

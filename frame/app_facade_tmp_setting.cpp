@@ -1,15 +1,14 @@
 #include <stdexcept>
 
+#include "core/app_facade.h"
 #include "engine/log.h"
 #include "engine/text_settings.h"
-#include "frame/core/app_facade.h"
 #include "resources/resource_manager.h"
 
-namespace frame {
-
-void AppFacade::LoadTMPSetting() {
+void core::AppFacade::LoadTMPSetting() {
     auto* resources = Instance()->resourceManager();
-    if (!resources) throw std::runtime_error("LoadTMPSetting: no manager is registered as \"ResourceManager\"");
+    if (!resources)
+        throw std::runtime_error("LoadTMPSetting: no manager is registered as \"ResourceManager\"");
     auto settings = resources->LoadAsset("internal/font.orvex3d");
     if (!settings) {
         engine::Debug::LogError("LoadTMPSetting: no text settings asset in internal/font.orvex3d");
@@ -17,5 +16,3 @@ void AppFacade::LoadTMPSetting() {
     }
     engine::TextSettings::SetActive(std::move(settings));
 }
-
-}  // namespace frame

@@ -3,11 +3,11 @@
 #include <exception>
 #include <memory>
 
+#include "core/app_const.h"
+#include "core/settings.h"
+#include "core/trusted_digests.h"
 #include "engine/application.h"
 #include "engine/log.h"
-#include "frame/core/app_const.h"
-#include "frame/core/settings.h"
-#include "frame/core/trusted_digests.h"
 #include "resources/load_manager_utils.h"
 #include "resources/lua_unzip_helper.h"
 
@@ -21,16 +21,17 @@ void UseClientFolders(const std::string& persistent, const std::string& package)
     engine::Application::SetDataPath(package);
     res::LoadManagerUtils::ClearCachedPaths();
 
-    Settings::Load(package + "/assets/data/settings.json");
-    AppConst::updateServerHost = Settings::Text(Settings::kUpdateServerHost);
+    core::Settings::Load(package + "/assets/data/settings.json");
+    core::AppConst::updateServerHost = core::Settings::Text(core::Settings::kUpdateServerHost);
     try {
-        res::LuaUnzipHelper::SetLimits(res::UnzipLimits::FromSettings(Settings::All()));
+        res::LuaUnzipHelper::SetLimits(res::UnzipLimits::FromSettings(core::Settings::All()));
     } catch (const std::exception& e) {
         engine::Debug::LogError(std::string("settings: ") + e.what());
     }
-    auto digests = std::make_shared<TrustedDigests>(Settings::Text(Settings::kDigestPublicKey));
+    auto digests =
+        std::make_shared<core::TrustedDigests>(core::Settings::Text(core::Settings::kDigestPublicKey));
     digests->LoadFiles(package + "/assets/data/digests.json", persistent + "/data/digests.json");
-    TrustedDigests::Install(digests);
+    core::TrustedDigests::Install(digests);
 }
 
 }  // namespace frame

@@ -1,7 +1,7 @@
 #include "frame/component_registry.h"
 
+#include "core/un_destroy.h"
 #include "engine/component_types.h"
-#include "frame/core/un_destroy.h"
 #include "frame/main.h"
 
 namespace frame {
@@ -11,8 +11,8 @@ void RegisterSceneComponentTypes() {
     engine::ComponentTypes::Register<MainBattleTest>("MainBattleTest");
     engine::ComponentTypes::Register<EditorMain>("EditorMain");
     engine::ComponentTypes::Register<BattleEditorMain>("BattleEditorMain");
-    engine::ComponentTypes::Register<UnDestroy>("UnDestroy");
-    engine::ComponentTypes::Register<FirstExecution>("FirstExecution");
+    engine::ComponentTypes::Register<core::UnDestroy>("UnDestroy");
+    engine::ComponentTypes::Register<core::FirstExecution>("FirstExecution");
 }
 
 }  // namespace frame

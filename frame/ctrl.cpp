@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "frame/core/app_facade.h"
+#include "core/app_facade.h"
 #include "frame/game_manager.h"
 
 namespace frame {
@@ -41,7 +41,7 @@ engine::Routine Ctrl::doChangeProc(std::shared_ptr<Proc> next) {
 
 engine::Coroutine Ctrl::changeProc(std::shared_ptr<Proc> next) {
     if (!next) throw std::invalid_argument("ChangeState needs a state");
-    GameManager* host = AppFacade::Instance()->gameManager();
+    GameManager* host = core::AppFacade::Instance()->gameManager();
     if (!host) throw std::runtime_error("ChangeState: no manager is registered as \"GameManager\"");
     return host->StartCoroutine(doChangeProc(std::move(next)));
 }

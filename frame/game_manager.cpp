@@ -2,9 +2,9 @@
 
 #include <stdexcept>
 
+#include "core/app_facade.h"
 #include "engine/log.h"
 #include "engine/screen.h"
-#include "frame/core/app_facade.h"
 #include "frame/lua_manager.h"
 
 namespace frame {
@@ -13,7 +13,7 @@ namespace {
 // The Lua state of the registered Lua manager, while it holds one. Its Call skips a missing function
 // silently and raises a Lua error as an exception of the call, which ends only this callback.
 binding::LuaState* LuaWithState() {
-    LuaManager* lua = AppFacade::Instance()->luaManager();
+    LuaManager* lua = core::AppFacade::Instance()->luaManager();
     return lua && lua->HasLuaState() ? lua->lua() : nullptr;
 }
 }  // namespace
@@ -26,7 +26,7 @@ void GameManager::Awake() {
 }
 
 void GameManager::Update() {
-    Manager::Update();
+    core::Manager::Update();
     mCtrl->process();
 }
 
@@ -43,7 +43,7 @@ void GameManager::OnApplicationPause(bool pause) {
 }
 
 void GameManager::OnApplicationQuit() {
-    AppFacade::isShuttingDown = true;
+    core::AppFacade::isShuttingDown = true;
     if (auto* lua = LuaWithState()) lua->Call("CSCall_OnApplicationQuit");
 }
 

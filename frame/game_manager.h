@@ -5,14 +5,14 @@
 #include <memory>
 #include <string>
 
+#include "core/base.h"
 #include "engine/scene_manager.h"
-#include "frame/core/base.h"
 #include "frame/ctrl.h"
 #include "frame/proc.h"
 
 namespace frame {
 
-class GameManager : public Manager {
+class GameManager : public core::Manager {
   public:
     void Awake() override;
     void Update() override;

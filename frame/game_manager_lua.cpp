@@ -96,7 +96,7 @@ void RegisterGameManagerWrappers(lua_State* L) {
     r.RegVar("isDone", IsDone, nullptr);
     r.EndClass();
 
-    r.BeginClass<GameManager, Manager>("GameManager");
+    r.BeginClass<GameManager, core::Manager>("GameManager");
     r.RegFunction("ChangeState", ChangeState);
     r.RegVar("CurrentState", CurrentState, nullptr);
     r.RegVar("CurrentStateName", CurrentStateName, nullptr);

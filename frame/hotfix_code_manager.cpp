@@ -2,10 +2,10 @@
 
 #include <stdexcept>
 
+#include "core/app_facade.h"
+#include "core/event_manager.h"
+#include "core/trusted_digests.h"
 #include "engine/log.h"
-#include "frame/core/app_facade.h"
-#include "frame/core/event_manager.h"
-#include "frame/core/trusted_digests.h"
 #include "resources/md5_helper.h"
 #include "resources/resource_manager.h"
 
@@ -17,7 +17,7 @@ HotfixCodeManager::~HotfixCodeManager() = default;
 void HotfixCodeManager::Awake() {
     // AppFacade.StartUp reaches the loading module's "Restart" through this manager.
     engine::Ref<HotfixCodeManager> self(this);
-    AppFacade::SetModuleOperationRunner(
+    core::AppFacade::SetModuleOperationRunner(
         [self](const std::string& path, const std::string& className, const std::string& operation) {
             HotfixCodeManager* manager = self.get();
             if (!manager) return false;
@@ -30,11 +30,13 @@ void HotfixCodeManager::Awake() {
         });
 }
 
-void HotfixCodeManager::OnDestroy() { AppFacade::SetModuleOperationRunner(nullptr); }
+void HotfixCodeManager::OnDestroy() {
+    core::AppFacade::SetModuleOperationRunner(nullptr);
+}
 
 std::optional<std::string> HotfixCodeManager::ReadModule(const std::string& path) const {
     if (source_) return source_(path);
-    auto* resources = AppFacade::Instance()->resourceManager();
+    auto* resources = core::AppFacade::Instance()->resourceManager();
     if (!resources) return std::nullopt;
     // The module is the first asset of its bundle, which must be a text asset.
     auto asset = std::dynamic_pointer_cast<engine::TextAsset>(resources->LoadAsset(path));
@@ -65,7 +67,7 @@ bool HotfixCodeManager::LoadGameDll(const std::string& path, const std::string& 
     if (known != gameAssMD5Dic_.end()) {
         if (known->second != digest) {
             // Changed content: the module loaded first stays; the game must restart to take the new one.
-            if (auto* events = AppFacade::Instance()->eventManager())
+            if (auto* events = core::AppFacade::Instance()->eventManager())
                 events->DispatchEvent(std::string_view(kNeedRestartEvent), std::any{});
             return false;
         }
@@ -74,8 +76,8 @@ bool HotfixCodeManager::LoadGameDll(const std::string& path, const std::string& 
     }
 
     // Nothing of a module runs, static constructors included, until the trusted list confirms its bytes.
-    auto trusted = TrustedDigests::Current();
-    if (!trusted || !trusted->Confirm(TrustedDigests::Key(path), *bytes)) {
+    auto trusted = core::TrustedDigests::Current();
+    if (!trusted || !trusted->Confirm(core::TrustedDigests::Key(path), *bytes)) {
         engine::Debug::LogError("hot-update module is not confirmed by the trusted digest list: " + path);
         return false;
     }

@@ -12,12 +12,12 @@
 #include <optional>
 #include <string>
 
+#include "core/base.h"
 #include "engine/code_module.h"
-#include "frame/core/base.h"
 
 namespace frame {
 
-class HotfixCodeManager : public Manager {
+class HotfixCodeManager : public core::Manager {
   public:
     using Module = std::shared_ptr<engine::CodeModule>;
     // Where a module's bytes come from: the first asset of its bundle (a text asset), or none.

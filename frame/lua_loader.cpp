@@ -6,9 +6,9 @@
 
 #include <algorithm>
 
+#include "core/app_facade.h"
+#include "core/trusted_digests.h"
 #include "engine/log.h"
-#include "frame/core/app_facade.h"
-#include "frame/core/trusted_digests.h"
 #include "resources/load_manager_utils.h"
 #include "resources/resource_manager.h"
 
@@ -82,7 +82,7 @@ void LuaLoader::AddSearchPath(const std::string& pattern) {
 
 std::optional<std::string> LuaLoader::Confirmed(const std::string& key, const std::string& where,
                                                 std::string bytes) {
-    if (TrustedDigests::Current()->Confirm(key, bytes)) return bytes;
+    if (core::TrustedDigests::Current()->Confirm(key, bytes)) return bytes;
     engine::Debug::LogError("script source refused, its digest is not confirmed: " + where);
     return std::nullopt;
 }
@@ -106,7 +106,7 @@ std::optional<std::string> LuaLoader::FindFile(const std::string& name) {
 
 res::ILoadManager& LuaLoader::loadManager() {
     if (loadManager_) return *loadManager_;
-    if (auto* resources = AppFacade::Instance()->resourceManager()) return resources->loadManager();
+    if (auto* resources = core::AppFacade::Instance()->resourceManager()) return resources->loadManager();
     return plainLoadManager_;
 }
 

@@ -6,12 +6,12 @@
 
 #include "binding/lua_coroutines.h"
 #include "binding/native_modules.h"
+#include "core/app_facade.h"
+#include "core/event_manager.h"
+#include "core/script_value.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/render_hooks.h"
-#include "frame/core/app_facade.h"
-#include "frame/core/event_manager.h"
-#include "frame/core/script_value.h"
 
 namespace frame {
 
@@ -138,9 +138,9 @@ void LuaManager::LuaGCMainThreadEnd() {
 }
 
 void LuaManager::InstallEventDispatch(bool install) {
-    EventManager* events = nullptr;
+    core::EventManager* events = nullptr;
     try {
-        events = AppFacade::Instance()->eventManager();
+        events = core::AppFacade::Instance()->eventManager();
     } catch (const std::exception&) {
         return;  // no event manager of that type is registered
     }
@@ -149,9 +149,9 @@ void LuaManager::InstallEventDispatch(bool install) {
         events->SetScriptDispatcher(nullptr);
         return;
     }
-    events->SetScriptDispatcher([this](const EventManager::EventKey& key, const std::any& param) {
+    events->SetScriptDispatcher([this](const core::EventManager::EventKey& key, const std::any& param) {
         if (!lua_) return;
-        binding::Object value = ToScriptValue(param);
+        binding::Object value = core::ToScriptValue(param);
         if (auto* id = std::get_if<int32_t>(&key))
             lua_->Call("EVTM.dispatch", *id, value);
         else

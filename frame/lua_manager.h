@@ -18,8 +18,8 @@
 
 #include "binding/frame_beats.h"
 #include "binding/lua_state.h"
+#include "core/base.h"
 #include "engine/object.h"
-#include "frame/core/base.h"
 #include "frame/lua_loader.h"
 
 namespace frame {
@@ -40,7 +40,7 @@ class LuaSemaphore {
     const int max_;
 };
 
-class LuaManager : public Manager {
+class LuaManager : public core::Manager {
   public:
     void Awake() override;
     void OnDestroy() override;

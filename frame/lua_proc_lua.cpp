@@ -32,7 +32,7 @@ int GetLuaObject(lua_State* L) {
 void RegisterLuaProcWrappers(lua_State* L) {
     binding::Registrar r(L);
     r.BeginModule("LuaFramework");
-    r.BeginClass<GameManager, Manager>("GameManager");
+    r.BeginClass<GameManager, core::Manager>("GameManager");
     r.RegFunction("ChangeLuaState", ChangeLuaStateWrap);
     r.EndClass();
     r.BeginClass<LuaProc, Proc>("LuaProc");

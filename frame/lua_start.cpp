@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
+#include "core/app_facade.h"
 #include "engine/application.h"
-#include "frame/core/app_facade.h"
 #include "frame/lua_manager.h"
 #include "frame/script_wrappers.h"
 
@@ -11,7 +11,7 @@ namespace frame {
 namespace {
 
 LuaManager& Lua() {
-    LuaManager* lua = AppFacade::Instance()->luaManager();
+    LuaManager* lua = core::AppFacade::Instance()->luaManager();
     if (!lua) throw std::runtime_error("no manager is registered as \"LuaManager\"");
     return *lua;
 }

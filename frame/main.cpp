@@ -3,10 +3,10 @@
 #include <climits>
 #include <filesystem>
 
+#include "core/app_const.h"
+#include "core/app_facade.h"
 #include "engine/application.h"
 #include "engine/log.h"
-#include "frame/core/app_const.h"
-#include "frame/core/app_facade.h"
 #include "frame/hotfix_code_manager.h"
 #include "frame/managers.h"
 #include "frame/reporter_lua_input.h"
@@ -111,12 +111,12 @@ void EditorMain::Awake() {
     Instance = this;
     frame::AttachManagers(*facade(), ManagerOrder::kEditor);
     res::LoadManagerUtils::loadFromEditor = true;
-    VersionInfo::onlinePatchVer = INT32_MAX;
+    core::VersionInfo::onlinePatchVer = INT32_MAX;
 }
 
 void EditorMain::OnDestroy() {
     // LuaManager.DestroyLua() joins here with the Lua host.
-    AppFacade::Destroy();
+    core::AppFacade::Destroy();
 }
 
 void BattleEditorMain::Start() {

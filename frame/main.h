@@ -8,9 +8,9 @@
 #include <chrono>
 #include <string>
 
+#include "core/base.h"
 #include "engine/object.h"
 #include "engine/routine.h"
-#include "frame/core/base.h"
 
 namespace frame {
 
@@ -29,7 +29,7 @@ inline constexpr std::initializer_list<const char*> kBattleEditor = {
     "GameManager", "ThreadManager",  "EventManager", "VirtualTextureManager"};
 }  // namespace ManagerOrder
 
-class Main : public Base {
+class Main : public core::Base {
   public:
     static inline engine::Ref<Main> Instance;
 
@@ -59,7 +59,7 @@ class Main : public Base {
     virtual void StartUp();
 };
 
-class MainBattleTest : public Base {
+class MainBattleTest : public core::Base {
   public:
     static inline std::chrono::system_clock::time_point startTime;
 
@@ -69,7 +69,7 @@ class MainBattleTest : public Base {
     engine::Routine BattleTestStart();
 };
 
-class EditorMain : public Base {
+class EditorMain : public core::Base {
   public:
     static inline engine::Ref<EditorMain> Instance;
 
@@ -77,7 +77,7 @@ class EditorMain : public Base {
     void OnDestroy() override;
 };
 
-class BattleEditorMain : public Base {
+class BattleEditorMain : public core::Base {
   public:
     void Start() override;
 };

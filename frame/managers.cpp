@@ -3,8 +3,8 @@
 #include <map>
 #include <string>
 
-#include "frame/core/event_manager.h"
-#include "frame/core/thread_manager.h"
+#include "core/event_manager.h"
+#include "core/thread_manager.h"
 #include "frame/game_manager.h"
 #include "frame/hotfix_code_manager.h"
 #include "frame/lua_manager.h"
@@ -15,10 +15,10 @@
 namespace frame {
 namespace {
 
-using Attach = void (*)(AppFacade&, const char* name);
+using Attach = void (*)(core::AppFacade&, const char* name);
 
 template <class T>
-void AttachAs(AppFacade& facade, const char* name) {
+void AttachAs(core::AppFacade& facade, const char* name) {
     facade.AddManager<T>(name);
 }
 
@@ -26,15 +26,15 @@ void AttachAs(AppFacade& facade, const char* name) {
 //   {ManagerName::Resource, &AttachAs<res::ResourceManager>},
 const std::map<std::string, Attach>& Known() {
     static const std::map<std::string, Attach> known = {
-        {ManagerName::Resource, &AttachAs<res::ResourceManager>},
-        {ManagerName::Lua, &AttachAs<LuaManager>},
-        {ManagerName::Network, &AttachAs<net::NetworkManager>},
-        {ManagerName::HotfixCode, &AttachAs<HotfixCodeManager>},
-        {ManagerName::Sound, &AttachAs<SoundManager>},
+        {core::ManagerName::Resource, &AttachAs<res::ResourceManager>},
+        {core::ManagerName::Lua, &AttachAs<LuaManager>},
+        {core::ManagerName::Network, &AttachAs<net::NetworkManager>},
+        {core::ManagerName::HotfixCode, &AttachAs<HotfixCodeManager>},
+        {core::ManagerName::Sound, &AttachAs<SoundManager>},
 
-        {ManagerName::Game, &AttachAs<GameManager>},
-        {ManagerName::Thread, &AttachAs<ThreadManager>},
-        {ManagerName::Event, &AttachAs<EventManager>},
+        {core::ManagerName::Game, &AttachAs<GameManager>},
+        {core::ManagerName::Thread, &AttachAs<core::ThreadManager>},
+        {core::ManagerName::Event, &AttachAs<core::EventManager>},
 
     };
     return known;
@@ -46,7 +46,7 @@ bool KnowsManager(const char* name) {
     return Known().count(name) > 0;
 }
 
-void AttachManagers(AppFacade& facade, std::initializer_list<const char*> order) {
+void AttachManagers(core::AppFacade& facade, std::initializer_list<const char*> order) {
     for (const char* name : order) {
         auto it = Known().find(name);
         if (it != Known().end()) it->second(facade, name);

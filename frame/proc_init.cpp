@@ -2,8 +2,8 @@
 
 #include <any>
 
-#include "frame/core/app_facade.h"
-#include "frame/core/event_manager.h"
+#include "core/app_facade.h"
+#include "core/event_manager.h"
 #include "frame/hotfix_code_manager.h"
 #include "frame/lua_start.h"
 #include "resources/resource_manager.h"
@@ -23,18 +23,18 @@ namespace frame {
 // An error in any step ends onBegin there; the engine logs it and this state stays current.
 void StartUpProc::onBegin() {
     // 2.
-    if (auto* resources = AppFacade::Instance()->resourceManager()) resources->Initialize("data");
+    if (auto* resources = core::AppFacade::Instance()->resourceManager()) resources->Initialize("data");
     // 3, 4.
     LuaStartCreate();
     // 5. A refused module does not stop the start.
-    if (auto* hotfix = AppFacade::Instance()->hotfixCodeManager())
+    if (auto* hotfix = core::AppFacade::Instance()->hotfixCodeManager())
         hotfix->InitHotfixDll("Hotfix/hotfix.dll.txt", "hotfix", "HotFix");
     // 6 to 9.
     LuaStartRun(startFunction_);
 }
 
 void StartUpProc::onEnd() {
-    if (auto* events = AppFacade::Instance()->eventManager())
+    if (auto* events = core::AppFacade::Instance()->eventManager())
         events->DispatchEvent("ui_lua_start", std::any());
 }
 

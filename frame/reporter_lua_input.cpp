@@ -3,11 +3,11 @@
 #include <exception>
 #include <stdexcept>
 
+#include "core/app_facade.h"
 #include "engine/component_types.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/messages.h"
-#include "frame/core/app_facade.h"
 #include "frame/lua_manager.h"
 
 namespace frame {
@@ -46,7 +46,7 @@ void ReporterLuaInputMessageReceiver::Awake() {
 }
 
 void ReporterLuaInputMessageReceiver::OnDoLua(const std::string& text) {
-    auto* manager = AppFacade::Instance()->luaManager();
+    auto* manager = core::AppFacade::Instance()->luaManager();
     if (!manager || !manager->lua())
         throw std::runtime_error("OnDoLua: there is no Lua state to run the text in");
     manager->lua()->DoString(text, "ReporterLuaInput");

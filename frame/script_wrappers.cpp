@@ -1,10 +1,10 @@
 #include "frame/script_wrappers.h"
 
 #include "binding/delegate_factory.h"
-#include "frame/core/app_facade_lua.h"
-#include "frame/core/event_manager_lua.h"
-#include "frame/core/message_struct_lua.h"
-#include "frame/core/thread_manager_lua.h"
+#include "core/app_facade_lua.h"
+#include "core/event_manager_lua.h"
+#include "core/message_struct_lua.h"
+#include "core/thread_manager_lua.h"
 #include "frame/game_manager_lua.h"
 #include "frame/lua_proc_lua.h"
 #include "frame/sound_manager_lua.h"
@@ -18,13 +18,13 @@ namespace frame {
 
 // One line per subsystem's registration function.
 void RegisterScriptWrappers(lua_State* L) {
-    RegisterAppFacadeWrappers(L);
-    RegisterMessageStructWrappers(L);
+    core::RegisterAppFacadeWrappers(L);
+    core::RegisterMessageStructWrappers(L);
     RegisterGameManagerWrappers(L);
     RegisterLuaProcWrappers(L);
     RegisterSoundManagerWrappers(L);
-    RegisterEventManagerWrappers(L);
-    RegisterThreadManagerWrappers(L);
+    core::RegisterEventManagerWrappers(L);
+    core::RegisterThreadManagerWrappers(L);
     res::RegisterMD5HelperWrappers(L);
     res::RegisterResourceWrappers(L);
     res::RegisterLuaUnzipHelperWrappers(L);

@@ -9,7 +9,7 @@
 namespace frame {
 
 void SoundManager::Start() {
-    Manager::Start();
+    core::Manager::Start();
     engine::GameObject* object = gameObject();
     engine::AudioSource* own = object->GetComponent<engine::AudioSource>();
     BGaudio = own ? own : object->AddComponent<engine::AudioSource>();

@@ -5,13 +5,13 @@
 #include <memory>
 #include <span>
 
+#include "core/base.h"
 #include "engine/audio.h"
 #include "engine/object.h"
-#include "frame/core/base.h"
 
 namespace frame {
 
-class SoundManager : public Manager {
+class SoundManager : public core::Manager {
   public:
     static constexpr int kVoiceFrequency = 8000;
     static constexpr const char* kVoiceClipName = "Voice";

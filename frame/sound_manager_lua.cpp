@@ -133,7 +133,7 @@ void RegisterSoundManagerWrappers(lua_State* L) {
     r.EndModule();
 
     r.BeginModule("LuaFramework");
-    r.BeginClass<SoundManager, Manager>("SoundManager");
+    r.BeginClass<SoundManager, core::Manager>("SoundManager");
     r.RegVar("BGaudio", GetBGaudio, nullptr);
     r.RegVar("VoiceAudio", GetVoiceAudio, nullptr);
     r.RegVar("BattleAudio", GetBattleAudio, nullptr);

@@ -4,19 +4,19 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "frame/core/trusted_digests.h"
+#include "core/trusted_digests.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    auto list = frame::DigestList::Parse(bytes);
+    auto list = core::DigestList::Parse(bytes);
     if (!list) return 0;
     for (const auto& [key, digest] : list->files) {
-        if (key != frame::TrustedDigests::Key(key) || digest.size() != 64) std::abort();
+        if (key != core::TrustedDigests::Key(key) || digest.size() != 64) std::abort();
     }
-    auto again = frame::DigestList::Parse(list->Serialize());
+    auto again = core::DigestList::Parse(list->Serialize());
     if (!again || again->files != list->files || again->version != list->version) std::abort();
     // An unsigned list is never taken.
-    frame::TrustedDigests digests(std::string(64, '0'));
+    core::TrustedDigests digests(std::string(64, '0'));
     if (digests.OfferDownloadedList(bytes, std::string_view())) std::abort();
     return 0;
 }

@@ -2,9 +2,9 @@
 
 namespace net {
 
-frame::ConcurrentQueue<std::unique_ptr<DataPackage>>& DataPackage::pool() {
+core::ConcurrentQueue<std::unique_ptr<DataPackage>>& DataPackage::pool() {
     // Never destroyed: records may be returned from other statics' destructors at exit.
-    static auto* records = new frame::ConcurrentQueue<std::unique_ptr<DataPackage>>();
+    static auto* records = new core::ConcurrentQueue<std::unique_ptr<DataPackage>>();
     return *records;
 }
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "frame/containers/concurrent_queue.h"
+#include "core/containers/concurrent_queue.h"
 #include "net/bytes_allocator.h"
 
 namespace net {
@@ -33,7 +33,7 @@ class DataPackage {
     static void Return(std::unique_ptr<DataPackage> record);
 
   private:
-    static frame::ConcurrentQueue<std::unique_ptr<DataPackage>>& pool();
+    static core::ConcurrentQueue<std::unique_ptr<DataPackage>>& pool();
 };
 
 }  // namespace net

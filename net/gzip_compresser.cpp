@@ -59,14 +59,14 @@ std::vector<uint8_t> GZipCompresser::Compress(const std::vector<uint8_t>& bytes)
     return out;
 }
 
-std::shared_ptr<frame::ThreadJob> GZipCompresser::CompressAsync(std::vector<uint8_t> bytes) {
-    auto job = std::make_shared<frame::ThreadJob>(0);
+std::shared_ptr<core::ThreadJob> GZipCompresser::CompressAsync(std::vector<uint8_t> bytes) {
+    auto job = std::make_shared<core::ThreadJob>(0);
     engine::ThreadPool::QueueUserWorkItem([job, bytes = std::move(bytes)] {
         try {
             job->SetResult(Compress(bytes));
         } catch (...) {
             auto e = std::current_exception();
-            engine::Debug::LogError("Job Exception: " + frame::DescribeJobError(e));
+            engine::Debug::LogError("Job Exception: " + core::DescribeJobError(e));
             job->SetError(e);
         }
     });

@@ -8,15 +8,15 @@
 #include <memory>
 #include <vector>
 
-#include "frame/containers/singleton.h"
-#include "frame/core/thread_job.h"
+#include "core/containers/singleton.h"
+#include "core/thread_job.h"
 
 namespace net {
 
-class GZipCompresser : public frame::Singleton<GZipCompresser> {
+class GZipCompresser : public core::Singleton<GZipCompresser> {
   public:
     // Returns at once; a failure is logged with "Job Exception: " and lands in the job's error.
-    static std::shared_ptr<frame::ThreadJob> CompressAsync(std::vector<uint8_t> bytes);
+    static std::shared_ptr<core::ThreadJob> CompressAsync(std::vector<uint8_t> bytes);
 
     // The compression itself, on the calling thread; std::runtime_error when zlib fails.
     static std::vector<uint8_t> Compress(const std::vector<uint8_t>& bytes);

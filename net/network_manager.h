@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "frame/core/base.h"
+#include "core/base.h"
 #include "net/tcp_channel.h"
 
 namespace net {
 
-class NetworkManager : public frame::Manager {
+class NetworkManager : public core::Manager {
   public:
     void Start() override {}  // the list exists from construction, so calls before the first frame work
     void Update() override { Tick(); }

@@ -50,7 +50,7 @@ int Tick(lua_State* L) {
 void RegisterNetworkManagerWrappers(lua_State* L) {
     binding::Registrar r(L);
     r.BeginModule("LuaFramework");
-    r.BeginClass<NetworkManager, frame::Manager>("NetworkManager");
+    r.BeginClass<NetworkManager, core::Manager>("NetworkManager");
     r.RegFunction("CreateChannel", CreateChannel);
     r.RegFunction("Connect", Connect);
     r.RegFunction("Close", Close);

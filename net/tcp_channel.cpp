@@ -13,8 +13,8 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "core/containers/concurrent_queue.h"
 #include "engine/log.h"
-#include "frame/containers/concurrent_queue.h"
 #include "net/io_service.h"
 
 namespace net {
@@ -95,8 +95,8 @@ bool IsClosedUnder(const std::error_code& ec) {
 // The command queue and its spare records, shared with the completions in flight so that they
 // outlive the channel if need be.
 struct TcpChannel::Queues {
-    frame::ConcurrentQueue<std::unique_ptr<SocketCommand>> _socketCommandPool;
-    frame::ConcurrentQueue<std::unique_ptr<SocketCommand>> _socketCommandQueue;
+    core::ConcurrentQueue<std::unique_ptr<SocketCommand>> _socketCommandPool;
+    core::ConcurrentQueue<std::unique_ptr<SocketCommand>> _socketCommandQueue;
 
     void Push(Type type, const SocketRef& socket, std::int32_t bytes = 0, std::error_code error = {},
               ByteChunk data = {}) {

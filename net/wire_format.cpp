@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#include "frame/core/settings.h"
+#include "core/settings.h"
 
 namespace net {
 
@@ -12,9 +12,9 @@ NetLimits NetLimits::FromSettings() {
     constexpr std::int64_t kLargest = std::numeric_limits<std::int32_t>::max() - kFrameLengthSize;
     NetLimits limits;
     limits.maxFrameLength = static_cast<std::int32_t>(std::clamp<std::int64_t>(
-        frame::Settings::Int(kMaxFrameLengthKey, limits.maxFrameLength), kFrameHeaderSize, kLargest));
+        core::Settings::Int(kMaxFrameLengthKey, limits.maxFrameLength), kFrameHeaderSize, kLargest));
     limits.maxInflatedLength = static_cast<std::int32_t>(std::clamp<std::int64_t>(
-        frame::Settings::Int(kMaxInflatedLengthKey, limits.maxInflatedLength), 0, kLargest));
+        core::Settings::Int(kMaxInflatedLengthKey, limits.maxInflatedLength), 0, kLargest));
     return limits;
 }
 

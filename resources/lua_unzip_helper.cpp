@@ -16,9 +16,9 @@
 #include <optional>
 #include <sstream>
 
+#include "core/app_facade.h"
+#include "core/thread_manager.h"
 #include "engine/log.h"
-#include "frame/core/app_facade.h"
-#include "frame/core/thread_manager.h"
 #include "resources/md5_helper.h"
 #include "resources/res_events.h"
 
@@ -412,10 +412,10 @@ void LuaUnzipHelper::UnzipAndCheck(std::span<const std::uint8_t> zipContent, con
     CheckManifest(releasePath, result.fileEntries, stop);
 }
 
-std::shared_ptr<frame::ThreadJob> LuaUnzipHelper::StartUnzipJob(frame::ThreadManager& manager,
-                                                                std::shared_ptr<std::istream> content,
-                                                                const std::string& releasePath,
-                                                                ProgressCallBack progressCallBack) {
+std::shared_ptr<core::ThreadJob> LuaUnzipHelper::StartUnzipJob(core::ThreadManager& manager,
+                                                               std::shared_ptr<std::istream> content,
+                                                               const std::string& releasePath,
+                                                               ProgressCallBack progressCallBack) {
     EnsureEventRoute();
     std::error_code ec;
     fs::create_directories(releasePath, ec);
@@ -433,10 +433,10 @@ std::shared_ptr<frame::ThreadJob> LuaUnzipHelper::StartUnzipJob(frame::ThreadMan
     });
 }
 
-std::shared_ptr<frame::ThreadJob> LuaUnzipHelper::StartUnzipThreadJob(frame::ThreadManager& manager,
-                                                                      std::vector<std::uint8_t> zipContent,
-                                                                      const std::string& releasePath,
-                                                                      ProgressCallBack progressCallBack) {
+std::shared_ptr<core::ThreadJob> LuaUnzipHelper::StartUnzipThreadJob(core::ThreadManager& manager,
+                                                                     std::vector<std::uint8_t> zipContent,
+                                                                     const std::string& releasePath,
+                                                                     ProgressCallBack progressCallBack) {
     EnsureEventRoute();
     return manager.SetJob([bytes = std::move(zipContent), releasePath,
                            progress = std::move(progressCallBack)](std::stop_token stop) {
@@ -444,22 +444,22 @@ std::shared_ptr<frame::ThreadJob> LuaUnzipHelper::StartUnzipThreadJob(frame::Thr
     });
 }
 
-frame::ThreadManager& ApplicationThreadManager() {
-    auto* manager = frame::AppFacade::Instance()->threadManager();
+core::ThreadManager& ApplicationThreadManager() {
+    auto* manager = core::AppFacade::Instance()->threadManager();
     if (!manager) throw std::runtime_error("no ThreadManager is registered");
     return *manager;
 }
 
-std::shared_ptr<frame::ThreadJob> LuaUnzipHelper::StartUnzipJob(std::shared_ptr<std::istream> content,
-                                                                const std::string& releasePath,
-                                                                ProgressCallBack progressCallBack) {
+std::shared_ptr<core::ThreadJob> LuaUnzipHelper::StartUnzipJob(std::shared_ptr<std::istream> content,
+                                                               const std::string& releasePath,
+                                                               ProgressCallBack progressCallBack) {
     return StartUnzipJob(ApplicationThreadManager(), std::move(content), releasePath,
                          std::move(progressCallBack));
 }
 
-std::shared_ptr<frame::ThreadJob> LuaUnzipHelper::StartUnzipThreadJob(std::vector<std::uint8_t> zipContent,
-                                                                      const std::string& releasePath,
-                                                                      ProgressCallBack progressCallBack) {
+std::shared_ptr<core::ThreadJob> LuaUnzipHelper::StartUnzipThreadJob(std::vector<std::uint8_t> zipContent,
+                                                                     const std::string& releasePath,
+                                                                     ProgressCallBack progressCallBack) {
     return StartUnzipThreadJob(ApplicationThreadManager(), std::move(zipContent), releasePath,
                                std::move(progressCallBack));
 }

@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
-namespace frame {
+namespace core {
 class ThreadJob;
 class ThreadManager;
-}  // namespace frame
+}  // namespace core
 
 namespace res {
 
@@ -66,23 +66,23 @@ class LuaUnzipHelper {
 
     // Creates the release folder, deletes the files lying directly in it (logging each), then unpacks
     // the stream on a job of manager. The stream is shared with the job until it ends.
-    static std::shared_ptr<frame::ThreadJob> StartUnzipJob(frame::ThreadManager& manager,
-                                                           std::shared_ptr<std::istream> content,
-                                                           const std::string& releasePath,
-                                                           ProgressCallBack progressCallBack);
+    static std::shared_ptr<core::ThreadJob> StartUnzipJob(core::ThreadManager& manager,
+                                                          std::shared_ptr<std::istream> content,
+                                                          const std::string& releasePath,
+                                                          ProgressCallBack progressCallBack);
     // Unpacks the bytes on a job of manager, then checks the "MD5" manifest.
-    static std::shared_ptr<frame::ThreadJob> StartUnzipThreadJob(frame::ThreadManager& manager,
-                                                                 std::vector<std::uint8_t> zipContent,
-                                                                 const std::string& releasePath,
-                                                                 ProgressCallBack progressCallBack);
+    static std::shared_ptr<core::ThreadJob> StartUnzipThreadJob(core::ThreadManager& manager,
+                                                                std::vector<std::uint8_t> zipContent,
+                                                                const std::string& releasePath,
+                                                                ProgressCallBack progressCallBack);
 
     // The same on the application's ThreadManager (AppFacade); throws when none is registered.
-    static std::shared_ptr<frame::ThreadJob> StartUnzipJob(std::shared_ptr<std::istream> content,
-                                                           const std::string& releasePath,
-                                                           ProgressCallBack progressCallBack);
-    static std::shared_ptr<frame::ThreadJob> StartUnzipThreadJob(std::vector<std::uint8_t> zipContent,
-                                                                 const std::string& releasePath,
-                                                                 ProgressCallBack progressCallBack);
+    static std::shared_ptr<core::ThreadJob> StartUnzipJob(std::shared_ptr<std::istream> content,
+                                                          const std::string& releasePath,
+                                                          ProgressCallBack progressCallBack);
+    static std::shared_ptr<core::ThreadJob> StartUnzipThreadJob(std::vector<std::uint8_t> zipContent,
+                                                                const std::string& releasePath,
+                                                                ProgressCallBack progressCallBack);
 
     // Checks the files under releasePath against its "MD5" manifest, raising
     // "CHECK_CONFIGMD5_PROGRESS" after each file. packageEntries are the names the package itself
@@ -103,6 +103,6 @@ class LuaUnzipHelper {
 };
 
 // The application's job manager (AppFacade); throws when none is registered.
-frame::ThreadManager& ApplicationThreadManager();
+core::ThreadManager& ApplicationThreadManager();
 
 }  // namespace res

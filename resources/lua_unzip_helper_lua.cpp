@@ -14,7 +14,7 @@
 #include "binding/lua_ref.h"
 #include "binding/lua_registrar.h"
 #include "binding/lua_stack.h"
-#include "frame/core/thread_job.h"
+#include "core/thread_job.h"
 #include "resources/lua_unzip_helper.h"
 #include "resources/main_thread_progress.h"
 

@@ -4,12 +4,12 @@
 #include <exception>
 #include <mutex>
 
+#include "core/app_facade.h"
+#include "core/event_manager.h"
 #include "engine/component.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/object.h"
-#include "frame/core/app_facade.h"
-#include "frame/core/event_manager.h"
 
 namespace res {
 
@@ -36,7 +36,7 @@ Relay& R() {
 
 // Main thread only.
 bool g_routed = false;
-engine::Ref<frame::EventManager> g_route;
+engine::Ref<core::EventManager> g_route;
 engine::Ref<engine::Component> g_stepper;
 
 // Steps the relay once a frame, beside the event manager's own drain.
@@ -49,7 +49,7 @@ void Deliver(const Raised& item) {
     try {
         if (item.call) {
             item.call();
-        } else if (frame::EventManager* target = EventTarget()) {
+        } else if (core::EventManager* target = EventTarget()) {
             target->DispatchEvent(item.name, item.param);
         }
     } catch (...) {
@@ -109,17 +109,17 @@ void SetEventSink(EventSink sink) {
     R().sink = std::move(sink);
 }
 
-void RouteEventsTo(frame::EventManager* manager) {
+void RouteEventsTo(core::EventManager* manager) {
     engine::Logger::OnMainThread();  // the caller's thread is the main one from here on
     SetEventSink(nullptr);
     g_routed = manager != nullptr;
     g_route = manager;
 }
 
-frame::EventManager* EventTarget() {
+core::EventManager* EventTarget() {
     if (g_routed) return g_route.get();
     try {
-        return frame::AppFacade::Instance()->eventManager();
+        return core::AppFacade::Instance()->eventManager();
     } catch (const std::exception&) {
         return nullptr;  // something else is registered under the name
     }
@@ -129,9 +129,9 @@ void EnsureEventRoute() {
     engine::Logger::OnMainThread();
     if (g_stepper) return;
     // The application's object outlives scene loads and most managers; another route's object may not.
-    engine::GameObject* host = frame::AppFacade::Instance()->AppGameManager();
+    engine::GameObject* host = core::AppFacade::Instance()->AppGameManager();
     if (!host) {
-        frame::EventManager* target = EventTarget();
+        core::EventManager* target = EventTarget();
         host = target ? target->gameObject() : nullptr;
     }
     if (host) g_stepper = host->AddComponent<EventRelay>();

@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 
-namespace frame {
+namespace core {
 class EventManager;
-}  // namespace frame
+}  // namespace core
 
 namespace res {
 
@@ -38,9 +38,9 @@ using EventSink = std::function<void(const std::string& name, const std::any& pa
 void SetEventSink(EventSink sink);
 // Main thread: sends the events to this manager while it lives (null: the application's EventManager),
 // and removes any sink.
-void RouteEventsTo(frame::EventManager* manager);
+void RouteEventsTo(core::EventManager* manager);
 // Main thread: the manager the events go to now, or null.
-frame::EventManager* EventTarget();
+core::EventManager* EventTarget();
 // Main thread, where the operations that raise events start: makes sure that the relay is stepped each
 // frame (a component on the application's "GameManager" object, else beside the target manager).
 void EnsureEventRoute();

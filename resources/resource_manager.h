@@ -7,15 +7,15 @@
 #include <optional>
 #include <string>
 
+#include "core/base.h"
 #include "engine/asset_bundle.h"
 #include "engine/routine.h"
-#include "frame/core/base.h"
 #include "resources/i_load_manager.h"
 #include "resources/load_task.h"
 
 namespace res {
 
-class ResourceManager : public frame::Manager {
+class ResourceManager : public core::Manager {
   public:
     ResourceManager();
     ~ResourceManager() override;

@@ -8,9 +8,9 @@
 
 #include "binding/lua_registrar.h"
 #include "binding/lua_stack.h"
+#include "core/base.h"
 #include "engine/asset_bundle.h"
 #include "engine/routine.h"
-#include "frame/core/base.h"
 #include "resources/asset_manager.h"
 #include "resources/bundle_manager.h"
 #include "resources/load_manager.h"
@@ -691,7 +691,7 @@ void RegisterResourceWrappers(lua_State* L) {
     r.EndModule();
 
     r.BeginModule("LuaFramework");
-    r.BeginClass<ResourceManager, frame::Manager>("ResourceManager");
+    r.BeginClass<ResourceManager, core::Manager>("ResourceManager");
     r.RegVar("loadManager", RMLoadManager, nullptr);
     r.RegVar("currentSceneBundlePath", RMCurrentScene, nullptr);
     r.RegFunction("AppendVFS", RMAppendVFS);

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "frame/core/trusted_digests.h"
+#include "core/trusted_digests.h"
 #include "tools/command.h"
 
 namespace fs = std::filesystem;
@@ -57,7 +57,7 @@ int Keygen(const std::vector<std::string>& a) {
     if (a.size() != 3) throw std::runtime_error("usage: digests keygen <private-key-out> <public-key-out>");
     for (size_t i = 1; i < 3; ++i)
         if (fs::exists(a[i])) throw std::runtime_error(a[i] + " exists; not overwritten");
-    auto pair = frame::TrustedDigests::GenerateKeyPair();
+    auto pair = core::TrustedDigests::GenerateKeyPair();
     WriteAtomically(a[1], pair.privatePem, 0600);
     WriteAtomically(a[2], pair.publicHex + "\n");
     std::printf("%s\n", pair.publicHex.c_str());
@@ -69,25 +69,25 @@ int Sign(const std::vector<std::string>& a) {
         throw std::runtime_error(
             "usage: digests sign <private-key> <list.json> <version> [<folder> | <key>=<file>]...");
     std::string pem = ReadAll(a[1]);
-    frame::DigestList list;
+    core::DigestList list;
     list.version = std::stoll(a[3]);
     if (list.version < 0) throw std::runtime_error("version must not be negative");
     for (size_t i = 4; i < a.size(); ++i) {
         const std::string& e = a[i];
         if (auto eq = e.find('='); eq != std::string::npos) {
-            list.files[frame::TrustedDigests::Key(e.substr(0, eq))] =
-                frame::TrustedDigests::Sha256Hex(ReadAll(e.substr(eq + 1)));
+            list.files[core::TrustedDigests::Key(e.substr(0, eq))] =
+                core::TrustedDigests::Sha256Hex(ReadAll(e.substr(eq + 1)));
             continue;
         }
         if (!fs::is_directory(e)) throw std::runtime_error(e + " is neither a folder nor <key>=<file>");
         for (const auto& f : fs::recursive_directory_iterator(e)) {
             if (!f.is_regular_file()) continue;
-            std::string key = frame::TrustedDigests::Key(fs::relative(f.path(), e).generic_string());
-            list.files[key] = frame::TrustedDigests::Sha256Hex(ReadAll(f.path()));
+            std::string key = core::TrustedDigests::Key(fs::relative(f.path(), e).generic_string());
+            list.files[key] = core::TrustedDigests::Sha256Hex(ReadAll(f.path()));
         }
     }
     std::string bytes = list.Serialize();
-    std::string sig = frame::TrustedDigests::Sign(pem, bytes);
+    std::string sig = core::TrustedDigests::Sign(pem, bytes);
     WriteAtomically(a[2], bytes);
     WriteAtomically(a[2] + ".sig", sig);
     std::printf("%zu files, version %lld\n", list.files.size(), list.version);
@@ -100,12 +100,12 @@ int Verify(const std::vector<std::string>& a) {
     std::string key = PublicKeyArg(a[1]);
     std::string bytes = ReadAll(a[2]);
     std::string sig = fs::exists(a[2] + ".sig") ? ReadAll(a[2] + ".sig") : std::string();
-    if (!frame::TrustedDigests::Verify(key, bytes, sig)) {
+    if (!core::TrustedDigests::Verify(key, bytes, sig)) {
         std::fprintf(stderr, "%s: signature does not verify\n", a[2].c_str());
         return 1;
     }
     std::string why;
-    auto list = frame::DigestList::Parse(bytes, &why);
+    auto list = core::DigestList::Parse(bytes, &why);
     if (!list) {
         std::fprintf(stderr, "%s: %s\n", a[2].c_str(), why.c_str());
         return 1;
@@ -117,7 +117,7 @@ int Verify(const std::vector<std::string>& a) {
             if (!fs::is_regular_file(p)) {
                 std::fprintf(stderr, "missing: %s\n", k.c_str());
                 ++bad;
-            } else if (frame::TrustedDigests::Sha256Hex(ReadAll(p)) != digest) {
+            } else if (core::TrustedDigests::Sha256Hex(ReadAll(p)) != digest) {
                 std::fprintf(stderr, "digest differs: %s\n", k.c_str());
                 ++bad;
             }

@@ -1,10 +1,10 @@
 // An engine with the object "GameManager", kept across scene loads, and an empty manager registry.
 #pragma once
 
+#include "core/app_facade.h"
+#include "core/facade.h"
 #include "engine/game_object.h"
 #include "engine/test/engine_fixture.h"
-#include "frame/core/app_facade.h"
-#include "frame/core/facade.h"
 
 namespace frametest {
 
@@ -12,16 +12,16 @@ class FrameTest : public enginetest::EngineTest {
   protected:
     void SetUp() override {
         EngineTest::SetUp();
-        frame::Facade::ResetRegistry();
-        frame::AppFacade::Destroy();
-        frame::AppFacade::isShuttingDown = false;
+        core::Facade::ResetRegistry();
+        core::AppFacade::Destroy();
+        core::AppFacade::isShuttingDown = false;
         host = engine::GameObject::Create("GameManager");
         engine::DontDestroyOnLoad(host);
     }
     void TearDown() override {
         player.reset();
-        frame::Facade::ResetRegistry();
-        frame::AppFacade::Destroy();
+        core::Facade::ResetRegistry();
+        core::AppFacade::Destroy();
         EngineTest::TearDown();
     }
     engine::GameObject* host = nullptr;

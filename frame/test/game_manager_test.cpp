@@ -38,8 +38,8 @@ class GameManagerTest : public frametest::FrameTest {
   protected:
     void SetUp() override {
         FrameTest::SetUp();
-        frame::AppFacade::Instance()->AddManager<frame::GameManager>(frame::ManagerName::Game);
-        game = frame::AppFacade::Instance()->gameManager();
+        core::AppFacade::Instance()->AddManager<frame::GameManager>(core::ManagerName::Game);
+        game = core::AppFacade::Instance()->gameManager();
         game->ctrl().SetSceneLoader(
             [this](const std::string& path) { trace.push_back("load '" + path + "'"); });
     }
@@ -140,7 +140,7 @@ TEST_F(GameManagerTest, StartUpStatesAreNamedByTheirClass) {
 
 TEST_F(GameManagerTest, QuittingWithoutALuaStateOnlySetsTheFlag) {
     player->Shutdown();
-    EXPECT_TRUE(frame::AppFacade::isShuttingDown);
+    EXPECT_TRUE(core::AppFacade::isShuttingDown);
     EXPECT_TRUE(Messages(engine::LogType::Exception).empty());
 }
 
@@ -148,7 +148,7 @@ TEST_F(GameManagerTest, QuittingWithoutALuaStateOnlySetsTheFlag) {
 class GameManagerLuaTest : public frame::testing::LuaHostTest {};
 
 TEST_F(GameManagerLuaTest, NotificationsReachTheScriptsOnlyWhileALuaStateExists) {
-    frame::AppFacade::Instance()->AddManager<frame::GameManager>(frame::ManagerName::Game);
+    core::AppFacade::Instance()->AddManager<frame::GameManager>(core::ManagerName::Game);
     engine::SceneManager::RegisterScene({"town", {}});
     engine::DontDestroyOnLoad(engine::GameObject::Find("GameManager"));
     player->SetFocus(false);  // no state yet: nothing to call
@@ -163,9 +163,9 @@ TEST_F(GameManagerLuaTest, NotificationsReachTheScriptsOnlyWhileALuaStateExists)
     Frame();
     player->SetFocus(true);
     player->SetPause(true);
-    frame::AppFacade::isShuttingDown = false;
+    core::AppFacade::isShuttingDown = false;
     player->Shutdown();
-    EXPECT_TRUE(frame::AppFacade::isShuttingDown);
+    EXPECT_TRUE(core::AppFacade::isShuttingDown);
     std::vector<std::string> printed;
     for (auto& m : Messages(engine::LogType::Log))
         if (m == "quit" || m.rfind("focus", 0) == 0 || m.rfind("pause", 0) == 0 || m.rfind("loaded", 0) == 0)

@@ -6,11 +6,11 @@
 #include <map>
 #include <sstream>
 
+#include "core/app_facade.h"
+#include "core/event_manager.h"
+#include "core/trusted_digests.h"
 #include "engine/game_object.h"
 #include "engine/test/engine_fixture.h"
-#include "frame/core/app_facade.h"
-#include "frame/core/event_manager.h"
-#include "frame/core/trusted_digests.h"
 
 // Set by the sample module's static constructor and its Main.
 extern "C" {
@@ -31,12 +31,12 @@ class HotfixCodeManagerTest : public enginetest::EngineTest {
   protected:
     void SetUp() override {
         EngineTest::SetUp();
-        frame::Facade::ResetRegistry();
-        frame::AppFacade::Destroy();
+        core::Facade::ResetRegistry();
+        core::AppFacade::Destroy();
         engine::GameObject::Create("GameManager");
-        auto facade = frame::AppFacade::Instance();
-        facade->AddManager<frame::EventManager>(frame::ManagerName::Event);
-        facade->AddManager<frame::HotfixCodeManager>(frame::ManagerName::HotfixCode);
+        auto facade = core::AppFacade::Instance();
+        facade->AddManager<core::EventManager>(core::ManagerName::Event);
+        facade->AddManager<frame::HotfixCodeManager>(core::ManagerName::HotfixCode);
         manager = facade->hotfixCodeManager();
         manager->SetModuleSource([this](const std::string& path) -> std::optional<std::string> {
             auto it = files.find(path);
@@ -49,25 +49,25 @@ class HotfixCodeManagerTest : public enginetest::EngineTest {
         Trust({});
     }
     void TearDown() override {
-        frame::TrustedDigests::Install(nullptr);
-        frame::Facade::ResetRegistry();
-        frame::AppFacade::Destroy();
+        core::TrustedDigests::Install(nullptr);
+        core::Facade::ResetRegistry();
+        core::AppFacade::Destroy();
         EngineTest::TearDown();
     }
     // Installs a signed trusted list naming these paths with these bytes' digests.
     void Trust(const std::map<std::string, std::string>& entries) {
-        auto keys = frame::TrustedDigests::GenerateKeyPair();
+        auto keys = core::TrustedDigests::GenerateKeyPair();
         std::string list = "{\"version\": 1, \"files\": {";
         bool first = true;
         for (auto& [path, bytes] : entries) {
-            list += (first ? "\"" : ", \"") + frame::TrustedDigests::Key(path) + "\": \"" +
-                    frame::TrustedDigests::Sha256Hex(bytes) + "\"";
+            list += (first ? "\"" : ", \"") + core::TrustedDigests::Key(path) + "\": \"" +
+                    core::TrustedDigests::Sha256Hex(bytes) + "\"";
             first = false;
         }
         list += "}}";
-        auto digests = std::make_shared<frame::TrustedDigests>(keys.publicHex);
-        ASSERT_TRUE(digests->LoadPackageList(list, frame::TrustedDigests::Sign(keys.privatePem, list)));
-        frame::TrustedDigests::Install(digests);
+        auto digests = std::make_shared<core::TrustedDigests>(keys.publicHex);
+        ASSERT_TRUE(digests->LoadPackageList(list, core::TrustedDigests::Sign(keys.privatePem, list)));
+        core::TrustedDigests::Install(digests);
     }
 
     frame::HotfixCodeManager* manager = nullptr;
@@ -153,9 +153,9 @@ TEST_F(HotfixCodeManagerTest, StartUpRunsRestartOfTheLoadingModule) {
     files["Internal/Script/loading.dll.txt"] = sample;
     Trust({{"Internal/Script/loading.dll.txt", sample}});
     ASSERT_TRUE(manager->InitHotfixDll("Internal/Script/loading.dll.txt", "loading", "Sample"));
-    frame::AppFacade::isShuttingDown = true;
-    frame::AppFacade::Instance()->StartUp();
-    EXPECT_FALSE(frame::AppFacade::isShuttingDown);
+    core::AppFacade::isShuttingDown = true;
+    core::AppFacade::Instance()->StartUp();
+    EXPECT_FALSE(core::AppFacade::isShuttingDown);
     EXPECT_NE(Messages(engine::LogType::Error).back().find("Restart"), std::string::npos);
 }
 

@@ -7,10 +7,10 @@
 #include <memory>
 #include <sstream>
 
+#include "core/app_facade.h"
+#include "core/trusted_digests.h"
 #include "engine/game_object.h"
 #include "engine/test/engine_fixture.h"
-#include "frame/core/app_facade.h"
-#include "frame/core/trusted_digests.h"
 #include "frame/lua_manager.h"
 #include "resources/test/test_folder.h"
 
@@ -28,21 +28,21 @@ class LuaHostTest : public enginetest::EngineTest {
   protected:
     void SetUp() override {
         EngineTest::SetUp();
-        Facade::ResetRegistry();
+        core::Facade::ResetRegistry();
         folder = std::make_unique<res::testing::TestFolder>();
         folders = std::make_unique<res::testing::AppFolders>(*folder);
         folder->Write("package/assets/data/lua64/binding/vandrel_binding.lua",
                       SourceFile("examples/demo/package/assets/data/lua64/binding/vandrel_binding.lua"));
         engine::GameObject::Create("GameManager");
-        AppFacade::Instance()->AddManager<LuaManager>(ManagerName::Lua);
-        lua = AppFacade::Instance()->luaManager();
+        core::AppFacade::Instance()->AddManager<LuaManager>(core::ManagerName::Lua);
+        lua = core::AppFacade::Instance()->luaManager();
     }
     void TearDown() override {
         player.reset();
         folders.reset();
         folder.reset();
-        Facade::ResetRegistry();
-        TrustedDigests::Install(nullptr);
+        core::Facade::ResetRegistry();
+        core::TrustedDigests::Install(nullptr);
         EngineTest::TearDown();
     }
     // Writes a package script (path relative to the package's data folder, lower case).

@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "binding/lua_state.h"
+#include "core/trusted_digests.h"
 #include "engine/application.h"
-#include "frame/core/trusted_digests.h"
 #include "frame/test/fake_load_manager.h"
 #include "resources/test/log_capture.h"
 #include "resources/test/test_folder.h"
@@ -33,17 +33,17 @@ struct Case {
 class LuaLoaderTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        key = TrustedDigests::GenerateKeyPair();
+        key = core::TrustedDigests::GenerateKeyPair();
         state = std::make_unique<binding::LuaState>();
     }
-    void TearDown() override { TrustedDigests::Install(nullptr); }
+    void TearDown() override { core::TrustedDigests::Install(nullptr); }
 
     // Builds the sources of one case and the digest list that confirms the listed ones.
     void Arrange(const res::testing::AppFolders& folders, const Case& c) {
-        DigestList list;
+        core::DigestList list;
         list.version = 1;
         auto put = [&](int source, const std::string& text, const std::string& digestKey) {
-            if (c.listed & source) list.files[digestKey] = TrustedDigests::Sha256Hex(text);
+            if (c.listed & source) list.files[digestKey] = core::TrustedDigests::Sha256Hex(text);
         };
         if (c.present & Downloaded) {
             folder->Write("persistent/data/lua64/ui/login.lua", "downloaded");
@@ -59,14 +59,14 @@ class LuaLoaderTest : public ::testing::Test {
             lm.package["lua64/ui/login.lua"] = "package";
             lm.package["lua64/main.lua"] = "main";
         }
-        auto digests = std::make_shared<TrustedDigests>(key.publicHex);
+        auto digests = std::make_shared<core::TrustedDigests>(key.publicHex);
         std::string bytes = list.Serialize();
-        digests->LoadPackageList(bytes, TrustedDigests::Sign(key.privatePem, bytes));
-        TrustedDigests::Install(digests);
+        digests->LoadPackageList(bytes, core::TrustedDigests::Sign(key.privatePem, bytes));
+        core::TrustedDigests::Install(digests);
         (void)folders;
     }
 
-    TrustedDigests::KeyPair key;
+    core::TrustedDigests::KeyPair key;
     std::unique_ptr<binding::LuaState> state;
     std::unique_ptr<res::testing::TestFolder> folder;
     testing::FakeLoadManager lm;

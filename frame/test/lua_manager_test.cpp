@@ -5,9 +5,9 @@
 #include <thread>
 
 #include "binding/frame_beats.h"
+#include "core/event_manager.h"
 #include "engine/application.h"
 #include "engine/render_hooks.h"
-#include "frame/core/event_manager.h"
 #include "frame/test/lua_host_fixture.h"
 
 namespace frame {
@@ -127,8 +127,8 @@ TEST_F(LuaHostThreaded, StartScriptAndWaitingCoroutinesAndDoFile) {
 }
 
 TEST_F(LuaHostThreaded, EventsReachEvtmDispatchWhileTheStateExists) {
-    AppFacade::Instance()->AddManager<EventManager>(ManagerName::Event);
-    auto* events = AppFacade::Instance()->eventManager();
+    core::AppFacade::Instance()->AddManager<core::EventManager>(core::ManagerName::Event);
+    auto* events = core::AppFacade::Instance()->eventManager();
     ASSERT_NE(events, nullptr);
     events->DispatchEvent(5, 1);  // no state yet: host handlers only, no error
     lua->InitStart();

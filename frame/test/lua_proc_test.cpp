@@ -14,8 +14,8 @@ class LuaStateTest : public testing::LuaHostTest {
   protected:
     void SetUp() override {
         LuaHostTest::SetUp();
-        AppFacade::Instance()->AddManager<GameManager>(ManagerName::Game);
-        game = AppFacade::Instance()->gameManager();
+        core::AppFacade::Instance()->AddManager<GameManager>(core::ManagerName::Game);
+        game = core::AppFacade::Instance()->gameManager();
         game->ctrl().SetSceneLoader([this](const std::string& path) { scenes.push_back(path); });
     }
     binding::LuaTable Table(const char* global) {

@@ -7,12 +7,12 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "core/app_const.h"
+#include "core/un_destroy.h"
 #include "engine/application.h"
 #include "engine/component_types.h"
 #include "engine/scene_manager.h"
 #include "frame/component_registry.h"
-#include "frame/core/app_const.h"
-#include "frame/core/un_destroy.h"
 #include "frame/game_manager.h"
 #include "frame/test/frame_fixture.h"
 #include "resources/load_manager_utils.h"
@@ -94,7 +94,7 @@ TEST_F(MainTest, StartUpAtCreationRunsItsStepsInOrder) {
         auto* main = host->AddComponent<RecordingMain>();
         EXPECT_EQ(recorded, c.expected) << "all of it before AddComponent returns";
         EXPECT_EQ(frame::Main::Instance.get(), main);
-        EXPECT_NE(frame::AppFacade::Instance()->gameManager(), nullptr);
+        EXPECT_NE(core::AppFacade::Instance()->gameManager(), nullptr);
         player->DestroyNow(main);
     }
 }
@@ -126,25 +126,25 @@ TEST_F(MainTest, TheFirstFramesRunThePlatformStartThenStartUp) {
 
 TEST_F(MainTest, BattleTestStartSwitchesToItsStartUpState) {
     res::LoadManagerUtils::loadFromEditor = false;
-    frame::VersionInfo::onlinePatchVer = 0;
-    frame::AppFacade::isShuttingDown = true;
+    core::VersionInfo::onlinePatchVer = 0;
+    core::AppFacade::isShuttingDown = true;
     engine::Logger::SetFilter(engine::LogType::Error);
     host->AddComponent<frame::MainBattleTest>();
     Frame();  // first frame: the routine starts and yields
-    EXPECT_EQ(frame::AppFacade::Instance()->gameManager(), nullptr);
+    EXPECT_EQ(core::AppFacade::Instance()->gameManager(), nullptr);
     Frame();  // StartBattleTest
-    auto* game = frame::AppFacade::Instance()->gameManager();
+    auto* game = core::AppFacade::Instance()->gameManager();
     ASSERT_NE(game, nullptr);
     EXPECT_EQ(engine::Logger::Filter(), engine::LogType::Log);
-    EXPECT_FALSE(frame::AppFacade::isShuttingDown);
+    EXPECT_FALSE(core::AppFacade::isShuttingDown);
     EXPECT_TRUE(res::LoadManagerUtils::loadFromEditor);
-    EXPECT_EQ(frame::VersionInfo::onlinePatchVer, INT32_MAX);
+    EXPECT_EQ(core::VersionInfo::onlinePatchVer, INT32_MAX);
     EXPECT_EQ(game->CurrentStateName(), "");
     Frame();
     Frame();
     EXPECT_EQ(game->CurrentStateName(), "ProcInitBattleTest");
     res::LoadManagerUtils::loadFromEditor = false;
-    frame::VersionInfo::onlinePatchVer = 0;
+    core::VersionInfo::onlinePatchVer = 0;
 }
 
 TEST_F(MainTest, ScenesFromDataCarryTheEntryComponents) {
@@ -155,13 +155,13 @@ TEST_F(MainTest, ScenesFromDataCarryTheEntryComponents) {
     Frame();
     auto* systems = engine::GameObject::Find("Systems");
     ASSERT_NE(systems, nullptr);
-    EXPECT_NE(systems->GetComponent<frame::FirstExecution>(), nullptr);
+    EXPECT_NE(systems->GetComponent<core::FirstExecution>(), nullptr);
     EXPECT_NE(engine::GameObject::Find("Battle")->GetComponent<frame::MainBattleTest>(), nullptr);
     Frame();
     EXPECT_TRUE(systems->survivesSceneLoads()) << "UnDestroy's first frame";
-    EXPECT_NE(frame::AppFacade::Instance()->gameManager(), nullptr) << "the battle-test start ran";
+    EXPECT_NE(core::AppFacade::Instance()->gameManager(), nullptr) << "the battle-test start ran";
     res::LoadManagerUtils::loadFromEditor = false;
-    frame::VersionInfo::onlinePatchVer = 0;
+    core::VersionInfo::onlinePatchVer = 0;
     engine::Logger::SetFilter(engine::LogType::Log);
 }
 

@@ -4,8 +4,8 @@
 
 #include <thread>
 
-#include "frame/core/event_manager.h"
-#include "frame/core/thread_manager.h"
+#include "core/event_manager.h"
+#include "core/thread_manager.h"
 #include "frame/main.h"
 #include "frame/test/frame_fixture.h"
 
@@ -14,7 +14,7 @@ namespace {
 class StartUpManagersThreaded : public frametest::FrameTest {};
 
 TEST_F(StartUpManagersThreaded, StartUpAttachesTheEventBusAndTheJobManager) {
-    auto& facade = *frame::AppFacade::Instance();
+    auto& facade = *core::AppFacade::Instance();
     frame::AttachManagers(facade, frame::ManagerOrder::kMain);
     auto* jobs = facade.threadManager();
     auto* events = facade.eventManager();

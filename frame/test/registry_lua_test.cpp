@@ -2,8 +2,8 @@
 
 #include "binding/lua_error.h"
 #include "binding/lua_state.h"
-#include "frame/core/app_const.h"
-#include "frame/core/app_facade_lua.h"
+#include "core/app_const.h"
+#include "core/app_facade_lua.h"
 #include "frame/game_manager.h"
 #include "frame/game_manager_lua.h"
 #include "frame/test/frame_fixture.h"
@@ -14,14 +14,14 @@ class RegistryLuaTest : public frametest::FrameTest {
   protected:
     void SetUp() override {
         FrameTest::SetUp();
-        frame::AppFacade::Instance()->AddManager<frame::GameManager>(frame::ManagerName::Game);
-        frame::AppFacade::Instance()->gameManager()->ctrl().SetSceneLoader([](const std::string&) {});
-        frame::RegisterAppFacadeWrappers(lua.L());
+        core::AppFacade::Instance()->AddManager<frame::GameManager>(core::ManagerName::Game);
+        core::AppFacade::Instance()->gameManager()->ctrl().SetSceneLoader([](const std::string&) {});
+        core::RegisterAppFacadeWrappers(lua.L());
         frame::RegisterGameManagerWrappers(lua.L());
     }
     void TearDown() override {
-        frame::AppConst::configUrl = "";
-        frame::VersionInfo::onlinePatchVer = 0;
+        core::AppConst::configUrl = "";
+        core::VersionInfo::onlinePatchVer = 0;
         FrameTest::TearDown();
     }
     binding::LuaState lua;
@@ -46,9 +46,9 @@ TEST_F(RegistryLuaTest, ScriptsReachTheRegistryAndSwitchStates) {
         "assert(F.AppConst.channelName == 'Oversea' and F.AppConst.ExtName == '.orvex3d')\n"
         "assert(F.AppConst.ConfigPath == '/sea/lua/Configs' and not F.AppConst.DebugMode)\n",
         "registry");
-    EXPECT_TRUE(frame::AppFacade::isShuttingDown);
-    EXPECT_EQ(frame::AppConst::configUrl, "http://configs");
-    EXPECT_EQ(frame::VersionInfo::onlinePatchVer, 7);
+    EXPECT_TRUE(core::AppFacade::isShuttingDown);
+    EXPECT_EQ(core::AppConst::configUrl, "http://configs");
+    EXPECT_EQ(core::VersionInfo::onlinePatchVer, 7);
     Frame();
     Frame();
     lua.DoString(
@@ -59,7 +59,7 @@ TEST_F(RegistryLuaTest, ScriptsReachTheRegistryAndSwitchStates) {
         "after");
     EXPECT_THROW(lua.DoString("LuaFramework.AppFacade.Instance.gameManager:ChangeState(nil)", "none"),
                  binding::LuaError);
-    EXPECT_EQ(frame::AppFacade::Instance()->gameManager()->CurrentStateName(), "ProcInit");
+    EXPECT_EQ(core::AppFacade::Instance()->gameManager()->CurrentStateName(), "ProcInit");
     lua.DoString(
         "local app = LuaFramework.AppFacade.Instance; app:RemoveManager('GameManager')\n"
         "assert(app.gameManager == nil)",

@@ -2,9 +2,9 @@
 // switch's scene load.
 #include <gtest/gtest.h>
 
+#include "core/trusted_digests.h"
 #include "engine/bundle_writer.h"
 #include "engine/text_settings.h"
-#include "frame/core/trusted_digests.h"
 #include "frame/ctrl.h"
 #include "frame/lua_loader.h"
 #include "frame/test/frame_fixture.h"
@@ -16,8 +16,8 @@
 
 namespace {
 
-using frame::DigestList;
-using frame::TrustedDigests;
+using core::DigestList;
+using core::TrustedDigests;
 
 res::ByteArray Bytes(const std::string& s) {
     return res::ByteArray(s.begin(), s.end());
@@ -28,11 +28,11 @@ class ResourceStartupTest : public frametest::FrameTest {
     void SetUp() override {
         FrameTest::SetUp();
         app = std::make_unique<res::testing::AppFolders>(folder);
-        frame::AppFacade::Instance()->AddManager<res::ResourceManager>("ResourceManager");
-        resources = frame::AppFacade::Instance()->resourceManager();
+        core::AppFacade::Instance()->AddManager<res::ResourceManager>("ResourceManager");
+        resources = core::AppFacade::Instance()->resourceManager();
     }
     void TearDown() override {
-        TrustedDigests::Install(nullptr);
+        core::TrustedDigests::Install(nullptr);
         app.reset();
         FrameTest::TearDown();
     }
@@ -50,14 +50,14 @@ TEST_F(ResourceStartupTest, TheScriptReaderReadsTheAppendedContainers) {
     res::WriteContainer(container, {{"lua64/main.lua", Bytes(source)}});
     resources->AppendVFS(container);
 
-    const auto key = TrustedDigests::GenerateKeyPair();
-    DigestList list;
+    const auto key = core::TrustedDigests::GenerateKeyPair();
+    core::DigestList list;
     list.version = 1;
-    list.files["lua64/main.lua"] = TrustedDigests::Sha256Hex(source);
-    auto digests = std::make_shared<TrustedDigests>(key.publicHex);
+    list.files["lua64/main.lua"] = core::TrustedDigests::Sha256Hex(source);
+    auto digests = std::make_shared<core::TrustedDigests>(key.publicHex);
     const std::string bytes = list.Serialize();
-    ASSERT_TRUE(digests->LoadPackageList(bytes, TrustedDigests::Sign(key.privatePem, bytes)));
-    TrustedDigests::Install(digests);
+    ASSERT_TRUE(digests->LoadPackageList(bytes, core::TrustedDigests::Sign(key.privatePem, bytes)));
+    core::TrustedDigests::Install(digests);
 
     frame::LuaLoader loader;
     loader.AddSearchPath("Lua64/?.lua");
@@ -80,7 +80,7 @@ TEST_F(ResourceStartupTest, LoadTMPSettingInstallsTheFontBundlesSettingsAsset) {
     engine::TextSettings::SetActive(nullptr);
     folder.Write("package/assets/data/internal/font.orvex3d",
                  engine::BuildBundle({{"TMP Settings", engine::AssetType::TextAsset, Bytes("{}")}}, {}));
-    frame::AppFacade::LoadTMPSetting();
+    core::AppFacade::LoadTMPSetting();
     ASSERT_NE(engine::TextSettings::Active(), nullptr);
     auto asset = std::dynamic_pointer_cast<engine::Asset>(engine::TextSettings::Active());
     ASSERT_NE(asset, nullptr);

@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "frame/core/settings.h"
+#include "core/settings.h"
 #include "net/tcp_stream_co_dec.h"
 #include "net/test/net_test_util.h"
 #include "net/wire_format.h"
@@ -176,12 +176,12 @@ TEST(NetLimits, FromSettingsKeepsWithinTheFormat) {
          INT32_MAX - 4},
     };
     for (const auto& c : cases) {
-        ASSERT_TRUE(frame::Settings::LoadFromText(c.json));
+        ASSERT_TRUE(core::Settings::LoadFromText(c.json));
         const NetLimits limits = NetLimits::FromSettings();
         EXPECT_EQ(limits.maxFrameLength, c.frame) << c.json;
         EXPECT_EQ(limits.maxInflatedLength, c.inflated) << c.json;
     }
-    frame::Settings::Reset();
+    core::Settings::Reset();
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "binding/lua_state.h"
-#include "frame/core/thread_job.h"
-#include "frame/core/thread_manager_lua.h"
+#include "core/thread_job.h"
+#include "core/thread_manager_lua.h"
 
 namespace {
 
@@ -16,11 +16,11 @@ using namespace std::chrono_literals;
 
 TEST(GZipCompresserLuaThreaded, ScriptsGetAJobHoldingTheGzipBytes) {
     binding::LuaState lua;
-    frame::RegisterThreadManagerWrappers(lua.L());
+    core::RegisterThreadManagerWrappers(lua.L());
     net::RegisterGZipCompresserWrappers(lua.L());
     lua.DoString("job = Network.GZipCompresser.CompressAsync(('payload'):rep(100)) assert(job.JobID == 0)",
                  "start");
-    auto job = lua.GetGlobal<std::shared_ptr<frame::ThreadJob>>("job");
+    auto job = lua.GetGlobal<std::shared_ptr<core::ThreadJob>>("job");
     ASSERT_TRUE(job);
     for (int i = 0; i < 20000 && (*job)->MoveNext(); ++i) std::this_thread::sleep_for(1ms);
     lua.DoString(

@@ -32,7 +32,7 @@ std::vector<uint8_t> Gunzip(const std::vector<uint8_t>& gz) {
     return out;
 }
 
-bool WaitFinished(const std::shared_ptr<frame::ThreadJob>& job) {
+bool WaitFinished(const std::shared_ptr<core::ThreadJob>& job) {
     auto until = std::chrono::steady_clock::now() + 20s;
     while (job->MoveNext()) {
         if (std::chrono::steady_clock::now() > until) return false;
@@ -49,7 +49,7 @@ std::vector<uint8_t> Sample(size_t n, unsigned seed) {
 
 TEST(GZipCompresserThreaded, ConcurrentJobsRoundTripIndependently) {
     const std::vector<size_t> sizes{0, 1, 1000, 300000, 65536};
-    std::vector<std::shared_ptr<frame::ThreadJob>> jobs;
+    std::vector<std::shared_ptr<core::ThreadJob>> jobs;
     for (size_t i = 0; i < sizes.size(); ++i)
         jobs.push_back(GZipCompresser::CompressAsync(Sample(sizes[i], i)));
     for (size_t i = 0; i < sizes.size(); ++i) {

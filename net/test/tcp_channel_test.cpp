@@ -6,8 +6,8 @@
 #include <atomic>
 #include <thread>
 
+#include "core/settings.h"
 #include "engine/log.h"
-#include "frame/core/settings.h"
 #include "net/test/loopback_peer.h"
 #include "net/test/net_test_util.h"
 
@@ -242,9 +242,9 @@ TEST_F(TcpChannelThreaded, LostConnectionsEndWithTheirLogLineAndOnDisconnect) {
 }
 
 TEST_F(TcpChannelThreaded, TheLargestFrameComesFromTheSettings) {
-    ASSERT_TRUE(frame::Settings::LoadFromText(R"({"maxFrameLength": 100})"));
+    ASSERT_TRUE(core::Settings::LoadFromText(R"({"maxFrameLength": 100})"));
     channel = std::make_shared<TcpChannel>();
-    frame::Settings::Reset();
+    core::Settings::Reset();
     Record(*channel);
     LoopbackPeer peer;
     ConnectTo(peer);

@@ -8,9 +8,9 @@
 #include <sstream>
 #include <thread>
 
+#include "core/thread_job.h"
+#include "core/thread_manager.h"
 #include "engine/log.h"
-#include "frame/core/thread_job.h"
-#include "frame/core/thread_manager.h"
 #include "resources/test/file_text.h"
 #include "resources/test/log_capture.h"
 #include "resources/test/test_folder.h"
@@ -231,7 +231,7 @@ TEST_F(MaintenanceTest, SplitPastTheChunkLimitIsAnError) {
     EXPECT_EQ(log.lines[0].rfind("[fileIdx Error] 6000.part ", 0), 0u) << log.lines[0];
 }
 
-void WaitFor(const std::shared_ptr<frame::ThreadJob>& job) {
+void WaitFor(const std::shared_ptr<core::ThreadJob>& job) {
     for (int i = 0; i < 10000 && !job->finished(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_TRUE(job->finished());
@@ -240,7 +240,7 @@ void WaitFor(const std::shared_ptr<frame::ThreadJob>& job) {
 class PatchJobThreaded : public MaintenanceTest {
   protected:
     void TearDown() override { engine::Logger::DeliverQueued(); }  // the failed jobs' log lines
-    frame::ThreadManager jobs;
+    core::ThreadManager jobs;
 };
 
 TEST_F(PatchJobThreaded, AppliesChangedChunksAndTheIndexLast) {

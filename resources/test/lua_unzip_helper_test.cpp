@@ -9,8 +9,8 @@
 #include <sstream>
 #include <thread>
 
-#include "frame/core/event_manager.h"
-#include "frame/core/thread_manager.h"
+#include "core/event_manager.h"
+#include "core/thread_manager.h"
 #include "resources/main_thread_progress.h"
 #include "resources/md5_helper.h"
 #include "resources/res_events.h"
@@ -288,7 +288,7 @@ TEST_F(UnzipTest, ManifestCheck) {
 }
 
 // Waits (bounded) until the job has finished.
-void WaitFor(const std::shared_ptr<frame::ThreadJob>& job) {
+void WaitFor(const std::shared_ptr<core::ThreadJob>& job) {
     for (int i = 0; i < 10000 && !job->finished(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_TRUE(job->finished());
@@ -308,8 +308,8 @@ class UnzipJobThreaded : public UnzipTest {
         res::RouteEventsTo(nullptr);
         UnzipTest::TearDown();
     }
-    frame::EventManager events;
-    frame::ThreadManager jobs;
+    core::EventManager events;
+    core::ThreadManager jobs;
     std::vector<std::pair<std::thread::id, float>> delivered;
 };
 

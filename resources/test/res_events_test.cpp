@@ -7,11 +7,11 @@
 #include <thread>
 #include <vector>
 
+#include "core/app_facade.h"
+#include "core/event_manager.h"
+#include "core/manager_name.h"
 #include "engine/game_object.h"
 #include "engine/test/engine_fixture.h"
-#include "frame/core/app_facade.h"
-#include "frame/core/event_manager.h"
-#include "frame/core/manager_name.h"
 
 namespace res {
 namespace {
@@ -21,7 +21,7 @@ class ResEventsThreaded : public enginetest::EngineTest {
   protected:
     void SetUp() override {
         EngineTest::SetUp();
-        frame::Facade::ResetRegistry();
+        core::Facade::ResetRegistry();
         engine::GameObject::Create("GameManager");
         AddEventManager();
     }
@@ -29,11 +29,11 @@ class ResEventsThreaded : public enginetest::EngineTest {
         job = {};
         DeliverRaisedEvents();
         EngineTest::TearDown();
-        frame::Facade::ResetRegistry();
+        core::Facade::ResetRegistry();
     }
     void AddEventManager() {
-        frame::AppFacade::Instance()->AddManager<frame::EventManager>(frame::ManagerName::Event);
-        frame::AppFacade::Instance()->eventManager()->RegisterEvent(
+        core::AppFacade::Instance()->AddManager<core::EventManager>(core::ManagerName::Event);
+        core::AppFacade::Instance()->eventManager()->RegisterEvent(
             "UNZIP_PROGRESS", [this](const std::any& p) {
                 EXPECT_EQ(std::this_thread::get_id(), main);
                 received.push_back(std::any_cast<int>(p));
@@ -73,9 +73,9 @@ TEST_F(ResEventsThreaded, DestroyingTheEventManagerWhileAJobRaisesEventsIsSafe) 
     for (std::size_t i = 1; i < received.size(); ++i) ASSERT_EQ(received[i], received[i - 1] + 1);
 
     // The manager goes at the frame's end; the job raises on, and its events find no bus.
-    frame::AppFacade::Instance()->RemoveManager(frame::ManagerName::Event);
+    core::AppFacade::Instance()->RemoveManager(core::ManagerName::Event);
     Frame();
-    ASSERT_EQ(frame::AppFacade::Instance()->eventManager(), nullptr);
+    ASSERT_EQ(core::AppFacade::Instance()->eventManager(), nullptr);
     received.clear();
     FramesWhileRaising(100);
     EXPECT_TRUE(received.empty());
@@ -87,7 +87,7 @@ TEST_F(ResEventsThreaded, DestroyingTheEventManagerWhileAJobRaisesEventsIsSafe) 
 }
 
 TEST_F(ResEventsThreaded, ARouteToADestroyedManagerDropsTheEvents) {
-    auto* own = engine::GameObject::Create("Other")->AddComponent<frame::EventManager>();
+    auto* own = engine::GameObject::Create("Other")->AddComponent<core::EventManager>();
     int ownCount = 0;
     own->RegisterEvent("UNZIP_PROGRESS", [&](const std::any&) { ++ownCount; });
     RouteEventsTo(own);

@@ -5,10 +5,10 @@
 #include "binding/lua_error.h"
 #include "binding/lua_registrar.h"
 #include "binding/lua_state.h"
+#include "core/base.h"
 #include "engine/bundle_writer.h"
 #include "engine/game_object.h"
 #include "engine/test/engine_fixture.h"
-#include "frame/core/base.h"
 #include "resources/resource_manager.h"
 #include "resources/test/fake_load_manager.h"
 #include "resources/test/test_folder.h"
@@ -40,7 +40,7 @@ class ResourceLuaTest : public enginetest::EngineTest {
             // The managers' base class, which the frame's wrappers register in the client.
             binding::Registrar r(lua.L());
             r.BeginModule("LuaFramework");
-            r.BeginClass<frame::Manager>("Manager");
+            r.BeginClass<core::Manager>("Manager");
             r.EndClass();
             r.EndModule();
         }

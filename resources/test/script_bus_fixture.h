@@ -10,14 +10,14 @@
 
 #include "binding/lua_registrar.h"
 #include "binding/lua_state.h"
+#include "core/app_facade.h"
+#include "core/event_manager.h"
+#include "core/manager_name.h"
+#include "core/script_value.h"
+#include "core/thread_manager.h"
+#include "core/thread_manager_lua.h"
 #include "engine/game_object.h"
 #include "engine/test/engine_fixture.h"
-#include "frame/core/app_facade.h"
-#include "frame/core/event_manager.h"
-#include "frame/core/manager_name.h"
-#include "frame/core/script_value.h"
-#include "frame/core/thread_manager.h"
-#include "frame/core/thread_manager_lua.h"
 #include "resources/download_handler_file_range_lua.h"
 #include "resources/lua_unzip_helper_lua.h"
 #include "resources/res_events.h"
@@ -29,23 +29,23 @@ class ScriptBusTest : public enginetest::EngineTest {
   protected:
     void SetUp() override {
         EngineTest::SetUp();
-        frame::Facade::ResetRegistry();
+        core::Facade::ResetRegistry();
         engine::GameObject::Create("GameManager");
-        auto& facade = *frame::AppFacade::Instance();
-        facade.AddManager<frame::EventManager>(frame::ManagerName::Event);
-        facade.AddManager<frame::ThreadManager>(frame::ManagerName::Thread);
+        auto& facade = *core::AppFacade::Instance();
+        facade.AddManager<core::EventManager>(core::ManagerName::Event);
+        facade.AddManager<core::ThreadManager>(core::ManagerName::Thread);
         facade.eventManager()->SetScriptDispatcher(
-            [this](const frame::EventManager::EventKey& key, const std::any& param) {
-                lua.Call("EVTM.dispatch", std::get<std::string_view>(key), frame::ToScriptValue(param));
+            [this](const core::EventManager::EventKey& key, const std::any& param) {
+                lua.Call("EVTM.dispatch", std::get<std::string_view>(key), core::ToScriptValue(param));
             });
         {
             binding::Registrar r(lua.L());  // the managers' base class, as the frame's wrappers register it
             r.BeginModule("LuaFramework");
-            r.BeginClass<frame::Manager>("Manager");
+            r.BeginClass<core::Manager>("Manager");
             r.EndClass();
             r.EndModule();
         }
-        frame::RegisterThreadManagerWrappers(lua.L());
+        core::RegisterThreadManagerWrappers(lua.L());
         RegisterLuaUnzipHelperWrappers(lua.L());
         RegisterDownloadHandlerFileRangeWrappers(lua.L());
         static std::thread::id main;
@@ -61,7 +61,7 @@ class ScriptBusTest : public enginetest::EngineTest {
     }
     void TearDown() override {
         EngineTest::TearDown();  // the job manager stops its jobs as the engine ends
-        frame::Facade::ResetRegistry();
+        core::Facade::ResetRegistry();
     }
 
     // Runs frames (waiting a little between them) until the script's condition holds; false when it

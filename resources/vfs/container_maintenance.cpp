@@ -1,7 +1,5 @@
 #include "resources/vfs/container_maintenance.h"
 
-#include "resources/res_events.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,11 +14,12 @@
 #include <stdexcept>
 #include <thread>
 
+#include "core/thread_manager.h"
 #include "engine/application.h"
 #include "engine/log.h"
-#include "frame/core/thread_manager.h"
 #include "resources/load_manager_utils.h"
 #include "resources/lua_unzip_helper.h"
+#include "resources/res_events.h"
 #include "resources/vfs/container_lock.h"
 
 namespace res {
@@ -314,10 +313,10 @@ void CombineFromChunks(ContainerFileStream& vfsFileStream, const std::string& ch
     CombineChunk(vfsFileStream, chunkPath);
 }
 
-std::shared_ptr<frame::ThreadJob> StartPatchJob(frame::ThreadManager& manager,
-                                                std::shared_ptr<std::istream> content,
-                                                const std::string& vfsPath,
-                                                std::function<void(float)> progressCallBack) {
+std::shared_ptr<core::ThreadJob> StartPatchJob(core::ThreadManager& manager,
+                                               std::shared_ptr<std::istream> content,
+                                               const std::string& vfsPath,
+                                               std::function<void(float)> progressCallBack) {
     const std::string t = engine::Application::persistentDataPath() + "/tmp";
     std::error_code ec;
     fs::create_directories(t, ec);

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/core/thread_job.h"
-#include "frame/core/thread_manager.h"
+#include "core/thread_job.h"
+#include "core/thread_manager.h"
 #include "resources/vfs/virtual_file_system.h"
 
 namespace res {
@@ -65,9 +65,9 @@ void CombineFromChunks(ContainerFileStream& vfsFileStream, const std::string& ch
 // the persistent data folder and writes each chunk file into the container at vfsPath as it comes
 // out (the ".idx" chunk last), deleting the unpacked files. Patch jobs run one at a time and hold the
 // container's lock exclusively while they write.
-std::shared_ptr<frame::ThreadJob> StartPatchJob(frame::ThreadManager& manager,
-                                                std::shared_ptr<std::istream> content,
-                                                const std::string& vfsPath,
-                                                std::function<void(float)> progressCallBack);
+std::shared_ptr<core::ThreadJob> StartPatchJob(core::ThreadManager& manager,
+                                               std::shared_ptr<std::istream> content,
+                                               const std::string& vfsPath,
+                                               std::function<void(float)> progressCallBack);
 
 }  // namespace res

@@ -5,9 +5,9 @@
 
 #include "binding/hotfix_code_lua_wrapper_adaptor.h"
 #include "binding/lua_registrar.h"
+#include "core/app_facade.h"
 #include "engine/code_module.h"
 #include "engine/log.h"
-#include "frame/core/app_facade.h"
 #include "frame/lua_manager.h"
 
 namespace {
@@ -20,7 +20,7 @@ int Greet(lua_State* L) {
 }
 
 void Main() {
-    auto* lua = frame::AppFacade::Instance()->luaManager();
+    auto* lua = core::AppFacade::Instance()->luaManager();
     if (!lua || !lua->lua()) throw std::runtime_error("HotFix.Main: no Lua state");
     binding::Registrar r(lua->lua()->L());
     r.BeginModule("HotFix");

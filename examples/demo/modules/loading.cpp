@@ -3,19 +3,21 @@
 #include <memory>
 #include <stdexcept>
 
+#include "core/app_facade.h"
 #include "engine/code_module.h"
 #include "engine/log.h"
-#include "frame/core/app_facade.h"
 #include "frame/game_manager.h"
 #include "frame/proc_init.h"
 
 namespace {
 
-void Main() { engine::Debug::Log("Loading.Main: loading module ready"); }
+void Main() {
+    engine::Debug::Log("Loading.Main: loading module ready");
+}
 
 void Restart() {
     engine::Debug::Log("Loading.Restart: no update to download, entering ProcInit");
-    auto* game = frame::AppFacade::Instance()->gameManager();
+    auto* game = core::AppFacade::Instance()->gameManager();
     if (!game) throw std::runtime_error("Loading.Restart: no game manager");
     game->ChangeState(std::make_shared<frame::ProcInit>());
 }

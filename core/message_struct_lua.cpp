@@ -1,0 +1,141 @@
+// Script wrappers of MessageStruct: construction, e, param, ConvertToObj and the Message codes.
+#include "core/message_struct_lua.h"
+
+#include <string>
+
+#include "binding/lua_ref.h"
+#include "binding/lua_registrar.h"
+#include "binding/lua_stack.h"
+#include "core/message_struct.h"
+
+namespace core {
+namespace {
+
+using binding::Check;
+using binding::Push;
+
+// A Lua array becomes the parameters, each element kept as a handle to the script's value.
+MessageStruct::Params ReadParams(lua_State* L, int idx) {
+    if (lua_isnoneornil(L, idx)) return nullptr;
+    if (!lua_istable(L, idx)) binding::RaiseArgError(L, idx, "table or nil");
+    auto params = std::make_shared<std::vector<std::any>>();
+    int n = static_cast<int>(lua_objlen(L, idx));
+    for (int i = 1; i <= n; ++i) {
+        lua_rawgeti(L, idx, i);
+        params->push_back(binding::LuaRef::FromStack(L, -1));
+        lua_pop(L, 1);
+    }
+    return params;
+}
+
+// Values put in by C++ code are pushed by their kind; others read as nil.
+void PushParam(lua_State* L, const std::any& value) {
+    if (auto* ref = std::any_cast<binding::LuaRef>(&value)) {
+        ref->Push(L);
+    } else if (auto* s = std::any_cast<std::string>(&value)) {
+        Push(L, *s);
+    } else if (auto* d = std::any_cast<double>(&value)) {
+        Push(L, *d);
+    } else if (auto* i = std::any_cast<int>(&value)) {
+        Push(L, *i);
+    } else if (auto* b = std::any_cast<bool>(&value)) {
+        Push(L, *b);
+    } else if (auto* m = std::any_cast<std::shared_ptr<MessageStruct>>(&value)) {
+        Push(L, *m);
+    } else {
+        lua_pushnil(L);
+    }
+}
+
+int New(lua_State* L) {
+    std::shared_ptr<MessageStruct> m;
+    if (lua_type(L, 1) == LUA_TNUMBER)
+        m = std::make_shared<MessageStruct>(Check<MessageStruct::Message>(L, 1), ReadParams(L, 2));
+    else
+        m = std::make_shared<MessageStruct>(ReadParams(L, 1));
+    Push(L, m);
+    return 1;
+}
+
+int GetE(lua_State* L) {
+    Push(L, Check<MessageStruct*>(L, 1)->e);
+    return 1;
+}
+int SetE(lua_State* L) {
+    Check<MessageStruct*>(L, 1)->e = Check<MessageStruct::Message>(L, 2);
+    return 0;
+}
+
+int GetParam(lua_State* L) {
+    const auto& params = Check<MessageStruct*>(L, 1)->param;
+    if (!params) {
+        lua_pushnil(L);
+        return 1;
+    }
+    lua_createtable(L, static_cast<int>(params->size()), 0);
+    for (std::size_t i = 0; i < params->size(); ++i) {
+        PushParam(L, (*params)[i]);
+        lua_rawseti(L, -2, static_cast<int>(i + 1));
+    }
+    return 1;
+}
+int SetParam(lua_State* L) {
+    MessageStruct* m = Check<MessageStruct*>(L, 1);
+    m->param = ReadParams(L, 2);
+    return 0;
+}
+
+int ConvertToObj(lua_State* L) {
+    auto m = binding::ToShared<MessageStruct>(L, 1);
+    if (m)
+        Push(L, m);
+    else if (auto* p = binding::ToObject<MessageStruct>(L, 1))
+        Push(L, p);
+    else
+        lua_pushnil(L);
+    return 1;
+}
+
+}  // namespace
+
+void RegisterMessageStructWrappers(lua_State* L) {
+    using M = MessageStruct::Message;
+    binding::Registrar r(L);
+    r.BeginModule("");
+    r.BeginClass<MessageStruct>("MessageStruct");
+    r.RegFunction("New", New);
+    r.RegFunction("ConvertToObj", ConvertToObj);
+    r.RegVar("e", GetE, SetE);
+    r.RegVar("param", GetParam, SetParam);
+    // Every code but CopySucc has a name the scripts see.
+    lua_newtable(L);
+    const std::pair<const char*, M> codes[] = {
+        {"None", M::None},
+        {"CheckClientVersionFailed", M::CheckClientVersionFailed},
+        {"CheckVersion", M::CheckVersion},
+        {"CheckVersionFailed", M::CheckVersionFailed},
+        {"Download", M::Download},
+        {"DownloadSucc", M::DownloadSucc},
+        {"DownloadUseMobileData", M::DownloadUseMobileData},
+        {"DownloadUseWifi", M::DownloadUseWifi},
+        {"DownloadFailed", M::DownloadFailed},
+        {"ZipError", M::ZipError},
+        {"Unzip", M::Unzip},
+        {"UnzipFailed", M::UnzipFailed},
+        {"Finish", M::Finish},
+        {"UpdateClient", M::UpdateClient},
+        {"RestartClient", M::RestartClient},
+        {"RequestFailed", M::RequestFailed},
+        {"CopyFailed", M::CopyFailed},
+        {"Copy", M::Copy},
+    };
+    for (const auto& [name, code] : codes) {
+        Push(L, code);
+        lua_setfield(L, -2, name);
+    }
+    lua_setfield(L, -2, "Message");
+    r.EndClass();
+    r.EndModule();
+}
+
+}  // namespace core

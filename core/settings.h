@@ -1,0 +1,32 @@
+// Settings of the build: the package's assets/data/settings.json (update server host, the trusted
+// list's public key, SDK identifiers, limits). A value the file does not give takes the caller's
+// fallback; a missing or malformed file leaves every value at its fallback (and is logged).
+// Read from any thread.
+#pragma once
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+namespace core {
+
+class Settings {
+  public:
+    // Replaces the held settings with those of the file at path.
+    static void Load(const std::string& path);
+    // The same from text; false (and nothing held) when it is not a JSON object.
+    static bool LoadFromText(std::string_view json);
+    static void Reset();
+
+    static std::string Text(std::string_view key, std::string_view fallback = {});
+    static std::int64_t Int(std::string_view key, std::int64_t fallback);
+    // A copy of every value (an object), for units that read a group of settings at once.
+    static nlohmann::json All();
+
+    // Keys the client reads.
+    static constexpr const char* kDigestPublicKey = "digestPublicKey";
+    static constexpr const char* kUpdateServerHost = "updateServerHost";
+};
+
+}  // namespace core

@@ -1,0 +1,118 @@
+// The scripts' view of the event bus and the job records.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "binding/lua_error.h"
+#include "binding/lua_state.h"
+#include "core/event_manager.h"
+#include "core/event_manager_lua.h"
+#include "core/thread_manager.h"
+#include "core/thread_manager_lua.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class LuaWrappersTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        core::RegisterEventManagerWrappers(lua.L());
+        core::RegisterThreadManagerWrappers(lua.L());
+        lua.SetGlobal("events", &events);
+        lua.SetGlobal("jobs", &jobs);
+    }
+    binding::LuaState lua;
+    core::EventManager events;
+    core::ThreadManager jobs;
+};
+
+TEST_F(LuaWrappersTest, ScriptHandlersByNumberAndTextKeys) {
+    std::vector<std::string> host;
+    events.RegisterEvent("5", [&](const std::any& p) { host.push_back(p.has_value() ? "value" : "nil"); });
+    lua.DoString(
+        "got = {}\n"
+        "local function h(p) got[#got + 1] = type(p) .. ':' .. tostring(p) end\n"
+        "events:RegisterEvent(5, h)\n"
+        "events:RegisterEvent(5, h)\n"
+        "events:RegisterEvent('5', h)\n"
+        "events:DispatchEvent(5, 1.5)\n"  // h twice
+        "events:UnregisterEvent(5, h)\n"  // the same function: one registration goes
+        "events:DispatchEvent(5, 'x')\n"
+        "events:DispatchEvent('5', nil)\n"
+        "events:UnregisterEvent('5', function() end)\n"  // another function: nothing removed
+        "events:DispatchEvent('5', true)\n"
+        "assert(events.IsMainThread)\n",
+        "events");
+    lua.DoString(
+        "local want = {'number:1.5', 'number:1.5', 'string:x', 'nil:nil', 'boolean:true'}\n"
+        "assert(#got == #want, table.concat(got, ','))\n"
+        "for i = 1, #want do assert(got[i] == want[i], table.concat(got, ',')) end\n",
+        "check");
+    EXPECT_EQ(host, (std::vector<std::string>{"nil", "value"}));
+
+    // A host-dispatched parameter reaches a script handler converted.
+    lua.DoString("seen = nil events:RegisterEvent('bytes', function(p) seen = p end)", "reg");
+    events.DispatchEvent("bytes", std::vector<uint8_t>{'o', 'k'});
+    lua.DoString("assert(seen == 'ok')", "bytes");
+
+    events.Clear();
+    EXPECT_THROW(lua.DoString("events:RegisterEvent({}, print)", "bad key"), binding::LuaError);
+    EXPECT_THROW(lua.DoString("events:RegisterEvent(1, 42)", "bad handler"), binding::LuaError);
+}
+
+TEST_F(LuaWrappersTest, AScriptHandlerErrorEndsTheDispatch) {
+    lua.DoString("events:RegisterEvent(1, function() error('handler broke') end)", "reg");
+    try {
+        events.DispatchEvent(1, {});
+        FAIL() << "no error";
+    } catch (const binding::LuaError& e) {
+        EXPECT_NE(std::string(e.what()).find("handler broke"), std::string::npos);
+    }
+}
+
+TEST_F(LuaWrappersTest, SetJobRefusesALuaFunction) {
+    try {
+        lua.DoString("jobs:SetJob(function() end)", "job");
+        FAIL() << "no error";
+    } catch (const binding::LuaError& e) {
+        EXPECT_NE(std::string(e.what()).find("a Lua function cannot be a job's work"), std::string::npos);
+    }
+    EXPECT_EQ(jobs.NextThreadJobID(), 0);  // no job was started
+}
+
+TEST_F(LuaWrappersTest, ScriptsReadAndFillJobRecords) {
+    lua.DoString(
+        "local j = LuaFramework.ThreadJob.New(3)\n"
+        "assert(j.JobID == 3 and not j.finished and j:MoveNext() and j.error == nil)\n"
+        "j:SetResult('r')\n"
+        "assert(j.finished and not j:MoveNext() and j.Current == 'r')\n"
+        "j:Reset() assert(not j.finished and j.Current == nil)\n"
+        "j:SetError('bad') assert(j.finished and j.error:find('bad'))\n"
+        "j:Cancel() assert(j.canceled)\n"
+        "assert(jobs.NextThreadJobID == 0 and jobs.NextThreadJobID == 1)\n",
+        "record");
+}
+
+TEST_F(LuaWrappersTest, ThreadedJobResultsReachTheScripts) {
+    auto job = jobs.SetJob([] { return std::string("from the job"); });
+    for (int i = 0; i < 10000 && job->MoveNext(); ++i) std::this_thread::sleep_for(1ms);
+    ASSERT_FALSE(job->MoveNext());
+    lua.SetGlobal("job", job);
+    lua.DoString("assert(job.finished and job.Current == 'from the job' and job.JobID == 0)", "result");
+
+    // A script may also complete a running job by id through the callbacks.
+    auto waiting = jobs.SetJob([](std::stop_token st) {
+        while (!st.stop_requested()) std::this_thread::sleep_for(1ms);
+    });
+    lua.SetGlobal("waiting", waiting);
+    lua.DoString("jobs:OnErrorCallback(waiting.JobID, 'given up') assert(waiting.error:find('given up'))",
+                 "err");
+    waiting->Cancel();
+}
+
+}  // namespace

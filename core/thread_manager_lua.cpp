@@ -1,0 +1,137 @@
+// Script wrappers of ThreadManager and ThreadJob. The Lua state belongs to the main thread, so a Lua
+// function is refused as a job's work: it would run on the job's thread.
+#include "core/thread_manager_lua.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "binding/lua_ref.h"
+#include "binding/lua_registrar.h"
+#include "binding/lua_stack.h"
+#include "core/script_value.h"
+#include "core/thread_manager.h"
+
+namespace core {
+namespace {
+
+using binding::Check;
+using binding::Push;
+
+ThreadManager* Jobs(lua_State* L) {
+    return Check<ThreadManager*>(L, 1);
+}
+
+int SetJob(lua_State* L) {
+    Jobs(L);
+    if (lua_isfunction(L, 2))
+        return luaL_error(L,
+                          "ThreadManager.SetJob: a Lua function cannot be a job's work (it would run Lua off "
+                          "the main thread); do the work in a routine or a host job");
+    binding::RaiseArgError(L, 2, "host job work");
+}
+int OnResultCallback(lua_State* L) {
+    ThreadManager* self = Jobs(L);
+    self->OnResultCallback(Check<int32_t>(L, 2), FromScriptValue(Check<binding::Object>(L, 3)));
+    return 0;
+}
+int OnErrorCallback(lua_State* L) {
+    ThreadManager* self = Jobs(L);
+    const int32_t id = Check<int32_t>(L, 2);
+    self->OnErrorCallback(id, std::make_exception_ptr(std::runtime_error(Check<std::string>(L, 3))));
+    return 0;
+}
+int OnJobCancel(lua_State* L) {
+    Jobs(L)->OnJobCancel(Check<int32_t>(L, 2));
+    return 0;
+}
+int NextThreadJobID(lua_State* L) {
+    Push(L, Jobs(L)->NextThreadJobID());
+    return 1;
+}
+
+ThreadJob* Job(lua_State* L) {
+    return Check<ThreadJob*>(L, 1);
+}
+
+int JobNew(lua_State* L) {
+    Push(L, std::make_shared<ThreadJob>(Check<int32_t>(L, 1)));
+    return 1;
+}
+int JobSetResult(lua_State* L) {
+    ThreadJob* job = Job(L);
+    job->SetResult(FromScriptValue(Check<binding::Object>(L, 2)));
+    return 0;
+}
+int JobSetError(lua_State* L) {
+    ThreadJob* job = Job(L);
+    job->SetError(std::make_exception_ptr(std::runtime_error(Check<std::string>(L, 2))));
+    return 0;
+}
+int JobCancel(lua_State* L) {
+    Job(L)->Cancel();
+    return 0;
+}
+int JobFinished(lua_State* L) {
+    Push(L, Job(L)->finished());
+    return 1;
+}
+int JobCanceled(lua_State* L) {
+    Push(L, Job(L)->canceled());
+    return 1;
+}
+int JobID(lua_State* L) {
+    Push(L, Job(L)->JobID());
+    return 1;
+}
+// The error's text, or nil.
+int JobError(lua_State* L) {
+    auto e = Job(L)->error();
+    if (e)
+        Push(L, DescribeJobError(e));
+    else
+        lua_pushnil(L);
+    return 1;
+}
+int JobMoveNext(lua_State* L) {
+    Push(L, Job(L)->MoveNext());
+    return 1;
+}
+int JobCurrent(lua_State* L) {
+    Push(L, ToScriptValue(Job(L)->Current()));
+    return 1;
+}
+int JobReset(lua_State* L) {
+    Job(L)->Reset();
+    return 0;
+}
+
+}  // namespace
+
+void RegisterThreadManagerWrappers(lua_State* L) {
+    binding::Registrar r(L);
+    r.BeginModule("LuaFramework");
+    r.BeginClass<ThreadManager, core::Manager>("ThreadManager");
+    r.RegFunction("SetJob", SetJob);
+    r.RegFunction("OnResultCallback", OnResultCallback);
+    r.RegFunction("OnErrorCallback", OnErrorCallback);
+    r.RegFunction("OnJobCancel", OnJobCancel);
+    r.RegVar("NextThreadJobID", NextThreadJobID, nullptr);
+    r.EndClass();
+
+    r.BeginClass<ThreadJob>("ThreadJob");
+    r.RegFunction("New", JobNew);
+    r.RegFunction("SetResult", JobSetResult);
+    r.RegFunction("SetError", JobSetError);
+    r.RegFunction("Cancel", JobCancel);
+    r.RegFunction("MoveNext", JobMoveNext);
+    r.RegFunction("Reset", JobReset);
+    r.RegVar("finished", JobFinished, nullptr);
+    r.RegVar("canceled", JobCanceled, nullptr);
+    r.RegVar("JobID", JobID, nullptr);
+    r.RegVar("error", JobError, nullptr);
+    r.RegVar("Current", JobCurrent, nullptr);
+    r.EndClass();
+    r.EndModule();
+}
+
+}  // namespace core
