@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "engine/graphics/graphics_assets.h"
 
 
 namespace engine {
@@ -40,12 +41,12 @@ const std::vector<AssetTypeInfo>& Table() {
         {AssetType::TextAsset, "TextAsset", &LoadText},
         {AssetType::Manifest, "Manifest", &LoadManifest},
         {AssetType::Scene, "Scene", &LoadScene},
-        {AssetType::Texture2D, "Texture2D", nullptr},
+        {AssetType::Texture2D, "Texture2D", &LoadTexture2DAsset},
         {AssetType::RenderTexture, "RenderTexture", nullptr},
-        {AssetType::Mesh, "Mesh", nullptr},
-        {AssetType::Shader, "Shader", nullptr},
-        {AssetType::Material, "Material", nullptr},
-        {AssetType::RendererData, "RendererData", nullptr},
+        {AssetType::Mesh, "Mesh", &LoadMeshAsset},
+        {AssetType::Shader, "Shader", &LoadShaderAsset},
+        {AssetType::Material, "Material", &LoadMaterialAsset},
+        {AssetType::RendererData, "RendererData", &LoadRendererDataAsset},
     };
     return table;
 }

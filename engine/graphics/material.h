@@ -49,6 +49,7 @@ class PropertyAccess {
     Color GetColor(std::string_view name) const { return GetColor(PropertyToID(name)); }
     Matrix4x4 GetMatrix(std::string_view name) const { return GetMatrix(PropertyToID(name)); }
     RenderTargetIdentifier GetTexture(std::string_view name) const { return GetTexture(PropertyToID(name)); }
+    std::vector<float> GetFloatArray(std::string_view name) const { return GetFloatArray(PropertyToID(name)); }
     bool HasProperty(int id) const { return Sheet().Has(id); }
     bool HasProperty(std::string_view name) const { return HasProperty(PropertyToID(name)); }
 

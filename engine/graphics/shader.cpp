@@ -167,7 +167,9 @@ std::shared_ptr<Shader> ParseShader(const std::string& assetName, const std::vec
         if (!p.is_object()) throw std::runtime_error(where + " is not an object");
         ShaderPass pass;
         pass.name = p.value("name", std::string());
-        for (const auto& [key, value] : p.value("tags", nlohmann::json::object()).items()) {
+        const nlohmann::json tags = p.value("tags", nlohmann::json::object());
+        if (!tags.is_object()) throw std::runtime_error(where + ": tags must be an object");
+        for (const auto& [key, value] : tags.items()) {
             if (!value.is_string()) throw std::runtime_error(where + ": tag " + key + " must be a text");
             pass.tags[key] = value.get<std::string>();
         }
