@@ -5,6 +5,7 @@ find_package(benchmark REQUIRED)
 find_package(TBB REQUIRED)
 # glm is header only.
 find_package(glm REQUIRED)
+find_package(PNG REQUIRED)
 # libzip's own CMake file asks for its command-line tools, so the library is found directly.
 find_path(LIBZIP_INCLUDE_DIR zip.h REQUIRED)
 find_library(LIBZIP_LIBRARY zip REQUIRED)
@@ -42,7 +43,6 @@ target_link_libraries(vandrel_asio INTERFACE Threads::Threads)
 add_library(vandrel::asio ALIAS vandrel_asio)
 
 # OpenGL ES 3 through EGL (the GL backend), and libpng for its screenshots.
-find_package(PNG REQUIRED)
 find_library(EGL_LIBRARY EGL REQUIRED)
 find_library(GLESV2_LIBRARY GLESv2 REQUIRED)
 find_path(EGL_INCLUDE_DIR EGL/egl.h REQUIRED)

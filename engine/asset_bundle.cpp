@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "engine/asset_types.h"
 #include "engine/log.h"
 
 namespace engine {
@@ -128,35 +129,6 @@ class ZipReader {
     zip_t* archive_ = nullptr;
 };
 
-std::shared_ptr<Asset> MakeAsset(const std::string& name, AssetType type, std::vector<std::uint8_t> bytes) {
-    switch (type) {
-        case AssetType::TextAsset:
-            return std::make_shared<TextAsset>(name, std::move(bytes));
-        case AssetType::Manifest: {
-            const auto json = nlohmann::json::parse(bytes.begin(), bytes.end());
-            if (!json.is_object()) throw std::runtime_error("manifest is not an object");
-            std::vector<std::pair<std::string, std::vector<std::string>>> bundles;
-            for (const auto& [bundle, deps] : json.items()) {
-                bundles.emplace_back(bundle, deps.get<std::vector<std::string>>());
-            }
-            return std::make_shared<AssetBundleManifest>(name, std::move(bundles));
-        }
-        case AssetType::Scene: {
-            const auto json = nlohmann::json::parse(bytes.begin(), bytes.end());
-            SceneDefinition definition{name, {}};
-            for (const auto& object : json.at("objects")) {
-                definition.objects.push_back({object.at("name").get<std::string>(),
-                                              object.value("components", std::vector<std::string>{}),
-                                              object.value("active", true)});
-            }
-            return std::make_shared<SceneAsset>(name, std::move(definition));
-        }
-        case AssetType::Object:
-            break;
-    }
-    throw std::runtime_error("asset " + name + " needs a concrete type");
-}
-
 std::shared_ptr<AssetBundle> Open(const std::uint8_t* data, std::size_t size, std::string name) {
     ZipReader zip(data, size);
     std::int64_t budget = AssetBundle::limits().maxInflatedBytes;
@@ -167,7 +139,8 @@ std::shared_ptr<AssetBundle> Open(const std::uint8_t* data, std::size_t size, st
         const std::string assetName = item.at("name").get<std::string>();
         const auto type = AssetTypeFromName(item.at("type").get<std::string>());
         if (!type) throw std::runtime_error("unknown type of asset " + assetName);
-        assets.push_back(MakeAsset(assetName, *type, zip.Read(item.at("entry").get<std::string>(), budget)));
+        const AssetLoadContext context{assetName, assets};
+        assets.push_back(LoadAssetOfType(*type, context, zip.Read(item.at("entry").get<std::string>(), budget)));
     }
     std::vector<std::string> scenes;
     if (list.contains("scenes")) {
@@ -254,27 +227,6 @@ class AssetRequest : public AssetBundleRequest {
 };
 
 }  // namespace
-
-std::optional<AssetType> AssetTypeFromName(std::string_view name) {
-    for (AssetType type : {AssetType::Object, AssetType::TextAsset, AssetType::Manifest, AssetType::Scene}) {
-        if (name == AssetTypeName(type)) return type;
-    }
-    return std::nullopt;
-}
-
-const char* AssetTypeName(AssetType type) {
-    switch (type) {
-        case AssetType::Object:
-            return "Object";
-        case AssetType::TextAsset:
-            return "TextAsset";
-        case AssetType::Manifest:
-            return "Manifest";
-        case AssetType::Scene:
-            return "Scene";
-    }
-    return "Object";
-}
 
 void Asset::Destroy() {
     if (destroyed()) return;

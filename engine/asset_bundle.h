@@ -25,8 +25,20 @@
 
 namespace engine {
 
-// Asset types; Object is the base type, which every asset is.
-enum class AssetType { Object, TextAsset, Manifest, Scene };
+// Asset types; Object is the base type, which every asset is. Each type has one row in the table of
+// engine/asset_types.cpp: its name in bundle.json and how a bundle entry becomes the asset.
+enum class AssetType {
+    Object,
+    TextAsset,
+    Manifest,
+    Scene,
+    Texture2D,
+    RenderTexture,
+    Mesh,
+    Shader,
+    Material,
+    RendererData,
+};
 std::optional<AssetType> AssetTypeFromName(std::string_view name);
 const char* AssetTypeName(AssetType type);
 

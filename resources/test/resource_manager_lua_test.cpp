@@ -109,7 +109,7 @@ TEST_F(ResourceLuaTest, ScriptsLoadAssetsAndStepTasks) {
         local async = rm:LoadAssetAsync("ui/main", "Main")
         assert(async.isDone and async.resource.text == "hello" and async.error == "")
         assert(rm:FileExists("ui/main", true) and not rm:FileExists("ui/main", false))
-        assert(not pcall(function() rm:LoadAsset("ui/main", nil, "Mesh") end))
+        assert(not pcall(function() rm:LoadAsset("ui/main", nil, "NoSuchType") end))
     )",
                  "assets");
 }

@@ -41,6 +41,33 @@ TEST_F(BundleCommand, PacksBundlesAndTheRootManifest) {
     EXPECT_TRUE(engine::AssetBundle::LoadFromFile(P("out/ui/common.orvex3d")));
 }
 
+TEST_F(BundleCommand, PacksTheRenderAssetTypes) {
+    // A 1x1 white PNG.
+    const unsigned char png[] = {
+        0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
+        0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x02, 0x00, 0x00, 0x00, 0x90, 0x77, 0x53, 0xde, 0x00, 0x00, 0x00,
+        0x0c, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0xff, 0xff, 0x3f, 0x00, 0x05, 0xfe, 0x02, 0xfe, 0x0d,
+        0xef, 0x46, 0xb8, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+    Write("src/white.png", std::string(reinterpret_cast<const char*>(png), sizeof png));
+    Write("src/unlit.json", R"({"passes": [{"name": "Main"}]})");
+    Write("src/ground.json", R"({"shader": "Unlit", "textures": {"_MainTex": "White"}})");
+    Write("src/quad.json", R"({"vertices": [0,0,0, 1,0,0, 0,0,1], "triangles": [0,1,2]})");
+    Write("src/renderer.json", R"({"features": [{"type": "OutBorder", "materials": {"mapMaterial": "Ground"}}]})");
+    Write("src/bundles.json", R"({"bundles": [{"name": "render.orvex3d", "assets": [
+        {"name": "White", "type": "Texture2D", "file": "white.png"},
+        {"name": "Unlit", "type": "Shader", "file": "unlit.json"},
+        {"name": "Ground", "type": "Material", "file": "ground.json"},
+        {"name": "Quad", "type": "Mesh", "file": "quad.json"},
+        {"name": "Renderer", "type": "RendererData", "file": "renderer.json"}]}]})");
+    const auto run = Vtool("bundle pack " + P("src/bundles.json") + " " + P("out"));
+    ASSERT_EQ(run.status, 0) << run.out;
+    const auto bundle = engine::AssetBundle::LoadFromFile(P("out/render.orvex3d"));
+    ASSERT_TRUE(bundle);
+    EXPECT_TRUE(bundle->LoadAsset("White", engine::AssetType::Texture2D));
+    EXPECT_TRUE(bundle->LoadAsset("Renderer", engine::AssetType::RendererData));
+    bundle->Unload(true);
+}
+
 TEST_F(BundleCommand, BadDescriptionsFailWithAMessage) {
     struct Case {
         std::string description, message;
@@ -53,8 +80,12 @@ TEST_F(BundleCommand, BadDescriptionsFailWithAMessage) {
         {R"({"bundles": [{"name": "data"}]})", "bad bundle name"},
         {R"({"bundles": [{"name": "a"}, {"name": "a"}]})", "listed twice"},
         {R"({"bundles": [{"name": "a", "dependencies": ["b"]}]})", "which is not described"},
+        {R"({"bundles": [{"name": "a", "assets": [{"name": "x", "type": "Sound", "file": "login.txt"}]}]})",
+         "unknown type Sound"},
         {R"({"bundles": [{"name": "a", "assets": [{"name": "x", "type": "Mesh", "file": "login.txt"}]}]})",
-         "unknown type Mesh"},
+         "mesh x is not JSON"},
+        {R"({"bundles": [{"name": "a", "assets": [{"name": "x", "type": "Texture2D", "file": "login.txt"}]}]})",
+         "texture x"},
         {R"({"bundles": [{"name": "a", "assets": [{"name": "x", "file": "none.txt"}]}]})", "cannot read"},
         {R"({"bundles": [{"name": "a", "scenes": ["Nowhere"]}]})", "has no scene asset"},
     };

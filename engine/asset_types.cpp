@@ -1,0 +1,92 @@
+#include "engine/asset_types.h"
+
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "engine/graphics/graphics_assets.h"
+
+
+namespace engine {
+namespace {
+
+std::shared_ptr<Asset> LoadText(const AssetLoadContext& context, std::vector<std::uint8_t> bytes) {
+    return std::make_shared<TextAsset>(context.name, std::move(bytes));
+}
+
+std::shared_ptr<Asset> LoadManifest(const AssetLoadContext& context, std::vector<std::uint8_t> bytes) {
+    const auto json = nlohmann::json::parse(bytes.begin(), bytes.end());
+    if (!json.is_object()) throw std::runtime_error("manifest is not an object");
+    std::vector<std::pair<std::string, std::vector<std::string>>> bundles;
+    for (const auto& [bundle, deps] : json.items()) {
+        bundles.emplace_back(bundle, deps.get<std::vector<std::string>>());
+    }
+    return std::make_shared<AssetBundleManifest>(context.name, std::move(bundles));
+}
+
+std::shared_ptr<Asset> LoadScene(const AssetLoadContext& context, std::vector<std::uint8_t> bytes) {
+    const auto json = nlohmann::json::parse(bytes.begin(), bytes.end());
+    SceneDefinition definition{context.name, {}};
+    for (const auto& object : json.at("objects")) {
+        definition.objects.push_back({object.at("name").get<std::string>(),
+                                      object.value("components", std::vector<std::string>{}),
+                                      object.value("active", true)});
+    }
+    return std::make_shared<SceneAsset>(context.name, std::move(definition));
+}
+
+// One row per type, in enum order.
+const std::vector<AssetTypeInfo>& Table() {
+    static const std::vector<AssetTypeInfo> table = {
+        {AssetType::Object, "Object", nullptr},
+        {AssetType::TextAsset, "TextAsset", &LoadText},
+        {AssetType::Manifest, "Manifest", &LoadManifest},
+        {AssetType::Scene, "Scene", &LoadScene},
+        {AssetType::Texture2D, "Texture2D", &LoadTexture2DAsset},
+        {AssetType::RenderTexture, "RenderTexture", nullptr},
+        {AssetType::Mesh, "Mesh", &LoadMeshAsset},
+        {AssetType::Shader, "Shader", &LoadShaderAsset},
+        {AssetType::Material, "Material", &LoadMaterialAsset},
+        {AssetType::RendererData, "RendererData", &LoadRendererDataAsset},
+    };
+    return table;
+}
+
+}  // namespace
+
+std::shared_ptr<Asset> AssetLoadContext::Find(std::string_view assetName, AssetType type) const {
+    for (auto it = earlier.rbegin(); it != earlier.rend(); ++it) {
+        if ((*it)->Is(type) && (*it)->name() == assetName) return *it;
+    }
+    return nullptr;
+}
+
+const std::vector<AssetTypeInfo>& AllAssetTypes() {
+    return Table();
+}
+
+const AssetTypeInfo& AssetTypeInfoOf(AssetType type) {
+    for (const auto& row : Table()) {
+        if (row.type == type) return row;
+    }
+    return Table().front();
+}
+
+std::optional<AssetType> AssetTypeFromName(std::string_view name) {
+    for (const auto& row : Table()) {
+        if (name == row.name) return row.type;
+    }
+    return std::nullopt;
+}
+
+const char* AssetTypeName(AssetType type) {
+    return AssetTypeInfoOf(type).name;
+}
+
+std::shared_ptr<Asset> LoadAssetOfType(AssetType type, const AssetLoadContext& context,
+                                       std::vector<std::uint8_t> bytes) {
+    const AssetTypeInfo& row = AssetTypeInfoOf(type);
+    if (row.load == nullptr) throw std::runtime_error("asset " + context.name + " is of a type no bundle stores");
+    return row.load(context, std::move(bytes));
+}
+
+}  // namespace engine

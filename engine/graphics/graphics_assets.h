@@ -1,0 +1,43 @@
+// The bundle loaders of the graphics asset types (rows of the asset type table) and the PNG codec that
+// textures are stored with.
+//
+// Entry formats:
+//   Texture2D     a PNG file. Grey becomes R8, RGB becomes RGB24, everything else RGBA32; the pixels are
+//                 uploaded at load and stay readable.
+//   Mesh          JSON {"vertices": [x, y, z, ...], "normals": [...], "uv": [u, v, ...],
+//                       "subMeshes": [[i0, i1, i2, ...], ...]}  (or "triangles": [...] for one sub-mesh)
+//   Shader        JSON, see shader.h
+//   Material      JSON {"shader": name, "renderQueue": -1, "instancing": false, "floats": {"_X": 1},
+//                       "vectors": {"_V": [x, y, z, w]}, "colors": {"_Color": [r, g, b, a]},
+//                       "matrices": {"_M": [16 floats, column by column]}, "floatArrays": {"_A": [...]},
+//                       "textures": {"_MainTex": texture asset name}}
+//                 The shader is a Shader asset listed earlier in the bundle or, failing that, a loaded
+//                 shader of that name (Shader::Find).
+//   RendererData  JSON, see renderer_data.h
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/asset_types.h"
+#include "engine/graphics/texture.h"
+
+namespace engine {
+
+std::shared_ptr<Asset> LoadTexture2DAsset(const AssetLoadContext& context, std::vector<std::uint8_t> bytes);
+std::shared_ptr<Asset> LoadMeshAsset(const AssetLoadContext& context, std::vector<std::uint8_t> bytes);
+std::shared_ptr<Asset> LoadShaderAsset(const AssetLoadContext& context, std::vector<std::uint8_t> bytes);
+std::shared_ptr<Asset> LoadMaterialAsset(const AssetLoadContext& context, std::vector<std::uint8_t> bytes);
+std::shared_ptr<Asset> LoadRendererDataAsset(const AssetLoadContext& context, std::vector<std::uint8_t> bytes);
+
+// The largest image a PNG may decode to, in pixels (checked before anything is allocated).
+inline constexpr std::int64_t kMaxPngPixels = std::int64_t{64} << 20;
+
+// Decodes a PNG into a texture; throws std::runtime_error with the reason for anything that is not a
+// whole, well-formed PNG within the size limits.
+std::shared_ptr<Texture2D> DecodePng(const std::uint8_t* data, std::size_t size, std::string name);
+// Encodes the pixels of a readable texture (any format; Alpha8 as grey with alpha) as PNG.
+std::vector<std::uint8_t> EncodePng(const Texture2D& texture);
+
+}  // namespace engine

@@ -1,0 +1,38 @@
+// RenderTargetIdentifier: how commands name a render target or a texture to sample: the rendering
+// camera's own target, a pooled temporary target by its property id, or a texture object.
+#pragma once
+
+#include <memory>
+#include <string_view>
+#include <type_traits>
+
+#include "engine/graphics/shader_ids.h"
+#include "engine/graphics/texture.h"
+
+namespace engine {
+
+enum class BuiltinRenderTextureType { CameraTarget };
+
+struct RenderTargetIdentifier {
+    enum class Kind { None, CameraTarget, Temporary, Texture };
+
+    Kind kind = Kind::None;
+    int nameId = 0;                    // Temporary: the property id it was claimed under
+    std::shared_ptr<Texture> texture;  // Texture: the texture or render texture
+
+    RenderTargetIdentifier() = default;
+    RenderTargetIdentifier(BuiltinRenderTextureType) : kind(Kind::CameraTarget) {}
+    // A temporary target by its property id.
+    RenderTargetIdentifier(int id) : kind(Kind::Temporary), nameId(id) {}
+    RenderTargetIdentifier(std::string_view name) : kind(Kind::Temporary), nameId(PropertyToID(name)) {}
+    template <class T>
+    requires std::is_base_of_v<Texture, T> RenderTargetIdentifier(std::shared_ptr<T> t)
+        : kind(t ? Kind::Texture : Kind::None), texture(std::move(t)) {}
+
+    bool valid() const { return kind != Kind::None; }
+    friend bool operator==(const RenderTargetIdentifier& a, const RenderTargetIdentifier& b) {
+        return a.kind == b.kind && a.nameId == b.nameId && a.texture == b.texture;
+    }
+};
+
+}  // namespace engine

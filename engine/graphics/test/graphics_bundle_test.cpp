@@ -1,0 +1,234 @@
+// Bundles that carry textures, meshes, shaders, materials and renderer data: every type read back as
+// written, and hostile entries refused with a message.
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include "engine/asset_bundle.h"
+#include "engine/bundle_writer.h"
+#include "engine/graphics/graphics_assets.h"
+#include "engine/graphics/material.h"
+#include "engine/graphics/mesh.h"
+#include "engine/graphics/renderer_data.h"
+#include "engine/graphics/shader.h"
+#include "engine/log.h"
+
+namespace engine {
+namespace {
+
+std::vector<std::uint8_t> Bytes(const std::string& s) {
+    return {s.begin(), s.end()};
+}
+
+// A PNG chunk with its length and CRC.
+void Chunk(std::vector<std::uint8_t>& out, const char* type, const std::vector<std::uint8_t>& data) {
+    auto be32 = [&](std::uint32_t v) {
+        for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<std::uint8_t>(v >> s));
+    };
+    be32(static_cast<std::uint32_t>(data.size()));
+    std::vector<std::uint8_t> body(type, type + 4);
+    body.insert(body.end(), data.begin(), data.end());
+    out.insert(out.end(), body.begin(), body.end());
+    be32(static_cast<std::uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size()))));
+}
+
+// An RGB PNG whose header states width x height but whose image data holds rows for dataRows rows of
+// dataWidth pixels.
+std::vector<std::uint8_t> RgbPng(std::uint32_t width, std::uint32_t height, std::uint32_t dataWidth,
+                                 std::uint32_t dataRows) {
+    std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    std::vector<std::uint8_t> ihdr;
+    for (std::uint32_t v : {width, height})
+        for (int s = 24; s >= 0; s -= 8) ihdr.push_back(static_cast<std::uint8_t>(v >> s));
+    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
+    Chunk(out, "IHDR", ihdr);
+    std::vector<std::uint8_t> raw;
+    for (std::uint32_t y = 0; y < dataRows; ++y) {
+        raw.push_back(0);
+        for (std::uint32_t x = 0; x < dataWidth; ++x) raw.insert(raw.end(), {200, 100, 50});
+    }
+    uLongf size = compressBound(static_cast<uLong>(raw.size()));
+    std::vector<std::uint8_t> idat(size);
+    compress(idat.data(), &size, raw.data(), static_cast<uLong>(raw.size()));
+    idat.resize(size);
+    Chunk(out, "IDAT", idat);
+    Chunk(out, "IEND", {});
+    return out;
+}
+
+class GraphicsBundleTest : public ::testing::Test {
+  protected:
+    GraphicsBundleTest() {
+        Logger::SetMainThread();
+        logId = Logger::AddCallback([this](const std::string& m, const std::string&, LogType t) {
+            if (t == LogType::Error) errors.push_back(m);
+        });
+    }
+    ~GraphicsBundleTest() override { Logger::RemoveCallback(logId); }
+
+    std::shared_ptr<AssetBundle> Open(const std::vector<BundleAssetSource>& assets) {
+        const auto bytes = BuildBundle(assets);
+        return AssetBundle::LoadFromMemory(bytes.data(), bytes.size(), "graphics.orvex3d");
+    }
+    template <class T>
+    std::shared_ptr<T> Load(AssetBundle& bundle, const char* name, AssetType type) {
+        return std::dynamic_pointer_cast<T>(bundle.LoadAsset(name, type));
+    }
+
+    std::vector<std::string> errors;
+    int logId = 0;
+};
+
+TEST_F(GraphicsBundleTest, EveryTypeReadsBackAsWritten) {
+    Texture2D rgba(3, 2, TextureFormat::RGBA32);
+    rgba.SetPixel(0, 0, Color(1, 0, 0, 1));
+    rgba.SetPixel(2, 1, Color(0, 0, 1, 0.5f));
+    Texture2D grey(2, 2, TextureFormat::R8);
+    grey.SetPixel(1, 0, Color(0.6f, 0, 0, 1));
+    Texture2D rgb(1, 3, TextureFormat::RGB24);
+    rgb.SetPixel(0, 2, Color(0.2f, 0.4f, 0.6f, 1));
+
+    const std::string shader = R"({"renderQueue": 2450, "instancing": true, "passes": [
+        {"name": "Main", "tags": {"LightMode": "Forward", "Queue": "x"}, "cull": "Front", "zWrite": false,
+         "blend": "Alpha", "stencil": {"ref": 8, "readMask": 8, "comp": "Equal", "pass": "Replace"},
+         "program": "void main() {}"},
+        {"name": "Light", "tags": {"LightMode": "VandrelLight"}}]})";
+    const std::string material = R"({"shader": "Test/Bundled", "renderQueue": 3000, "instancing": true,
+        "floats": {"_offset": 1.5}, "vectors": {"_Params": [32, 1, 0.5, 0.25]},
+        "colors": {"_TintColor": [1, 0, 0, 0.8]},
+        "matrices": {"_M": [1,0,0,0, 0,1,0,0, 0,0,1,0, 4,5,6,1]},
+        "floatArrays": {"_Visibility": [0, 0.5, 1]}, "textures": {"_MainTex": "Rgba"}})";
+    const std::string mesh = R"({"vertices": [-1,0,-1, -1,0,1, 1,0,1, 1,2,-1], "normals": [0,1,0, 0,1,0, 0,1,0, 0,1,0],
+        "uv": [0,0, 0,1, 1,1, 1,0], "subMeshes": [[0,1,2], [0,2,3]]})";
+    const std::string renderer = R"({"features": [
+        {"type": "MaskRender", "name": "Mask", "settings": {"renderPassEvent": 250, "maskMeshMultiplier": 2},
+         "materials": {"maskMaterial": "Ground"}},
+        {"type": "KawaseBlur", "active": false}]})";
+
+    const auto bundle = Open({{"Rgba", AssetType::Texture2D, EncodePng(rgba)},
+                              {"Grey", AssetType::Texture2D, EncodePng(grey)},
+                              {"Rgb", AssetType::Texture2D, EncodePng(rgb)},
+                              {"Test/Bundled", AssetType::Shader, Bytes(shader)},
+                              {"Ground", AssetType::Material, Bytes(material)},
+                              {"Quad", AssetType::Mesh, Bytes(mesh)},
+                              {"Renderer", AssetType::RendererData, Bytes(renderer)}});
+    ASSERT_TRUE(bundle) << (errors.empty() ? "" : errors.back());
+
+    const auto t = Load<Texture2D>(*bundle, "Rgba", AssetType::Texture2D);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->format(), TextureFormat::RGBA32);
+    EXPECT_EQ(t->GetRawTextureData(), rgba.GetRawTextureData());
+    EXPECT_EQ(t->uploadCount(), 1);
+    const auto g = Load<Texture2D>(*bundle, "Grey", AssetType::Texture2D);
+    EXPECT_EQ(g->format(), TextureFormat::R8);
+    EXPECT_EQ(g->GetRawTextureData(), grey.GetRawTextureData());
+    const auto c = Load<Texture2D>(*bundle, "Rgb", AssetType::Texture2D);
+    EXPECT_EQ(c->format(), TextureFormat::RGB24);
+    EXPECT_EQ(c->GetRawTextureData(), rgb.GetRawTextureData());
+
+    const auto s = Load<Shader>(*bundle, "Test/Bundled", AssetType::Shader);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->renderQueue(), 2450);
+    EXPECT_TRUE(s->supportsInstancing());
+    ASSERT_EQ(s->passCount(), 2);
+    EXPECT_EQ(s->pass(0).lightMode, PassTags::Forward());
+    EXPECT_EQ(s->pass(0).tags.at("Queue"), "x");
+    EXPECT_EQ(s->pass(0).state.cull, CullMode::Front);
+    EXPECT_FALSE(s->pass(0).state.zWrite);
+    EXPECT_EQ(s->pass(0).state.blend, BlendMode::Alpha);
+    EXPECT_EQ(s->pass(0).state.stencil, StencilState::Both(CompareFunction::Equal, StencilOp::Replace,
+                                                           StencilOp::Keep, StencilOp::Keep, 8, 255));
+    EXPECT_EQ(s->pass(0).state.stencilReference, 8);
+    EXPECT_EQ(s->pass(0).program, "void main() {}");
+    EXPECT_EQ(s->FindPassByTag(ShaderTagId("VandrelLight")), 1);
+
+    const auto m = Load<Material>(*bundle, "Ground", AssetType::Material);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->shader(), s);
+    EXPECT_EQ(m->renderQueue(), 3000);
+    EXPECT_TRUE(m->enableInstancing());
+    EXPECT_EQ(m->GetFloat("_offset"), 1.5f);
+    EXPECT_EQ(m->GetVector("_Params"), Vector4(32, 1, 0.5f, 0.25f));
+    EXPECT_EQ(m->GetColor("_TintColor"), Color(1, 0, 0, 0.8f));
+    EXPECT_EQ(m->GetMatrix("_M"), Matrix4x4::Translate({4, 5, 6}));
+    EXPECT_EQ(m->GetFloatArray("_Visibility"), (std::vector<float>{0, 0.5f, 1}));
+    EXPECT_EQ(m->GetTexture("_MainTex").texture, t);
+
+    const auto q = Load<Mesh>(*bundle, "Quad", AssetType::Mesh);
+    ASSERT_TRUE(q);
+    EXPECT_EQ(q->vertexCount(), 4);
+    EXPECT_EQ(q->subMeshCount(), 2);
+    EXPECT_EQ(q->GetTriangles(1), (std::vector<std::int32_t>{0, 2, 3}));
+    EXPECT_EQ(q->normals()[3], Vector3(0, 1, 0));
+    EXPECT_EQ(q->uv()[2], Vector2(1, 1));
+    EXPECT_EQ(q->bounds().max(), Vector3(1, 2, 1));
+    EXPECT_EQ(q->uploadCount(), 1);
+
+    const auto r = Load<RendererData>(*bundle, "Renderer", AssetType::RendererData);
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->features().size(), 2u);
+    EXPECT_EQ(r->features()[0].type, "MaskRender");
+    EXPECT_EQ(r->features()[0].name, "Mask");
+    EXPECT_EQ(r->features()[0].settings.at("maskMeshMultiplier").get<float>(), 2.0f);
+    EXPECT_EQ(r->features()[0].MaterialOf("maskMaterial"), m);
+    EXPECT_EQ(r->features()[1].name, "KawaseBlur");
+    EXPECT_FALSE(r->features()[1].active);
+    bundle->Unload(true);
+}
+
+TEST_F(GraphicsBundleTest, HostileEntriesAreRefusedWithTheReason) {
+    const std::string unlit = R"({"passes": [{"name": "Main"}]})";
+    struct Case {
+        const char* what;
+        std::vector<BundleAssetSource> assets;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"PNG whose rows stop short of its stated height",
+         {{"T", AssetType::Texture2D, RgbPng(4, 4, 4, 1)}},
+         "texture T: damaged PNG"},
+        {"PNG that states a huge size over a tiny body",
+         {{"T", AssetType::Texture2D, RgbPng(60000, 60000, 1, 1)}},
+         "larger than a texture may be"},
+        {"not a PNG", {{"T", AssetType::Texture2D, Bytes("GIF89a")}}, "texture T: not a PNG"},
+        {"mesh index out of range",
+         {{"M", AssetType::Mesh, Bytes(R"({"vertices": [0,0,0, 1,0,0, 0,1,0], "triangles": [0,1,3]})")}},
+         "the index 3, out of range for 3 vertices"},
+        {"negative mesh index",
+         {{"M", AssetType::Mesh, Bytes(R"({"vertices": [0,0,0], "triangles": [0,0,-1]})")}},
+         "out of range"},
+        {"mesh with broken triangles",
+         {{"M", AssetType::Mesh, Bytes(R"({"vertices": [0,0,0, 1,0,0], "triangles": [0,1]})")}},
+         "not whole triangles"},
+        {"mesh with a normal count that differs",
+         {{"M", AssetType::Mesh, Bytes(R"({"vertices": [0,0,0, 1,0,0], "normals": [0,1,0]})")}},
+         "1 normals for 2 vertices"},
+        {"shader without passes", {{"S", AssetType::Shader, Bytes(R"({"passes": []})")}}, "shader S has no passes"},
+        {"shader with no pass list", {{"S", AssetType::Shader, Bytes(R"({"renderQueue": 2000})")}}, "has no passes"},
+        {"shader with an unknown blend",
+         {{"S", AssetType::Shader, Bytes(R"({"passes": [{"blend": "Glow"}]})")}},
+         "unknown blend"},
+        {"material of a shader that is not loaded",
+         {{"X", AssetType::Material, Bytes(R"({"shader": "Nowhere/Shader"})")}},
+         "uses the shader 'Nowhere/Shader', which is not loaded"},
+        {"material naming a texture the bundle lacks",
+         {{"S", AssetType::Shader, Bytes(unlit)},
+          {"X", AssetType::Material, Bytes(R"({"shader": "S", "textures": {"_MainTex": "Missing"}})")}},
+         "refers to the Texture2D 'Missing'"},
+        {"renderer data naming a material the bundle lacks",
+         {{"R", AssetType::RendererData,
+           Bytes(R"({"features": [{"type": "OutBorder", "materials": {"mapMaterial": "Map"}}]})")}},
+         "refers to the Material 'Map'"},
+        {"renderer feature without a type", {{"R", AssetType::RendererData, Bytes(R"({"features": [{}]})")}}, "has no type"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        errors.clear();
+        EXPECT_FALSE(Open(c.assets));
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find(c.message), std::string::npos) << errors[0];
+    }
+}
+
+}  // namespace
+}  // namespace engine
