@@ -15,8 +15,12 @@
 #include "core/u_log.h"
 #include "engine/application.h"
 #include "engine/game_object.h"
+#include "engine/graphics/gles/gles_presenter.h"
 #include "engine/log.h"
 #include "engine/player.h"
+#include "engine/render_hooks.h"
+#include "engine/screen.h"
+#include "engine/time.h"
 #include "frame/client_folders.h"
 #include "frame/component_registry.h"
 #include "frame/game_manager.h"
@@ -32,6 +36,17 @@ void PrintLog(const std::string& message, const std::string& stackTrace, engine:
 
 extern "C" void OnSignal(int) {
     engine::Application::Quit();
+}
+
+// This frame in the replay's form: the screen, cleared, as the headless engine leaves it.
+engine::gles::ReplayFrame CurrentFrame() {
+    engine::gles::ReplayFrame frame;
+    frame.frame = engine::Time::frameCount();
+    frame.screenWidth = engine::Screen::width();
+    frame.screenHeight = engine::Screen::height();
+    frame.commands.push_back(engine::gles::replay::SetTarget{engine::gles::TargetRef::Screen()});
+    frame.commands.push_back(engine::gles::replay::Clear{});
+    return frame;
 }
 
 }  // namespace
@@ -61,6 +76,17 @@ int main(int argc, char** argv) {
 
     std::string persistent = fs::absolute(options->persistent).lexically_normal().string();
     std::string package = fs::absolute(options->package).lexically_normal().string();
+    std::unique_ptr<engine::gles::GlesPresenter> presenter;
+    if (options->render == "gles") {
+        try {
+            presenter = std::make_unique<engine::gles::GlesPresenter>(
+                engine::gles::GlesPresenter::Options{options->screenshots, options->screenshotEvery});
+        } catch (const engine::gles::GlesError& e) {
+            std::fprintf(stderr, "vandrel: --render gles: %s\n", e.what());
+            return 1;
+        }
+    }
+
     engine::Application::SetTargetFrameRate(options->fps);
     engine::Logger::AddCallback(PrintLog);
     frame::UseClientFolders(persistent, package);
@@ -79,6 +105,7 @@ int main(int argc, char** argv) {
         else
             engine::Debug::LogError("--start-state ProcInit: no game manager is registered");
     }
+    if (presenter) engine::RenderHooks::AddRender([&presenter] { presenter->Present(CurrentFrame()); });
     player.Run(options->frames);
     return 0;
 }

@@ -18,7 +18,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, Option
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& name = args[i];
         if (name != "--persistent" && name != "--package" && name != "--frames" && name != "--fps" &&
-            name != "--start-state") {
+            name != "--start-state" && name != "--render" && name != "--screenshot" && name != "--screenshot-every") {
             error = "unknown option " + name;
             return std::nullopt;
         }
@@ -46,6 +46,24 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, Option
                 return std::nullopt;
             }
             options.fps = static_cast<int>(number);
+        } else if (name == "--render") {
+            if (value != "none" && value != "gles") {
+                error = "unknown renderer " + value + " (none or gles)";
+                return std::nullopt;
+            }
+            options.render = value;
+        } else if (name == "--screenshot") {
+            if (value.empty()) {
+                error = name + " needs a folder";
+                return std::nullopt;
+            }
+            options.screenshots = value;
+        } else if (name == "--screenshot-every") {
+            if (!ParseNumber(value, 1, 1L << 40, number)) {
+                error = "bad screenshot interval " + value;
+                return std::nullopt;
+            }
+            options.screenshotEvery = number;
         } else {
             if (value != "ProcInit") {
                 error = "unknown start state " + value;
@@ -53,6 +71,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, Option
             }
             options.startProcInit = true;
         }
+    }
+    if (!options.screenshots.empty() && options.render != "gles") {
+        error = "--screenshot needs --render gles";
+        return std::nullopt;
     }
     return options;
 }

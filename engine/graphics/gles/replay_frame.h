@@ -175,7 +175,7 @@ using ReplayCommand = std::variant<replay::GetTemporary, replay::ReleaseTemporar
                                    replay::Blit, replay::Draw>;
 
 struct ReplayFrame {
-    int frame = 0;
+    long frame = 0;
     int screenWidth = 1280;
     int screenHeight = 720;
     // The clip convention the matrices were converted for: GL's own, or the upper-left origin with
