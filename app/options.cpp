@@ -18,7 +18,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, Option
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& name = args[i];
         if (name != "--persistent" && name != "--package" && name != "--frames" && name != "--fps" &&
-            name != "--start-state" && name != "--render" && name != "--screenshot" && name != "--screenshot-every") {
+            name != "--start-state" && name != "--render" && name != "--screenshot" &&
+            name != "--screenshot-every") {
             error = "unknown option " + name;
             return std::nullopt;
         }

@@ -8,14 +8,14 @@
 namespace app {
 
 struct Options {
-    std::string persistent;      // the persistent data folder
-    std::string package;         // the application package folder
-    long frames = -1;            // stop after this many frames; negative: run until the application quits
-    int fps = 30;                // frames per second to aim at
-    bool startProcInit = false;  // enter the start-up game state directly
+    std::string persistent;       // the persistent data folder
+    std::string package;          // the application package folder
+    long frames = -1;             // stop after this many frames; negative: run until the application quits
+    int fps = 30;                 // frames per second to aim at
+    bool startProcInit = false;   // enter the start-up game state directly
     std::string render = "none";  // "none": record only; "gles": replay each frame on OpenGL ES
-    std::string screenshots;     // write rendered frames as PNGs into this folder (needs --render gles)
-    long screenshotEvery = 1;    // every Nth frame
+    std::string screenshots;      // write rendered frames as PNGs into this folder (needs --render gles)
+    long screenshotEvery = 1;     // every Nth frame
 };
 
 constexpr const char* kUsage =

@@ -144,19 +144,23 @@ TEST(VandrelRun, GlesWritesScreenshotsOrSaysWhatIsMissing) {
     fs::path dir = fs::temp_directory_path() / ("vandrel_gles_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "package" / "assets" / "data");
-    std::string base = "--persistent " + (dir / "persistent").string() + " --package " + (dir / "package").string() +
-                       " --fps 1000 --render gles";
+    std::string base = "--persistent " + (dir / "persistent").string() + " --package " +
+                       (dir / "package").string() + " --fps 1000 --render gles";
     std::string out;
-    EXPECT_EQ(RunVandrel(base + " --frames 6 --screenshot " + (dir / "shots").string() + " --screenshot-every 3", out),
-              0)
+    EXPECT_EQ(
+        RunVandrel(base + " --frames 6 --screenshot " + (dir / "shots").string() + " --screenshot-every 3",
+                   out),
+        0)
         << out;
     std::vector<std::string> shots;
-    for (const auto& entry : fs::directory_iterator(dir / "shots")) shots.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(dir / "shots"))
+        shots.push_back(entry.path().filename().string());
     std::sort(shots.begin(), shots.end());
     EXPECT_EQ(shots, (std::vector<std::string>{"frame_000003.png", "frame_000006.png"}));
 
     out.clear();
-    EXPECT_EQ(RunVandrel("--frames 1 --render gles", out, "__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent.json"), 1)
+    EXPECT_EQ(RunVandrel("--frames 1 --render gles", out, "__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent.json"),
+              1)
         << out;
     EXPECT_NE(out.find("vandrel: --render gles: no usable EGL display"), std::string::npos) << out;
     fs::remove_all(dir);

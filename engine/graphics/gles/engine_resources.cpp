@@ -10,29 +10,45 @@ namespace {
 
 GLenum CompareOf(CompareFunction f) {
     switch (f) {
-        case CompareFunction::Never: return GL_NEVER;
-        case CompareFunction::Less: return GL_LESS;
-        case CompareFunction::Equal: return GL_EQUAL;
-        case CompareFunction::LessEqual: return GL_LEQUAL;
-        case CompareFunction::Greater: return GL_GREATER;
-        case CompareFunction::NotEqual: return GL_NOTEQUAL;
-        case CompareFunction::GreaterEqual: return GL_GEQUAL;
+        case CompareFunction::Never:
+            return GL_NEVER;
+        case CompareFunction::Less:
+            return GL_LESS;
+        case CompareFunction::Equal:
+            return GL_EQUAL;
+        case CompareFunction::LessEqual:
+            return GL_LEQUAL;
+        case CompareFunction::Greater:
+            return GL_GREATER;
+        case CompareFunction::NotEqual:
+            return GL_NOTEQUAL;
+        case CompareFunction::GreaterEqual:
+            return GL_GEQUAL;
         case CompareFunction::Disabled:
-        case CompareFunction::Always: return GL_ALWAYS;
+        case CompareFunction::Always:
+            return GL_ALWAYS;
     }
     return GL_ALWAYS;
 }
 
 GLenum OpOf(StencilOp op) {
     switch (op) {
-        case StencilOp::Keep: return GL_KEEP;
-        case StencilOp::Zero: return GL_ZERO;
-        case StencilOp::Replace: return GL_REPLACE;
-        case StencilOp::IncrementSaturate: return GL_INCR;
-        case StencilOp::DecrementSaturate: return GL_DECR;
-        case StencilOp::Invert: return GL_INVERT;
-        case StencilOp::IncrementWrap: return GL_INCR_WRAP;
-        case StencilOp::DecrementWrap: return GL_DECR_WRAP;
+        case StencilOp::Keep:
+            return GL_KEEP;
+        case StencilOp::Zero:
+            return GL_ZERO;
+        case StencilOp::Replace:
+            return GL_REPLACE;
+        case StencilOp::IncrementSaturate:
+            return GL_INCR;
+        case StencilOp::DecrementSaturate:
+            return GL_DECR;
+        case StencilOp::Invert:
+            return GL_INVERT;
+        case StencilOp::IncrementWrap:
+            return GL_INCR_WRAP;
+        case StencilOp::DecrementWrap:
+            return GL_DECR_WRAP;
     }
     return GL_KEEP;
 }
@@ -62,7 +78,7 @@ TargetDescriptor DescriptorOf(const RenderTextureDescriptor& descriptor) {
 
 DrawState DrawStateOf(const PassState& pass, const RenderStateBlock* override) {
     DrawState d;
-    d.cull = pass.cull == CullMode::Off ? DrawState::Cull::Off
+    d.cull = pass.cull == CullMode::Off     ? DrawState::Cull::Off
              : pass.cull == CullMode::Front ? DrawState::Cull::Front
                                             : DrawState::Cull::Back;
     d.depthWrite = pass.zWrite;
@@ -93,7 +109,8 @@ std::shared_ptr<const ReplayTexture> ResourceTranslator::Texture(const Texture2D
     return t;
 }
 
-std::shared_ptr<const ReplayMesh> ResourceTranslator::Mesh(int id, const std::shared_ptr<const MeshData>& data) {
+std::shared_ptr<const ReplayMesh> ResourceTranslator::Mesh(int id,
+                                                           const std::shared_ptr<const MeshData>& data) {
     auto& slot = meshes_[id];
     if (slot.second && slot.first == data) return slot.second;
     auto m = std::make_shared<ReplayMesh>();
@@ -105,7 +122,8 @@ std::shared_ptr<const ReplayMesh> ResourceTranslator::Mesh(int id, const std::sh
         for (const auto& n : data->normals) m->normals.insert(m->normals.end(), {n.x, n.y, n.z});
         for (const auto& uv : data->uv) m->uvs.insert(m->uvs.end(), {uv.x, uv.y});
         for (const auto& sub : data->subMeshes) {
-            GlSubMesh range{static_cast<std::uint32_t>(m->indices.size()), static_cast<std::uint32_t>(sub.size())};
+            GlSubMesh range{static_cast<std::uint32_t>(m->indices.size()),
+                            static_cast<std::uint32_t>(sub.size())};
             for (auto index : sub) {
                 if (index < 0) throw GlesError("mesh " + std::to_string(id) + ": a negative index");
                 m->indices.push_back(static_cast<std::uint32_t>(index));
@@ -133,10 +151,10 @@ std::shared_ptr<Texture2D> ReadPixels(GlesReplayer& replayer, const TargetRef& t
     std::vector<std::uint8_t> pixels(image.pixels.size());
     size_t row = static_cast<size_t>(image.width) * 4;
     for (int y = 0; y < image.height; ++y)
-        std::memcpy(pixels.data() + row * static_cast<size_t>(image.height - 1 - y), image.pixels.data() + row * y,
-                    row);
-    auto texture = std::make_shared<Texture2D>(image.width, image.height, TextureFormat::RGBA32, std::move(pixels),
-                                               std::move(name));
+        std::memcpy(pixels.data() + row * static_cast<size_t>(image.height - 1 - y),
+                    image.pixels.data() + row * y, row);
+    auto texture = std::make_shared<Texture2D>(image.width, image.height, TextureFormat::RGBA32,
+                                               std::move(pixels), std::move(name));
     texture->Apply(false, false);
     return texture;
 }

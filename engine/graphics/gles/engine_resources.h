@@ -26,7 +26,7 @@ TargetDescriptor DescriptorOf(const RenderTextureDescriptor& descriptor);
 DrawState DrawStateOf(const PassState& pass, const RenderStateBlock* override = nullptr);
 
 class ResourceTranslator {
-public:
+  public:
     // What the device holds of a texture (its pixels as of the last Apply; none before it).
     std::shared_ptr<const ReplayTexture> Texture(const Texture2D& texture);
     // What the device holds of a mesh (as of its last upload), under the mesh's own id. Throws
@@ -37,9 +37,10 @@ public:
     }
     std::shared_ptr<const ReplayShader> Shader(const engine::Shader& shader);
 
-private:
+  private:
     // Each keeps the snapshot it was made from: a new snapshot is a new upload.
-    std::unordered_map<int, std::pair<std::shared_ptr<const std::vector<std::uint8_t>>, std::shared_ptr<ReplayTexture>>>
+    std::unordered_map<
+        int, std::pair<std::shared_ptr<const std::vector<std::uint8_t>>, std::shared_ptr<ReplayTexture>>>
         textures_;
     std::unordered_map<int, std::pair<std::shared_ptr<const MeshData>, std::shared_ptr<ReplayMesh>>> meshes_;
     std::unordered_map<int, std::shared_ptr<ReplayShader>> shaders_;

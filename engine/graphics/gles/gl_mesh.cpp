@@ -36,13 +36,15 @@ void GlMesh::Upload(const GlMeshData& data) {
     if (subMeshes.empty()) subMeshes.push_back({0, static_cast<std::uint32_t>(data.indices.size())});
     for (const auto& s : subMeshes)
         if (static_cast<size_t>(s.firstIndex) + s.indexCount > data.indices.size())
-            throw GlesError("a sub-mesh reaches past the mesh's " + std::to_string(data.indices.size()) + " indices");
+            throw GlesError("a sub-mesh reaches past the mesh's " + std::to_string(data.indices.size()) +
+                            " indices");
 
     size_t normalsAt = data.positions.size_bytes();
     size_t uvsAt = normalsAt + data.normals.size_bytes();
     glBindVertexArray(vertexArray_);
     glBindBuffer(GL_ARRAY_BUFFER, vertices_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uvsAt + data.uvs.size_bytes()), nullptr, GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uvsAt + data.uvs.size_bytes()), nullptr,
+                 GL_STATIC_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(normalsAt), data.positions.data());
     glEnableVertexAttribArray(kPositionAttribute);
     glVertexAttribPointer(kPositionAttribute, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
@@ -56,16 +58,16 @@ void GlMesh::Upload(const GlMeshData& data) {
         glDisableVertexAttribArray(kNormalAttribute);
     }
     if (!data.uvs.empty()) {
-        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(uvsAt), static_cast<GLsizeiptr>(data.uvs.size_bytes()),
-                        data.uvs.data());
+        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(uvsAt),
+                        static_cast<GLsizeiptr>(data.uvs.size_bytes()), data.uvs.data());
         glEnableVertexAttribArray(kUvAttribute);
         glVertexAttribPointer(kUvAttribute, 2, GL_FLOAT, GL_FALSE, 0, reinterpret_cast<void*>(uvsAt));
     } else {
         glDisableVertexAttribArray(kUvAttribute);
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices_);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size_bytes()), data.indices.data(),
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size_bytes()),
+                 data.indices.data(), GL_STATIC_DRAW);
     glBindVertexArray(0);
     subMeshes_ = std::move(subMeshes);
     CheckGl("uploading a mesh");
@@ -81,7 +83,8 @@ void GlMesh::Draw(size_t subMesh, int instances) const {
     if (instances == 1)
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(s.indexCount), GL_UNSIGNED_INT, offset);
     else
-        glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(s.indexCount), GL_UNSIGNED_INT, offset, instances);
+        glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(s.indexCount), GL_UNSIGNED_INT, offset,
+                                instances);
 }
 
 }  // namespace engine::gles

@@ -22,7 +22,7 @@ struct GlMeshData {
 };
 
 class GlMesh {
-public:
+  public:
     // Throws GlesError when an index is out of range or an attribute has the wrong length.
     explicit GlMesh(const GlMeshData& data);
     ~GlMesh();
@@ -37,7 +37,7 @@ public:
     void Draw(size_t subMesh, int instances) const;
     size_t subMeshCount() const { return subMeshes_.size(); }
 
-private:
+  private:
     unsigned vertexArray_ = 0;
     unsigned vertices_ = 0;
     unsigned indices_ = 0;

@@ -24,7 +24,8 @@ unsigned CompileStage(GLenum stage, std::string_view define, std::string_view so
     glGetShaderInfoLog(shader, length, nullptr, log.data());
     glDeleteShader(shader);
     while (!log.empty() && (log.back() == '\0' || log.back() == '\n')) log.pop_back();
-    throw GlesError("shader \"" + std::string(name) + "\": the " + std::string(define == "VERTEX" ? "vertex" : "fragment") +
+    throw GlesError("shader \"" + std::string(name) + "\": the " +
+                    std::string(define == "VERTEX" ? "vertex" : "fragment") +
                     " stage does not compile: " + log);
 }
 
@@ -77,7 +78,8 @@ GlProgram::GlProgram(std::string_view name, std::string_view source) : name_(nam
         if (location < 0) continue;  // a member of a uniform block
         GlUniform u;
         u.name.assign(buffer, static_cast<size_t>(length));
-        if (u.name.size() > 3 && u.name.compare(u.name.size() - 3, 3, "[0]") == 0) u.name.resize(u.name.size() - 3);
+        if (u.name.size() > 3 && u.name.compare(u.name.size() - 3, 3, "[0]") == 0)
+            u.name.resize(u.name.size() - 3);
         u.type = type;
         u.location = location;
         u.arraySize = size;
@@ -104,7 +106,9 @@ GlProgram::GlProgram(std::string_view name, std::string_view source) : name_(nam
         GLenum type = 0;
         glGetActiveAttrib(id_, static_cast<GLuint>(i), sizeof buffer, &length, &size, &type, buffer);
         GLint location = glGetAttribLocation(id_, buffer);
-        if (type != GL_FLOAT || location < 0 || std::string_view(buffer, static_cast<size_t>(length)).starts_with("vd_")) continue;
+        if (type != GL_FLOAT || location < 0 ||
+            std::string_view(buffer, static_cast<size_t>(length)).starts_with("vd_"))
+            continue;
         floatAttributes_.push_back({std::string(buffer, static_cast<size_t>(length)), location});
     }
     glUseProgram(0);

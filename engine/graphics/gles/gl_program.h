@@ -11,15 +11,15 @@ namespace engine::gles {
 
 // Vertex attribute locations every shader of ours uses.
 enum AttributeLocation : unsigned {
-    kPositionAttribute = 0,    // in vec3 vd_Position
-    kNormalAttribute = 1,      // in vec3 vd_Normal
-    kUvAttribute = 2,          // in vec2 vd_Uv
+    kPositionAttribute = 0,       // in vec3 vd_Position
+    kNormalAttribute = 1,         // in vec3 vd_Normal
+    kUvAttribute = 2,             // in vec2 vd_Uv
     kObjectToWorldAttribute = 4,  // in mat4 vd_ObjectToWorld (locations 4 to 7), per instance
 };
 
 // An active uniform (a texture sampler, a value or an array) or uniform block of a linked program.
 struct GlUniform {
-    std::string name;  // without a trailing "[0]"
+    std::string name;   // without a trailing "[0]"
     unsigned type = 0;  // the GL type (GL_FLOAT_VEC4, GL_SAMPLER_2D, ...); 0 for a uniform block
     int location = -1;  // or the block index
     int arraySize = 1;
@@ -33,7 +33,7 @@ struct GlInstanceAttribute {
 };
 
 class GlProgram {
-public:
+  public:
     // Compiles and links; throws GlesError with the stage and the compiler's or linker's log.
     GlProgram(std::string_view name, std::string_view source);
     ~GlProgram();
@@ -48,7 +48,7 @@ public:
     // The uniform (not block) of that name, or null.
     const GlUniform* Find(std::string_view name) const;
 
-private:
+  private:
     std::string name_;
     unsigned id_ = 0;
     std::vector<GlUniform> uniforms_;

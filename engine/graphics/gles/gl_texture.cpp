@@ -89,13 +89,14 @@ GlRenderTarget::GlRenderTarget(const GlFormat* format, int width, int height, Gl
         glReadBuffer(GL_NONE);
     }
     if (depth.depthBits > 0 || depth.stencil) {
-        GLenum internal = depth.stencil ? GL_DEPTH24_STENCIL8
+        GLenum internal = depth.stencil           ? GL_DEPTH24_STENCIL8
                           : depth.depthBits <= 16 ? GL_DEPTH_COMPONENT16
                                                   : GL_DEPTH_COMPONENT24;
         glGenRenderbuffers(1, &depthBuffer_);
         glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer_);
         glRenderbufferStorage(GL_RENDERBUFFER, internal, width, height);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, depth.stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER,
+                                  depth.stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
                                   GL_RENDERBUFFER, depthBuffer_);
     }
     GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);

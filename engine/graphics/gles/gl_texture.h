@@ -30,7 +30,7 @@ struct GlDepth {
 };
 
 class GlTexture {
-public:
+  public:
     // An empty texture of the format and size; throws GlesError for a size outside 1..the device
     // limit. pixels (bottom row first, tightly packed in the format's CPU layout) may be null.
     GlTexture(const GlFormat& format, int width, int height, const void* pixels, bool bilinear);
@@ -46,14 +46,14 @@ public:
     int height() const { return height_; }
     const GlFormat& format() const { return *format_; }
 
-private:
+  private:
     const GlFormat* format_;
     int width_, height_;
     unsigned id_ = 0;
 };
 
 class GlRenderTarget {
-public:
+  public:
     // A framebuffer with a colour texture of the format (none when format is null) and the depth
     // buffer asked for. Throws GlesError for a bad size or an incomplete framebuffer.
     GlRenderTarget(const GlFormat* format, int width, int height, GlDepth depth, bool bilinear);
@@ -67,7 +67,7 @@ public:
     int height() const { return height_; }
     GlDepth depth() const { return depth_; }
 
-private:
+  private:
     std::unique_ptr<GlTexture> colour_;
     int width_, height_;
     GlDepth depth_;

@@ -10,7 +10,7 @@ namespace engine::gles {
 // A failure of the GL backend: a missing display or extension, a shader that does not compile, a
 // texture or target the backend cannot make. The text says what is missing or wrong.
 class GlesError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -24,7 +24,7 @@ struct GlesCaps {
 };
 
 class GlesDevice {
-public:
+  public:
     // Opens a display and an OpenGL ES 3 context and makes it current. Throws GlesError naming what is
     // missing (no EGL display, no ES 3 configuration, no context) when none is usable.
     GlesDevice();
@@ -42,7 +42,7 @@ public:
     // Waits until every command issued so far has run.
     void Finish();
 
-private:
+  private:
     void* display_ = nullptr;
     void* context_ = nullptr;
     void* surface_ = nullptr;

@@ -12,7 +12,7 @@
 namespace engine::gles {
 
 class GlesPresenter {
-public:
+  public:
     struct Options {
         std::string screenshotFolder;  // empty: no screenshots
         long screenshotEvery = 1;      // every Nth frame (frame numbers divisible by N)
@@ -31,7 +31,7 @@ public:
     GlesReplayer& replayer() { return *replayer_; }
     int screenshotsWritten() const { return written_; }
 
-private:
+  private:
     Options options_;
     std::unique_ptr<GlesDevice> device_;
     std::unique_ptr<GlesReplayer> replayer_;

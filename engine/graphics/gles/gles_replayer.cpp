@@ -28,11 +28,16 @@ void main() { fragColor = texture(_MainTex, uv); }
 
 const char* KindName(TargetRef::Kind kind) {
     switch (kind) {
-        case TargetRef::Kind::None: return "no target";
-        case TargetRef::Kind::Screen: return "the screen";
-        case TargetRef::Kind::Temporary: return "temporary target";
-        case TargetRef::Kind::RenderTexture: return "render texture";
-        case TargetRef::Kind::Texture: return "texture";
+        case TargetRef::Kind::None:
+            return "no target";
+        case TargetRef::Kind::Screen:
+            return "the screen";
+        case TargetRef::Kind::Temporary:
+            return "temporary target";
+        case TargetRef::Kind::RenderTexture:
+            return "render texture";
+        case TargetRef::Kind::Texture:
+            return "texture";
     }
     return "?";
 }
@@ -55,7 +60,8 @@ std::unique_ptr<GlRenderTarget> MakeTarget(const TargetDescriptor& d) {
     const GlFormat* format = nullptr;
     if (!d.format.empty()) {
         format = FindFormat(d.format);
-        if (!format) throw GlesError("the colour format \"" + d.format + "\" is not one the GL backend offers");
+        if (!format)
+            throw GlesError("the colour format \"" + d.format + "\" is not one the GL backend offers");
     }
     if (d.depthBits != 0 && d.depthBits != 16 && d.depthBits != 24 && d.depthBits != 32)
         throw GlesError("a depth buffer of " + std::to_string(d.depthBits) + " bits is not offered");
@@ -70,8 +76,8 @@ GLenum BlendFactorDestination(DrawState::Blend b) {
 }
 
 const char* ValueKind(const Property& p) {
-    static const char* const names[] = {"float", "vector", "matrix", "texture", "float array", "vector array",
-                                        "buffer"};
+    static const char* const names[] = {"float",       "vector",       "matrix", "texture",
+                                        "float array", "vector array", "buffer"};
     return names[p.value.index()];
 }
 
@@ -94,7 +100,8 @@ GlesReplayer::GlesReplayer(GlesDevice& device) : device_(device) {
     glBufferData(GL_ARRAY_BUFFER, kMaxInstances * sizeof(glm::mat4), nullptr, GL_STREAM_DRAW);
     glGenBuffers(1, &instanceFloats_);
     glBindBuffer(GL_ARRAY_BUFFER, instanceFloats_);
-    glBufferData(GL_ARRAY_BUFFER, kMaxInstances * kMaxInstanceArrays * sizeof(float), nullptr, GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, kMaxInstances * kMaxInstanceArrays * sizeof(float), nullptr,
+                 GL_STREAM_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     CheckGl("making the replayer's buffers");
 }
@@ -143,7 +150,8 @@ void GlesReplayer::EnsureScreen(int width, int height) {
     if (screen_ && screen_->width() == width && screen_->height() == height) return;
     screen_.reset();
     try {
-        screen_ = std::make_unique<GlRenderTarget>(FindFormat("RGBA8"), width, height, GlDepth{24, true}, true);
+        screen_ =
+            std::make_unique<GlRenderTarget>(FindFormat("RGBA8"), width, height, GlDepth{24, true}, true);
     } catch (const GlesError& e) {
         report_->errors.push_back(std::string("the screen: ") + e.what());
     }
@@ -328,13 +336,15 @@ const GlTexture& GlesReplayer::Upload(const ReplayTexture& t) {
     CachedTexture& cached = textures_[t.id];
     if (cached.texture && cached.uploadCount == t.uploadCount) return *cached.texture;
     const GlFormat* format = FindFormat(t.format);
-    if (!format) throw GlesError("texture " + std::to_string(t.id) + ": the format \"" + t.format +
-                                 "\" is not one the GL backend offers");
-    size_t expected = static_cast<size_t>(std::max(t.width, 0)) * std::max(t.height, 0) * format->bytesPerPixel;
+    if (!format)
+        throw GlesError("texture " + std::to_string(t.id) + ": the format \"" + t.format +
+                        "\" is not one the GL backend offers");
+    size_t expected =
+        static_cast<size_t>(std::max(t.width, 0)) * std::max(t.height, 0) * format->bytesPerPixel;
     if (t.pixels && t.pixels->size() != expected)
         throw GlesError("texture " + std::to_string(t.id) + ": " + std::to_string(t.pixels->size()) +
-                        " bytes of pixels for " + std::to_string(t.width) + "x" + std::to_string(t.height) + " " +
-                        t.format);
+                        " bytes of pixels for " + std::to_string(t.width) + "x" + std::to_string(t.height) +
+                        " " + t.format);
     const void* pixels = t.pixels ? t.pixels->data() : nullptr;
     if (cached.texture && cached.texture->width() == t.width && cached.texture->height() == t.height &&
         &cached.texture->format() == format) {
@@ -413,12 +423,23 @@ void GlesReplayer::BindProperties(const GlProgram& program, const std::vector<Pr
             glUniformMatrix4fv(u.location, 1, GL_FALSE, glm::value_ptr(vp));
             continue;
         }
+        if (u.name == "vd_TargetSize") {
+            float w = current_ ? static_cast<float>(current_->width()) : 1.0f;
+            float h = current_ ? static_cast<float>(current_->height()) : 1.0f;
+            glUniform4f(u.location, w, h, 1.0f / w, 1.0f / h);
+            continue;
+        }
+        if (u.name == "vd_TopFirst") {
+            glUniform1f(u.location, TopFirst(current_) ? 1.0f : 0.0f);
+            continue;
+        }
         const Property* p = find(u.name);
         if (u.textureUnit >= 0) {
             const GlTexture* texture = white_.get();
             if (p) {
                 const TargetRef* ref = std::get_if<TargetRef>(&p->value);
-                if (!ref) throw GlesError(what + ": \"" + u.name + "\" is a " + ValueKind(*p) + ", not a texture");
+                if (!ref)
+                    throw GlesError(what + ": \"" + u.name + "\" is a " + ValueKind(*p) + ", not a texture");
                 texture = &SampledTexture(*ref);
             }
             glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(u.textureUnit));
@@ -455,13 +476,15 @@ void GlesReplayer::BindProperties(const GlProgram& program, const std::vector<Pr
                         ok = false;
                 } else if constexpr (std::is_same_v<T, std::vector<float>>) {
                     if (u.type == GL_FLOAT)
-                        glUniform1fv(u.location, std::min<GLsizei>(u.arraySize, static_cast<GLsizei>(v.size())),
+                        glUniform1fv(u.location,
+                                     std::min<GLsizei>(u.arraySize, static_cast<GLsizei>(v.size())),
                                      v.data());
                     else
                         ok = false;
                 } else if constexpr (std::is_same_v<T, std::vector<glm::vec4>>) {
                     if (u.type == GL_FLOAT_VEC4)
-                        glUniform4fv(u.location, std::min<GLsizei>(u.arraySize, static_cast<GLsizei>(v.size())),
+                        glUniform4fv(u.location,
+                                     std::min<GLsizei>(u.arraySize, static_cast<GLsizei>(v.size())),
                                      glm::value_ptr(v[0]));
                     else
                         ok = false;
@@ -476,11 +499,13 @@ void GlesReplayer::BindProperties(const GlProgram& program, const std::vector<Pr
     }
     for (const GlUniform& block : program.blocks()) {
         const Property* p = find(block.name);
-        const std::vector<std::uint8_t>* bytes = p ? std::get_if<std::vector<std::uint8_t>>(&p->value) : nullptr;
-        if (p && !bytes) throw GlesError(what + ": \"" + block.name + "\" is a " + ValueKind(*p) + ", not a buffer");
+        const std::vector<std::uint8_t>* bytes =
+            p ? std::get_if<std::vector<std::uint8_t>>(&p->value) : nullptr;
+        if (p && !bytes)
+            throw GlesError(what + ": \"" + block.name + "\" is a " + ValueKind(*p) + ", not a buffer");
         GLint size = 0;
-        glGetActiveUniformBlockiv(program.id(), static_cast<GLuint>(block.location), GL_UNIFORM_BLOCK_DATA_SIZE,
-                                  &size);
+        glGetActiveUniformBlockiv(program.id(), static_cast<GLuint>(block.location),
+                                  GL_UNIFORM_BLOCK_DATA_SIZE, &size);
         auto binding = static_cast<size_t>(block.location);
         while (uniformBuffers_.size() <= binding) {
             unsigned buffer = 0;
@@ -499,7 +524,8 @@ void GlesReplayer::BindProperties(const GlProgram& program, const std::vector<Pr
 void GlesReplayer::BindInstances(const GlProgram& program, const replay::Draw& draw) {
     auto count = static_cast<GLsizei>(draw.objectToWorld.size());
     glBindBuffer(GL_ARRAY_BUFFER, instanceMatrices_);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, count * static_cast<GLsizeiptr>(sizeof(glm::mat4)), draw.objectToWorld.data());
+    glBufferSubData(GL_ARRAY_BUFFER, 0, count * static_cast<GLsizeiptr>(sizeof(glm::mat4)),
+                    draw.objectToWorld.data());
     for (unsigned column = 0; column < 4; ++column) {
         unsigned location = kObjectToWorldAttribute + column;
         glEnableVertexAttribArray(location);
@@ -519,7 +545,8 @@ void GlesReplayer::BindInstances(const GlProgram& program, const replay::Draw& d
             glDisableVertexAttribArray(location);
             float value = 0;
             for (const auto& p : draw.material.properties)
-                if (p.name == a.name && std::holds_alternative<float>(p.value)) value = std::get<float>(p.value);
+                if (p.name == a.name && std::holds_alternative<float>(p.value))
+                    value = std::get<float>(p.value);
             glVertexAttrib1f(location, value);
             continue;
         }
@@ -528,9 +555,12 @@ void GlesReplayer::BindInstances(const GlProgram& program, const replay::Draw& d
                             std::to_string(array->values.size()) + " values for " + std::to_string(count) +
                             " instances");
         if (slot == kMaxInstanceArrays)
-            throw GlesError(draw.label + ": more than " + std::to_string(kMaxInstanceArrays) + " per-instance arrays");
-        GLintptr offset = static_cast<GLintptr>(slot++) * kMaxInstances * static_cast<GLintptr>(sizeof(float));
-        glBufferSubData(GL_ARRAY_BUFFER, offset, count * static_cast<GLsizeiptr>(sizeof(float)), array->values.data());
+            throw GlesError(draw.label + ": more than " + std::to_string(kMaxInstanceArrays) +
+                            " per-instance arrays");
+        GLintptr offset =
+            static_cast<GLintptr>(slot++) * kMaxInstances * static_cast<GLintptr>(sizeof(float));
+        glBufferSubData(GL_ARRAY_BUFFER, offset, count * static_cast<GLsizeiptr>(sizeof(float)),
+                        array->values.data());
         glEnableVertexAttribArray(location);
         glVertexAttribPointer(location, 1, GL_FLOAT, GL_FALSE, 0, reinterpret_cast<void*>(offset));
         glVertexAttribDivisor(location, 1);
@@ -547,7 +577,8 @@ void GlesReplayer::Execute(const replay::Blit& c) {
     bool sourceTopFirst = c.source.kind == TargetRef::Kind::Screen && upperLeft_;
     if (destination.colour() && source == destination.colour()) {
         // Drawing into what is sampled: copy it aside first.
-        if (!scratch_ || scratch_->width() != destination.width() || scratch_->height() != destination.height() ||
+        if (!scratch_ || scratch_->width() != destination.width() ||
+            scratch_->height() != destination.height() ||
             &scratch_->colour()->format() != &destination.colour()->format())
             scratch_ = std::make_unique<GlRenderTarget>(&destination.colour()->format(), destination.width(),
                                                         destination.height(), GlDepth{}, true);
@@ -635,9 +666,10 @@ RgbaImage GlesReplayer::ReadBack(const TargetRef& target) {
         // Read back as GL's rows; this one holds its top row first already.
         size_t row = static_cast<size_t>(image.width) * 4;
         for (int y = 0; y < image.height / 2; ++y)
-            std::swap_ranges(image.pixels.begin() + static_cast<std::ptrdiff_t>(row * y),
-                             image.pixels.begin() + static_cast<std::ptrdiff_t>(row * (y + 1)),
-                             image.pixels.begin() + static_cast<std::ptrdiff_t>(row * (image.height - 1 - y)));
+            std::swap_ranges(
+                image.pixels.begin() + static_cast<std::ptrdiff_t>(row * y),
+                image.pixels.begin() + static_cast<std::ptrdiff_t>(row * (y + 1)),
+                image.pixels.begin() + static_cast<std::ptrdiff_t>(row * (image.height - 1 - y)));
     }
     return image;
 }

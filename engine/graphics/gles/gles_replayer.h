@@ -24,7 +24,7 @@
 namespace engine::gles {
 
 class GlesReplayer {
-public:
+  public:
     // The largest instance count of one draw.
     static constexpr int kMaxInstances = 1023;
     // The most per-instance float arrays one draw may carry.
@@ -48,7 +48,7 @@ public:
     // Temporary targets made (not taken from the pool) since the replayer was made.
     int temporariesMade() const { return temporariesMade_; }
 
-private:
+  private:
     struct CachedTexture {
         std::unique_ptr<GlTexture> texture;
         int uploadCount = -1;
@@ -98,7 +98,8 @@ private:
     void BindTarget(GlRenderTarget& target, int x, int y, int width, int height);
     void ApplyState(const DrawState& state, bool forceNoCull);
     // Sets every uniform and block the program reads from the properties, then the globals.
-    void BindProperties(const GlProgram& program, const std::vector<Property>& properties, const std::string& what);
+    void BindProperties(const GlProgram& program, const std::vector<Property>& properties,
+                        const std::string& what);
     void BindInstances(const GlProgram& program, const replay::Draw& draw);
 
     GlesDevice& device_;

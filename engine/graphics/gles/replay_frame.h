@@ -6,10 +6,9 @@
 // projections for the clip convention the frame names (`upperLeftClip`).
 #pragma once
 
+#include <cstdint>
 #include <glm/mat4x4.hpp>
 #include <glm/vec4.hpp>
-
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <variant>
@@ -63,12 +62,14 @@ struct TargetRef {
     enum class Kind { None, Screen, Temporary, RenderTexture, Texture };
     Kind kind = Kind::None;
     int id = 0;
-    TargetDescriptor descriptor;            // RenderTexture
+    TargetDescriptor descriptor;                   // RenderTexture
     std::shared_ptr<const ReplayTexture> texture;  // Texture
 
     static TargetRef Screen() { return {Kind::Screen, 0, {}, nullptr}; }
     static TargetRef Temporary(int id) { return {Kind::Temporary, id, {}, nullptr}; }
-    static TargetRef OfRenderTexture(int id, TargetDescriptor d) { return {Kind::RenderTexture, id, d, nullptr}; }
+    static TargetRef OfRenderTexture(int id, TargetDescriptor d) {
+        return {Kind::RenderTexture, id, d, nullptr};
+    }
     static TargetRef OfTexture(std::shared_ptr<const ReplayTexture> t) {
         int id = t ? t->id : 0;
         return {t ? Kind::Texture : Kind::None, id, {}, std::move(t)};
@@ -170,9 +171,9 @@ struct Draw {
 
 }  // namespace replay
 
-using ReplayCommand = std::variant<replay::GetTemporary, replay::ReleaseTemporary, replay::SetTarget, replay::Clear,
-                                   replay::SetGlobal, replay::SetViewProjection, replay::SetInvertCulling,
-                                   replay::Blit, replay::Draw>;
+using ReplayCommand = std::variant<replay::GetTemporary, replay::ReleaseTemporary, replay::SetTarget,
+                                   replay::Clear, replay::SetGlobal, replay::SetViewProjection,
+                                   replay::SetInvertCulling, replay::Blit, replay::Draw>;
 
 struct ReplayFrame {
     long frame = 0;

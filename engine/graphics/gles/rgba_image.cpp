@@ -51,7 +51,8 @@ RgbaImage ReadPng(const std::string& path) {
         throw GlesError("cannot read the PNG " + path + ": " + png.message);
     if (png.width > kMaxPngSide || png.height > kMaxPngSide) {
         png_image_free(&png);
-        throw GlesError("the PNG " + path + " is larger than " + std::to_string(kMaxPngSide) + " pixels a side");
+        throw GlesError("the PNG " + path + " is larger than " + std::to_string(kMaxPngSide) +
+                        " pixels a side");
     }
     png.format = PNG_FORMAT_RGBA;
     RgbaImage image{static_cast<int>(png.width), static_cast<int>(png.height), {}};

@@ -16,7 +16,8 @@ TEST(EngineResources, PassStateAndTheReflectionStencilOverride) {
     pass.zWrite = false;
     pass.zTest = CompareFunction::Always;
     pass.blend = BlendMode::Alpha;
-    pass.stencil = StencilState::Both(CompareFunction::Always, StencilOp::Replace, StencilOp::Keep, StencilOp::Keep);
+    pass.stencil =
+        StencilState::Both(CompareFunction::Always, StencilOp::Replace, StencilOp::Keep, StencilOp::Keep);
     pass.stencilReference = 8;
     DrawState own = DrawStateOf(pass);
     EXPECT_EQ(own.cull, DrawState::Cull::Front);
@@ -57,7 +58,8 @@ TEST(EngineResources, DescriptorsResolveTheDefaultFormatAndDepthOnly) {
     EXPECT_TRUE(t.stencil);
     EXPECT_FALSE(t.bilinear);
     EXPECT_EQ(DescriptorOf(RenderTextureDescriptor(8, 8, RenderTextureFormat::Depth, 24)).format, "");
-    EXPECT_EQ(DescriptorOf(RenderTextureDescriptor(8, 8, RenderTextureFormat::A2B10G10R10)).format, "A2B10G10R10");
+    EXPECT_EQ(DescriptorOf(RenderTextureDescriptor(8, 8, RenderTextureFormat::A2B10G10R10)).format,
+              "A2B10G10R10");
 }
 
 TEST(EngineResources, TranslationsAreKeptUntilTheNextUpload) {
@@ -103,7 +105,8 @@ TEST_F(EngineResourcesGpu, AppliedTexturesReplayAndReadBackIntoATexture2D) {
     source.Apply();
     ReplayFrame frame;
     frame.screenWidth = frame.screenHeight = 4;
-    frame.commands = {replay::Blit{TargetRef::OfTexture(translator.Texture(source)), TargetRef::Screen(), nullptr}};
+    frame.commands = {
+        replay::Blit{TargetRef::OfTexture(translator.Texture(source)), TargetRef::Screen(), nullptr}};
     auto report = replayer.Replay(frame);
     ASSERT_TRUE(report.errors.empty()) << report.errors[0];
     auto read = ReadPixels(replayer, TargetRef::Screen(), "shot");

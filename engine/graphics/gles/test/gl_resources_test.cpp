@@ -105,8 +105,12 @@ TEST_F(GlesTest, TargetsOfEachFormatClearAndReadBack) {
         std::uint8_t r, g, b, a;  // clear (1, 0.5, 0.25, 0.75) read back
     };
     const Case cases[] = {
-        {"R8", 255, 0, 0, 255},         {"RG16", 255, 128, 0, 255},       {"RGBA8", 255, 128, 64, 191},
-        {"ARGB32", 255, 128, 64, 191},  {"RGBA32", 255, 128, 64, 191},    {"RGB24", 255, 128, 64, 255},
+        {"R8", 255, 0, 0, 255},
+        {"RG16", 255, 128, 0, 255},
+        {"RGBA8", 255, 128, 64, 191},
+        {"ARGB32", 255, 128, 64, 191},
+        {"RGBA32", 255, 128, 64, 191},
+        {"RGB24", 255, 128, 64, 255},
         {"A2B10G10R10", 255, 128, 64, 170},
     };
     for (const auto& c : cases) {
@@ -134,7 +138,8 @@ TEST_F(GlesTest, AlphaTexturesSampleAsAlphaAndUnknownFormatsAreAbsent) {
     std::uint8_t pixel = 200;
     GlTexture texture(*alpha, 1, 1, &pixel, false);
     EXPECT_EQ(texture.width(), 1);
-    for (const char* lacking : {"RGBAHalf", "BC7", "", "rgba8"}) EXPECT_EQ(FindFormat(lacking), nullptr) << lacking;
+    for (const char* lacking : {"RGBAHalf", "BC7", "", "rgba8"})
+        EXPECT_EQ(FindFormat(lacking), nullptr) << lacking;
 }
 
 TEST_F(GlesTest, SizesOutsideTheDeviceLimitAreRefusedWithTheSize) {
@@ -144,7 +149,8 @@ TEST_F(GlesTest, SizesOutsideTheDeviceLimitAreRefusedWithTheSize) {
             GlRenderTarget target(rgba, w, h, {24, true}, false);
             ADD_FAILURE() << w << "x" << h << " was made";
         } catch (const GlesError& e) {
-            EXPECT_NE(std::string(e.what()).find(std::to_string(w) + "x" + std::to_string(h)), std::string::npos)
+            EXPECT_NE(std::string(e.what()).find(std::to_string(w) + "x" + std::to_string(h)),
+                      std::string::npos)
                 << e.what();
         }
         EXPECT_THROW(GlTexture(*rgba, w, h, nullptr, false), GlesError);

@@ -10,7 +10,7 @@
 namespace engine::gles::testing {
 
 class GlesTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         if (!device_) {
             try {

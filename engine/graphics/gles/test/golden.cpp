@@ -24,8 +24,8 @@ size_t Compare(const RgbaImage& a, const RgbaImage& b, int tolerance, RgbaImage&
                 if (bad++ == 0) {
                     std::ostringstream s;
                     s << "first at (" << x << ", " << y << "): (" << int(p[0]) << ", " << int(p[1]) << ", "
-                      << int(p[2]) << ", " << int(p[3]) << ") against (" << int(q[0]) << ", " << int(q[1]) << ", "
-                      << int(q[2]) << ", " << int(q[3]) << ")";
+                      << int(p[2]) << ", " << int(p[3]) << ") against (" << int(q[0]) << ", " << int(q[1])
+                      << ", " << int(q[2]) << ", " << int(q[3]) << ")";
                     first = s.str();
                 }
                 d[0] = 255, d[1] = 0, d[2] = 0, d[3] = 255;
@@ -37,19 +37,20 @@ size_t Compare(const RgbaImage& a, const RgbaImage& b, int tolerance, RgbaImage&
     return bad;
 }
 
-::testing::AssertionResult Report(const RgbaImage& a, const RgbaImage& b, const std::string& name, int tolerance,
-                                  const char* other) {
+::testing::AssertionResult Report(const RgbaImage& a, const RgbaImage& b, const std::string& name,
+                                  int tolerance, const char* other) {
     if (a.width != b.width || a.height != b.height)
-        return ::testing::AssertionFailure() << name << ": " << a.width << "x" << a.height << " against " << other
-                                             << " " << b.width << "x" << b.height;
+        return ::testing::AssertionFailure() << name << ": " << a.width << "x" << a.height << " against "
+                                             << other << " " << b.width << "x" << b.height;
     RgbaImage diff;
     std::string first;
     size_t bad = Compare(a, b, tolerance, diff, first);
     if (bad == 0) return ::testing::AssertionSuccess();
     fs::path out = OutputFolder() / (name + ".diff.png");
     WritePng(out.string(), diff);
-    return ::testing::AssertionFailure() << name << ": " << bad << " pixels differ from " << other
-                                         << " by more than " << tolerance << ", " << first << "; diff in " << out;
+    return ::testing::AssertionFailure()
+           << name << ": " << bad << " pixels differ from " << other << " by more than " << tolerance << ", "
+           << first << "; diff in " << out;
 }
 
 }  // namespace
@@ -75,8 +76,8 @@ fs::path GoldenPath(const std::string& name) {
             WritePng(golden.string(), image);
             return ::testing::AssertionSuccess();
         }
-        return ::testing::AssertionFailure() << "no golden image " << golden
-                                             << " (VANDREL_UPDATE_GOLDEN=1 writes it from this run)";
+        return ::testing::AssertionFailure()
+               << "no golden image " << golden << " (VANDREL_UPDATE_GOLDEN=1 writes it from this run)";
     }
     return Report(image, ReadPng(golden.string()), name, tolerance, "the golden image");
 }

@@ -27,12 +27,13 @@ constexpr glm::vec4 kBlue{0, 0, 1, 1};
 constexpr glm::vec4 kBlack{0, 0, 0, 1};
 
 class ReplayTest : public GlesTest {
-protected:
+  protected:
     void SetUp() override {
         GlesTest::SetUp();
         replayer_ = std::make_unique<GlesReplayer>(device());
     }
-    ReplayReport Run(std::vector<ReplayCommand> commands, int width = 64, int height = 64, bool upperLeft = false) {
+    ReplayReport Run(std::vector<ReplayCommand> commands, int width = 64, int height = 64,
+                     bool upperLeft = false) {
         ReplayFrame frame;
         frame.screenWidth = width;
         frame.screenHeight = height;
@@ -90,13 +91,18 @@ TEST_F(ReplayTest, BothClipConventionsGiveTheSamePixelsAfterTheTextureFlip) {
         glm::mat4 screenP = Matrix4x4::DeviceProjection(projection, false, convention).glm();
         // A red quad up and right of the centre, a green one nearer down and left that overlaps it,
         // and a blue one turned away (culled).
-        replay::Draw away = DrawOf(quad, shader, kBlue, {Matrix4x4::TRS({-1, 0, 0}, Quaternion::Euler(0, 180, 0),
-                                                                        {1, 1, 1}).glm()});
-        return std::vector<ReplayCommand>{
-            SetTarget{texture}, Clear{true, true, true, kBlack}, SetViewProjection{ViewOf({0, 0, -4}), p},
-            DrawOf(quad, shader, kRed, {At(0.2f, 0.2f, 0)}), DrawOf(quad, shader, kGreen, {At(-0.5f, -0.5f, -1)}),
-            away, SetTarget{TargetRef::Screen()}, Clear{true, true, true, kBlack},
-            SetViewProjection{ViewOf({0, 0, -4}), screenP}, Blit{texture, TargetRef::Screen(), nullptr}};
+        replay::Draw away = DrawOf(
+            quad, shader, kBlue, {Matrix4x4::TRS({-1, 0, 0}, Quaternion::Euler(0, 180, 0), {1, 1, 1}).glm()});
+        return std::vector<ReplayCommand>{SetTarget{texture},
+                                          Clear{true, true, true, kBlack},
+                                          SetViewProjection{ViewOf({0, 0, -4}), p},
+                                          DrawOf(quad, shader, kRed, {At(0.2f, 0.2f, 0)}),
+                                          DrawOf(quad, shader, kGreen, {At(-0.5f, -0.5f, -1)}),
+                                          away,
+                                          SetTarget{TargetRef::Screen()},
+                                          Clear{true, true, true, kBlack},
+                                          SetViewProjection{ViewOf({0, 0, -4}), screenP},
+                                          Blit{texture, TargetRef::Screen(), nullptr}};
     };
     auto gl = Run(scene(false), 32, 32, false);
     ASSERT_TRUE(gl.errors.empty()) << Errors(gl);
@@ -213,7 +219,7 @@ TEST_F(ReplayTest, StencilWriteThenTest) {
     mask.material.state.stencil = true;
     mask.material.state.stencilReference = 8;
     mask.material.state.front.pass = mask.material.state.back.pass = 0x1E01;  // GL_REPLACE
-    mask.material.state.blend = DrawState::Blend::Additive;                  // adds nothing
+    mask.material.state.blend = DrawState::Blend::Additive;                   // adds nothing
     Draw reflected = DrawOf(UnitQuad(), solid, kGreen, {At(0, 0, -0.5f, 4)}, "reflected");
     reflected.material.state.stencil = true;
     reflected.material.state.stencilReference = 8;
@@ -235,11 +241,11 @@ TEST_F(ReplayTest, ViewOverrideAndInvertedCulling) {
     auto solid = MakeShader(1, "Solid", kSolidShader);
     glm::mat4 projection = Matrix4x4::Ortho(0, 4, 0, 4, 0.3f, 10).glm();
     glm::mat4 mirrored = ViewOf({-4, 0, -5}) * Matrix4x4::Scale({-1, 1, 1}).glm();
-    auto report = Run({SetTarget{TargetRef::Screen()}, Clear{true, true, true, kBlack},
-                       SetViewProjection{mirrored, projection}, DrawOf(UnitQuad(), solid, kRed, {At(0, 0, 0)}),
-                       SetInvertCulling{true}, DrawOf(UnitQuad(), solid, kGreen, {At(1, 1, 0)}),
-                       SetInvertCulling{false}, SetViewProjection{ViewOf({0, 0, -5}), projection},
-                       DrawOf(UnitQuad(), solid, kBlue, {At(3, 3, 0)})});
+    auto report = Run(
+        {SetTarget{TargetRef::Screen()}, Clear{true, true, true, kBlack},
+         SetViewProjection{mirrored, projection}, DrawOf(UnitQuad(), solid, kRed, {At(0, 0, 0)}),
+         SetInvertCulling{true}, DrawOf(UnitQuad(), solid, kGreen, {At(1, 1, 0)}), SetInvertCulling{false},
+         SetViewProjection{ViewOf({0, 0, -5}), projection}, DrawOf(UnitQuad(), solid, kBlue, {At(3, 3, 0)})});
     ASSERT_TRUE(report.errors.empty()) << Errors(report);
     RgbaImage image = replayer_->ReadBack(TargetRef::Screen());
     // The mirrored view maps world x = 0..1 onto screen x = 3..4.
@@ -254,8 +260,8 @@ TEST_F(ReplayTest, GlobalsReachEveryDrawAndMaterialsOverrideThem) {
     Draw global = DrawOf(UnitQuad(), solid, kRed, {At(0, 0, 0)}, "global");
     global.material.properties.clear();
     auto report = Run({SetTarget{TargetRef::Screen()}, Clear{true, true, true, kBlack},
-                       SetViewProjection{ViewOf({0, 0, -5}), projection}, SetGlobal{{"_Color", kBlue}}, global,
-                       DrawOf(UnitQuad(), solid, kGreen, {At(2, 0, 0)}, "own")});
+                       SetViewProjection{ViewOf({0, 0, -5}), projection}, SetGlobal{{"_Color", kBlue}},
+                       global, DrawOf(UnitQuad(), solid, kGreen, {At(2, 0, 0)}, "own")});
     ASSERT_TRUE(report.errors.empty()) << Errors(report);
     RgbaImage image = replayer_->ReadBack(TargetRef::Screen());
     ExpectPixel(image, 8, 56, kBlue, "the global colour");
@@ -339,7 +345,7 @@ void main() { fragColor = texture(_MainTex, vec2(0.5)); }
     EXPECT_EQ(replayer_->meshUploads(), 2);
     RgbaImage image = replayer_->ReadBack(TargetRef::Screen());
     ExpectPixel(image, 8, 8, kBlue, "the new pixels");
-    ExpectPixel(image, 62, 62, kBlack, "where the moved corner no longer reaches") ;
+    ExpectPixel(image, 62, 62, kBlack, "where the moved corner no longer reaches");
 }
 
 // Each hostile command is one clear error; the draws after it still land.
@@ -349,7 +355,8 @@ TEST_F(ReplayTest, BadShadersFormatsAndSizesFailOnlyTheirCommand) {
     auto badFormat = std::make_shared<ReplayTexture>(
         ReplayTexture{70, "BC7", 4, 4, true, std::make_shared<std::vector<std::uint8_t>>(16), 1});
     glm::mat4 projection = Matrix4x4::Ortho(0, 4, 0, 4, 0.3f, 10).glm();
-    Draw sampled = DrawOf(UnitQuad(), MakeShader(6, "Sampled", kInvertShader), kRed, {At(0, 0, 0)}, "bad texture");
+    Draw sampled =
+        DrawOf(UnitQuad(), MakeShader(6, "Sampled", kInvertShader), kRed, {At(0, 0, 0)}, "bad texture");
     sampled.material.properties = {{"_MainTex", TargetRef::OfTexture(badFormat)}};
     auto report = Run({
         SetTarget{TargetRef::Screen()},
