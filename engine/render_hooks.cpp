@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/graphics/render_pipeline.h"
 #include "engine/log.h"
 
 namespace engine {
@@ -58,6 +59,12 @@ void RenderHooks::Remove(int id) {
 
 void RenderHooks::RunFrame() {
     RunList(0, "beginFrameRendering");
+    // The pipeline's cameras are part of the step itself, so no hook list can drop them.
+    try {
+        RenderPipeline::Render();
+    } catch (...) {
+        Debug::LogCurrentException("render");
+    }
     RunList(1, "render");
     RunList(2, "endFrameRendering");
 }

@@ -1,5 +1,5 @@
-// RenderHooks: the render step of the frame: frame-begin hooks, render steps (cameras and the pipeline's
-// features), frame-end hooks, each list in the order its entries were added.
+// RenderHooks: the render step of the frame: frame-begin hooks, the pipeline's cameras (RenderPipeline),
+// further render steps, frame-end hooks, each list in the order its entries were added.
 //
 // The hooks exist whether or not anything renders, so the Lua host can fence its collection window
 // around the render step. An exception in one hook is logged and the others still run.

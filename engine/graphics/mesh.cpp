@@ -40,6 +40,7 @@ void Mesh::RequireReadable() const {
 
 void Mesh::SetVertices(std::vector<Vector3> vertices) {
     RequireReadable();
+    ++version_;
     if (vertices.size() > kMaxVertices) throw std::invalid_argument("mesh has more than the allowed vertices");
     // Shrinking below what the triangles use drops them, so the mesh never holds a stale index.
     for (auto& triangles : data_.subMeshes) {
@@ -61,6 +62,7 @@ void Mesh::SetNormals(std::vector<Vector3> normals) {
     if (!normals.empty() && normals.size() != data_.vertices.size())
         throw std::invalid_argument("mesh '" + name() + "' needs one normal per vertex");
     data_.normals = std::move(normals);
+    ++version_;
 }
 
 void Mesh::SetUVs(std::vector<Vector2> uv) {
@@ -68,12 +70,14 @@ void Mesh::SetUVs(std::vector<Vector2> uv) {
     if (!uv.empty() && uv.size() != data_.vertices.size())
         throw std::invalid_argument("mesh '" + name() + "' needs one texture coordinate per vertex");
     data_.uv = std::move(uv);
+    ++version_;
 }
 
 void Mesh::SetSubMeshCount(int count) {
     RequireReadable();
     if (count < 1 || count > kMaxSubMeshes) throw std::invalid_argument("sub-mesh count out of range");
     data_.subMeshes.resize(static_cast<std::size_t>(count));
+    ++version_;
 }
 
 void Mesh::SetTriangles(std::vector<std::int32_t> triangles, int subMesh, bool calculateBounds) {
@@ -89,11 +93,13 @@ void Mesh::SetTriangles(std::vector<std::int32_t> triangles, int subMesh, bool c
         throw std::invalid_argument("mesh '" + name() + "': " + e.what());
     }
     data_.subMeshes[static_cast<std::size_t>(subMesh)] = std::move(triangles);
+    ++version_;
     if (calculateBounds) RecalculateBounds();
 }
 
 void Mesh::RecalculateBounds() {
     RequireReadable();
+    ++version_;
     if (data_.vertices.empty()) {
         data_.bounds = Bounds();
         return;
@@ -105,6 +111,7 @@ void Mesh::RecalculateBounds() {
 
 void Mesh::Clear() {
     RequireReadable();
+    ++version_;
     data_ = MeshData();
     data_.subMeshes.resize(1);
 }
@@ -128,6 +135,7 @@ int Mesh::vertexCount() const {
 
 void Mesh::UploadMeshData(bool markNoLongerReadable) {
     RequireReadable();
+    ++version_;
     ++uploadCount_;
     if (markNoLongerReadable) {
         uploaded_ = std::make_shared<const MeshData>(std::move(data_));
@@ -136,6 +144,17 @@ void Mesh::UploadMeshData(bool markNoLongerReadable) {
     } else {
         uploaded_ = std::make_shared<const MeshData>(data_);
     }
+    uploadedVersion_ = version_;
+    snapshot_.reset();
+}
+
+std::shared_ptr<const MeshData> Mesh::drawData() const {
+    if (uploaded_ && (!readable_ || uploadedVersion_ == version_)) return uploaded_;
+    if (!snapshot_ || snapshotVersion_ != version_) {
+        snapshot_ = std::make_shared<const MeshData>(data_);
+        snapshotVersion_ = version_;
+    }
+    return snapshot_;
 }
 
 void Mesh::ReleaseContent() {

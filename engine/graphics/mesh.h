@@ -61,8 +61,13 @@ class Mesh : public Asset {
 
     void UploadMeshData(bool markNoLongerReadable);
     int uploadCount() const { return uploadCount_; }
+    // Grows with every change of the geometry, so holders of derived values know when to refresh them.
+    std::uint64_t version() const { return version_; }
     // The geometry as of the last upload (null before the first).
     std::shared_ptr<const MeshData> uploadedData() const { return uploaded_; }
+    // What a draw uses: the uploaded geometry, or for a readable mesh changed since (or never uploaded)
+    // a snapshot of the CPU arrays, taken once per change.
+    std::shared_ptr<const MeshData> drawData() const;
 
   protected:
     void ReleaseContent() override;
@@ -72,8 +77,12 @@ class Mesh : public Asset {
 
     MeshData data_;
     std::shared_ptr<const MeshData> uploaded_;
+    std::uint64_t uploadedVersion_ = 0;
+    mutable std::shared_ptr<const MeshData> snapshot_;
+    mutable std::uint64_t snapshotVersion_ = 0;
     bool readable_ = true;
     int uploadCount_ = 0;
+    std::uint64_t version_ = 1;
     int instanceId_;
 };
 

@@ -235,6 +235,7 @@ RenderTexture::RenderTexture(const RenderTextureDescriptor& descriptor, std::str
     : Texture(std::move(name), AssetType::RenderTexture, descriptor.width, descriptor.height),
       descriptor_(descriptor.Resolved()) {
     CheckSize(descriptor.width, descriptor.height);
+    SetFilterMode(descriptor.filterMode);
     const int depth = descriptor.depthBufferBits;
     if (depth != 0 && depth != 16 && depth != 24 && depth != 32)
         throw std::invalid_argument("depth buffer bits must be 0, 16, 24 or 32");

@@ -1,0 +1,109 @@
+#include "engine/graphics/camera.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/graphics/graphics_device.h"
+#include "engine/screen.h"
+
+namespace engine {
+namespace {
+std::vector<Camera*>& Registry() {
+    static std::vector<Camera*> cameras;
+    return cameras;
+}
+ClipConvention& Convention() {
+    static ClipConvention convention = ClipConvention::GL();
+    return convention;
+}
+}  // namespace
+
+ClipConvention GraphicsDevice::clipConvention() {
+    return Convention();
+}
+void GraphicsDevice::SetClipConvention(ClipConvention convention) {
+    Convention() = convention;
+}
+
+const char* CameraClearFlagsName(CameraClearFlags flags) {
+    switch (flags) {
+        case CameraClearFlags::Skybox:
+            return "Skybox";
+        case CameraClearFlags::SolidColor:
+            return "SolidColor";
+        case CameraClearFlags::Depth:
+            return "Depth";
+        case CameraClearFlags::Nothing:
+            return "Nothing";
+    }
+    return "?";
+}
+
+void Camera::OnEnable() {
+    auto& r = Registry();
+    if (std::find(r.begin(), r.end(), this) == r.end()) r.push_back(this);
+}
+
+void Camera::OnDisable() {
+    std::erase(Registry(), this);
+}
+
+const std::vector<Camera*>& Camera::allCameras() {
+    return Registry();
+}
+
+Camera* Camera::main() {
+    return Registry().empty() ? nullptr : Registry().front();
+}
+
+int Camera::targetWidth() const {
+    return targetTexture_ ? targetTexture_->width() : std::max(1, Screen::width());
+}
+int Camera::targetHeight() const {
+    return targetTexture_ ? targetTexture_->height() : std::max(1, Screen::height());
+}
+
+Rect Camera::pixelRect() const {
+    const float w = static_cast<float>(targetWidth());
+    const float h = static_cast<float>(targetHeight());
+    const float x0 = std::clamp(rect.x, 0.0f, 1.0f), y0 = std::clamp(rect.y, 0.0f, 1.0f);
+    const float x1 = std::clamp(rect.xMax(), 0.0f, 1.0f), y1 = std::clamp(rect.yMax(), 0.0f, 1.0f);
+    return {x0 * w, y0 * h, std::max(0.0f, x1 - x0) * w, std::max(0.0f, y1 - y0) * h};
+}
+
+int Camera::pixelWidth() const {
+    return std::max(1, static_cast<int>(std::lround(pixelRect().width)));
+}
+int Camera::pixelHeight() const {
+    return std::max(1, static_cast<int>(std::lround(pixelRect().height)));
+}
+
+float Camera::aspect() const {
+    if (aspect_) return *aspect_;
+    return static_cast<float>(pixelWidth()) / static_cast<float>(pixelHeight());
+}
+
+Matrix4x4 Camera::worldToCameraMatrix() const {
+    // Into the camera's local frame (scale plays no part), then z mirrored: view space looks along −z.
+    const Matrix4x4 cameraToWorld = Matrix4x4::TRS(pose.position, pose.rotation, Vector3::one());
+    return Matrix4x4::Scale({1, 1, -1}) * cameraToWorld.inverse();
+}
+
+Matrix4x4 Camera::projectionMatrix() const {
+    if (projection_) return *projection_;
+    if (orthographic) {
+        const float h = orthographicSize, w = orthographicSize * aspect();
+        return Matrix4x4::Ortho(-w, w, -h, h, nearClipPlane, farClipPlane);
+    }
+    return Matrix4x4::Perspective(fieldOfView, aspect(), nearClipPlane, farClipPlane);
+}
+
+bool Camera::projectionFlipped() const {
+    return targetTexture_ != nullptr && GraphicsDevice::clipConvention().flipsTextureTargets;
+}
+
+Matrix4x4 Camera::deviceProjectionMatrix() const {
+    return GraphicsDevice::GPUProjectionMatrix(projectionMatrix(), targetTexture_ != nullptr);
+}
+
+}  // namespace engine

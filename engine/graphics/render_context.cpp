@@ -1,0 +1,315 @@
+#include "engine/graphics/render_context.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "engine/game_object.h"
+#include "engine/graphics/camera.h"
+#include "engine/graphics/mesh_renderer.h"
+#include "engine/log.h"
+
+namespace engine {
+
+const char* SortingCriteriaName(SortingCriteria sorting) {
+    switch (sorting) {
+        case SortingCriteria::None:
+            return "None";
+        case SortingCriteria::QuantizedFrontToBack:
+            return "QuantizedFrontToBack";
+        case SortingCriteria::CommonOpaque:
+            return "CommonOpaque";
+        case SortingCriteria::CommonTransparent:
+            return "CommonTransparent";
+    }
+    return "?";
+}
+
+int TemporaryTargetPool::Claim(const RenderTextureDescriptor& descriptor, int nameId) {
+    const RenderTextureDescriptor d = descriptor.Resolved();
+    for (std::size_t i = 0; i < slots_.size(); ++i) {
+        if (!slots_[i].inUse && slots_[i].descriptor == d) {
+            slots_[i].inUse = true;
+            return static_cast<int>(i);
+        }
+    }
+    // Throws std::invalid_argument for a size or buffer the device cannot make.
+    auto texture = std::make_shared<RenderTexture>(d, PropertyName(nameId));
+    slots_.push_back({std::move(texture), d, true});
+    return static_cast<int>(slots_.size() - 1);
+}
+
+void TemporaryTargetPool::Return(int slot) {
+    slots_.at(static_cast<std::size_t>(slot)).inUse = false;
+}
+
+int TemporaryTargetPool::inUseCount() const {
+    return static_cast<int>(std::count_if(slots_.begin(), slots_.end(), [](const Slot& s) { return s.inUse; }));
+}
+
+ScriptableRenderContext::ScriptableRenderContext(TemporaryTargetPool& pool, CameraRecord& record,
+                                                 std::vector<PoolIssue>& issues)
+    : pool_(pool), record_(record), issues_(issues) {}
+
+namespace {
+
+TargetRef TextureRef(const std::shared_ptr<Texture>& texture) {
+    TargetRef t;
+    if (!texture) return t;
+    t.kind = TargetRef::Kind::Texture;
+    t.id = texture->instanceId();
+    t.name = texture->name();
+    t.width = texture->width();
+    t.height = texture->height();
+    t.filter = texture->filterMode();
+    t.texture = texture;
+    if (auto* rt = dynamic_cast<RenderTexture*>(texture.get())) {
+        t.format = rt->format();
+        t.depthBits = rt->descriptor().depthBufferBits;
+        t.stencilBits = rt->descriptor().stencilBits;
+    }
+    return t;
+}
+
+std::shared_ptr<const PropertyMap> BlockOrNull(const MaterialPropertyBlock& block) {
+    return block.isEmpty() ? nullptr : block.properties().Snapshot();
+}
+
+}  // namespace
+
+TargetRef ScriptableRenderContext::SlotRef(int slot, int nameId) const {
+    const auto& s = pool_.slot(slot);
+    TargetRef t = TextureRef(s.texture);
+    t.kind = TargetRef::Kind::Temporary;
+    t.id = slot;
+    t.name = PropertyName(nameId);
+    return t;
+}
+
+TargetRef ScriptableRenderContext::Resolve(const RenderTargetIdentifier& id) const {
+    switch (id.kind) {
+        case RenderTargetIdentifier::Kind::None:
+            return {};
+        case RenderTargetIdentifier::Kind::CameraTarget:
+            return cameraTarget_;
+        case RenderTargetIdentifier::Kind::Temporary: {
+            auto it = held_.find(id.nameId);
+            if (it == held_.end()) {
+                throw std::invalid_argument("the temporary target '" + PropertyName(id.nameId) + "' is not claimed");
+            }
+            return SlotRef(it->second.slot, id.nameId);
+        }
+        case RenderTargetIdentifier::Kind::Texture:
+            return TextureRef(id.texture);
+    }
+    return {};
+}
+
+void ScriptableRenderContext::BeginCamera(Camera& camera) {
+    cameraName_ = camera.gameObject() ? camera.gameObject()->name() : std::string("Camera");
+    record_.camera = cameraName_;
+    if (camera.targetTexture()) {
+        cameraTarget_ = TextureRef(camera.targetTexture());
+    } else {
+        cameraTarget_ = {};
+        cameraTarget_.kind = TargetRef::Kind::Screen;
+        cameraTarget_.name = "screen";
+        cameraTarget_.width = camera.targetWidth();
+        cameraTarget_.height = camera.targetHeight();
+        cameraTarget_.depthBits = 24;
+        cameraTarget_.stencilBits = 8;
+    }
+    view_ = camera.worldToCameraMatrix();
+    projection_ = camera.deviceProjectionMatrix();
+    invertCulling_ = false;
+    Append(record::BeginCamera{cameraName_, cameraTarget_, camera.pixelRect(), camera.clearFlags,
+                               camera.backgroundColor, view_, camera.projectionMatrix(), projection_,
+                               camera.projectionFlipped()});
+    BindTarget(cameraTarget_, TargetRef{});
+    switch (camera.clearFlags) {
+        case CameraClearFlags::Skybox:
+        case CameraClearFlags::SolidColor:
+            Append(record::Clear{true, true, true, camera.backgroundColor, 1.0f});
+            break;
+        case CameraClearFlags::Depth:
+            Append(record::Clear{false, true, true, camera.backgroundColor, 1.0f});
+            break;
+        case CameraClearFlags::Nothing:
+            break;
+    }
+}
+
+void ScriptableRenderContext::Issue(PoolIssue::Kind kind, std::string name, std::string pass) {
+    PoolIssue issue{kind, cameraName_, std::move(pass), std::move(name)};
+    Debug::LogError(issue.Message());
+    issues_.push_back(std::move(issue));
+}
+
+void ScriptableRenderContext::EndCamera() {
+    for (const auto& [nameId, held] : held_) {
+        Issue(PoolIssue::Kind::TargetNotReleased, PropertyName(nameId), held.claimant);
+        pool_.Return(held.slot);
+    }
+    held_.clear();
+    for (const auto& o : CommandBufferPool::TakeOutstanding()) {
+        Issue(PoolIssue::Kind::CommandBufferNotReturned, o.buffer->name(), o.holder);
+    }
+}
+
+void ScriptableRenderContext::BindTarget(const TargetRef& color, const TargetRef& depth) {
+    currentColor_ = color;
+    currentDepth_ = depth;
+    Append(record::SetTarget{color, depth});
+}
+
+void ScriptableRenderContext::BindTarget(const RenderTargetIdentifier& color, const RenderTargetIdentifier& depth) {
+    BindTarget(Resolve(color), Resolve(depth));
+}
+
+void ScriptableRenderContext::Claim(int nameId, const RenderTextureDescriptor& descriptor) {
+    if (auto it = held_.find(nameId); it != held_.end()) {
+        // The earlier claim goes back to the pool; the new one replaces it.
+        Issue(PoolIssue::Kind::SecondClaim, PropertyName(nameId), currentPass_);
+        pool_.Return(it->second.slot);
+        held_.erase(it);
+    }
+    const int slot = pool_.Claim(descriptor, nameId);
+    held_[nameId] = {slot, currentPass_};
+    Append(record::ClaimTarget{nameId, SlotRef(slot, nameId)});
+}
+
+void ScriptableRenderContext::Release(int nameId) {
+    auto it = held_.find(nameId);
+    if (it == held_.end()) {
+        Issue(PoolIssue::Kind::ReleaseNeverClaimed, PropertyName(nameId), currentPass_);
+        return;
+    }
+    const TargetRef ref = SlotRef(it->second.slot, nameId);
+    pool_.Return(it->second.slot);
+    held_.erase(it);
+    Append(record::ReleaseTarget{nameId, ref});
+}
+
+void ScriptableRenderContext::ExecuteCommandBuffer(const CommandBuffer& buffer) {
+    for (const Command& c : buffer.commands()) {
+        if (auto* get = std::get_if<command::GetTemporaryRT>(&c)) {
+            Claim(get->nameId, get->descriptor);
+        } else if (auto* rel = std::get_if<command::ReleaseTemporaryRT>(&c)) {
+            Release(rel->nameId);
+        } else if (auto* target = std::get_if<command::SetRenderTarget>(&c)) {
+            BindTarget(target->color, target->depth);
+        } else if (auto* clear = std::get_if<command::ClearRenderTarget>(&c)) {
+            Append(record::Clear{clear->clearColor, clear->clearDepth, clear->clearStencil, clear->color, clear->depth});
+        } else if (auto* blit = std::get_if<command::Blit>(&c)) {
+            record::Blit r{Resolve(blit->source), Resolve(blit->dest), blit->material,
+                           blit->material ? blit->material->properties().Snapshot() : nullptr, blit->pass,
+                           Shader::globals().Snapshot()};
+            currentColor_ = r.dest;  // a blit leaves its destination bound
+            currentDepth_ = {};
+            Append(std::move(r));
+        } else if (auto* global = std::get_if<command::SetGlobal>(&c)) {
+            TargetRef texture;
+            if (auto* t = std::get_if<RenderTargetIdentifier>(&global->value)) texture = Resolve(*t);
+            Shader::globals().Set(global->nameId, global->value);
+            Append(record::SetGlobal{global->nameId, global->value, std::move(texture)});
+        } else if (auto* vp = std::get_if<command::SetViewProjection>(&c)) {
+            view_ = vp->view;
+            projection_ = vp->projection;
+            Append(record::SetViewProjection{vp->view, vp->projection});
+        } else if (auto* draw = std::get_if<command::DrawMesh>(&c)) {
+            const auto data = draw->mesh->drawData();
+            const auto props = draw->material->properties().Snapshot();
+            const auto globals = Shader::globals().Snapshot();
+            const int first = draw->pass < 0 ? 0 : draw->pass;
+            const int last = draw->pass < 0 ? draw->material->passCount() - 1 : draw->pass;
+            for (int p = first; p <= last; ++p) {
+                Append(record::Draw{{}, draw->mesh->name(), data, draw->subMesh, draw->material, props, p,
+                                    draw->material->renderQueue(), draw->matrix, draw->properties, globals, {}});
+            }
+        } else if (auto* inst = std::get_if<command::DrawMeshInstanced>(&c)) {
+            Append(record::DrawInstanced{inst->mesh->name(), inst->mesh->drawData(), inst->subMesh, inst->material,
+                                         inst->material->properties().Snapshot(), inst->pass,
+                                         static_cast<int>(inst->matrices->size()), inst->matrices, inst->properties,
+                                         Shader::globals().Snapshot()});
+        } else if (auto* invert = std::get_if<command::SetInvertCulling>(&c)) {
+            invertCulling_ = invert->invert;
+            Append(record::InvertCulling{invert->invert});
+        } else if (auto* begin = std::get_if<command::BeginSample>(&c)) {
+            Append(record::BeginSample{begin->name});
+        } else if (auto* end = std::get_if<command::EndSample>(&c)) {
+            Append(record::EndSample{end->name});
+        }
+    }
+}
+
+void ScriptableRenderContext::DrawRenderers(const CullingResults& cullingResults,
+                                            const DrawingSettings& drawingSettings,
+                                            const FilteringSettings& filteringSettings,
+                                            const RenderStateBlock* stateBlock) {
+    candidates_.clear();
+    const auto& range = filteringSettings.renderQueueRange;
+    std::size_t order = 0;
+    for (const VisibleRenderer& v : cullingResults.visibleRenderers) {
+        MeshRenderer* r = v.renderer;
+        if ((filteringSettings.layerMask & (1u << r->layer())) == 0) continue;
+        if ((filteringSettings.renderingLayerMask & r->renderingLayerMask) == 0) continue;
+        const auto& materials = r->sharedMaterials();
+        const int subMeshes = std::min(r->mesh()->subMeshCount(), static_cast<int>(materials.size()));
+        for (int s = 0; s < subMeshes; ++s) {
+            const Material* m = materials[static_cast<std::size_t>(s)].get();
+            if (!m) continue;
+            const int queue = m->renderQueue();
+            if (queue < range.lowerBound || queue > range.upperBound) continue;
+            candidates_.push_back({r, s, queue, v.sqrDistance, order++});
+        }
+    }
+    switch (drawingSettings.sorting) {
+        case SortingCriteria::None:
+            break;
+        case SortingCriteria::QuantizedFrontToBack:
+            std::stable_sort(candidates_.begin(), candidates_.end(), [](const Candidate& a, const Candidate& b) {
+                if (a.queue != b.queue) return a.queue < b.queue;
+                return std::floor(std::sqrt(a.sqrDistance)) < std::floor(std::sqrt(b.sqrDistance));
+            });
+            break;
+        case SortingCriteria::CommonOpaque:
+            std::stable_sort(candidates_.begin(), candidates_.end(), [](const Candidate& a, const Candidate& b) {
+                return a.queue != b.queue ? a.queue < b.queue : a.sqrDistance < b.sqrDistance;
+            });
+            break;
+        case SortingCriteria::CommonTransparent:
+            std::stable_sort(candidates_.begin(), candidates_.end(), [](const Candidate& a, const Candidate& b) {
+                return a.queue != b.queue ? a.queue < b.queue : a.sqrDistance > b.sqrDistance;
+            });
+            break;
+    }
+
+    const RenderStateBlock state = stateBlock ? *stateBlock : RenderStateBlock{};
+    const std::size_t header = record_.records.size();
+    record::DrawRenderers head{{}, range.lowerBound, range.upperBound, filteringSettings.layerMask,
+                               filteringSettings.renderingLayerMask, filteringSettings.excludeMotionVectorObjects,
+                               SortingCriteriaName(drawingSettings.sorting), state, 0};
+    for (const auto& tag : drawingSettings.shaderTags) head.tags.push_back(tag.name());
+    Append(std::move(head));
+    const auto globals = Shader::globals().Snapshot();
+    int drawn = 0;
+    for (const Candidate& c : candidates_) {
+        const auto& material = c.renderer->sharedMaterials()[static_cast<std::size_t>(c.subMesh)];
+        const Shader& shader = *material->shader();
+        int pass = -1;
+        for (const auto& tag : drawingSettings.shaderTags) {
+            pass = shader.FindPassByTag(tag);
+            if (pass >= 0) break;
+        }
+        if (pass < 0) continue;
+        const auto& mesh = c.renderer->mesh();
+        Append(record::Draw{c.renderer->gameObject() ? c.renderer->gameObject()->name() : std::string(), mesh->name(),
+                            mesh->drawData(), c.subMesh, material, material->properties().Snapshot(), pass, c.queue,
+                            c.renderer->localToWorldMatrix(), BlockOrNull(c.renderer->propertyBlock()), globals,
+                            state});
+        ++drawn;
+    }
+    std::get<record::DrawRenderers>(record_.records[header]).drawn = drawn;
+}
+
+}  // namespace engine

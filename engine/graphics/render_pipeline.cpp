@@ -1,0 +1,99 @@
+#include "engine/graphics/render_pipeline.h"
+
+#include <algorithm>
+
+#include "engine/graphics/camera.h"
+#include "engine/graphics/culling.h"
+#include "engine/graphics/graphics_device.h"
+
+namespace engine {
+namespace {
+struct State {
+    std::unique_ptr<ScriptableRenderer> renderer;
+    FrameRecord record;
+    TemporaryTargetPool pool;
+    RenderingData data;
+    std::vector<Camera*> cameras;
+};
+State& S() {
+    static State state;
+    return state;
+}
+}  // namespace
+
+ScriptableRenderer& RenderPipeline::renderer() {
+    if (!S().renderer) S().renderer = std::make_unique<ScriptableRenderer>();
+    return *S().renderer;
+}
+
+void RenderPipeline::SetRenderer(std::unique_ptr<ScriptableRenderer> renderer) {
+    S().renderer = std::move(renderer);
+}
+
+void RenderPipeline::SetRendererData(const RendererData& data) {
+    S().renderer = std::make_unique<ScriptableRenderer>(data);
+}
+
+const FrameRecord& RenderPipeline::lastFrame() {
+    return S().record;
+}
+
+TemporaryTargetPool& RenderPipeline::targetPool() {
+    return S().pool;
+}
+
+void RenderPipeline::Render() {
+    State& s = S();
+    ++s.record.frame;
+    s.record.issues.clear();
+    s.cameras.clear();
+    for (Camera* c : Camera::allCameras()) {
+        if (c->isActiveAndEnabled()) s.cameras.push_back(c);
+    }
+    std::stable_sort(s.cameras.begin(), s.cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    // Camera records keep their storage from frame to frame.
+    s.record.cameras.resize(s.cameras.size());
+    ScriptableRenderer& r = renderer();
+    for (std::size_t i = 0; i < s.cameras.size(); ++i) {
+        Camera& camera = *s.cameras[i];
+        CameraRecord& record = s.record.cameras[i];
+        record.records.clear();
+        RenderingData& data = s.data;
+        Cull(camera, data.cullResults);
+        data.cameraData.camera = &camera;
+        RenderTextureDescriptor descriptor = camera.targetTexture()
+                                                 ? camera.targetTexture()->descriptor()
+                                                 : RenderTextureDescriptor(camera.pixelWidth(), camera.pixelHeight(),
+                                                                           RenderTextureFormat::ARGB32, 24);
+        data.cameraData.cameraTargetDescriptor = descriptor;
+        ScriptableRenderContext context(s.pool, record, s.record.issues);
+        context.BeginCamera(camera);
+        r.RenderCamera(context, data);
+        context.EndCamera();
+    }
+}
+
+void RenderPipeline::Reset() {
+    State& s = S();
+    s.renderer.reset();
+    s.record = FrameRecord();
+    s.pool.Clear();
+    s.cameras.clear();
+    s.data = RenderingData();
+    CommandBufferPool::Reset();
+}
+
+Matrix4x4 CameraData::GetViewMatrix() const {
+    return camera->worldToCameraMatrix();
+}
+Matrix4x4 CameraData::GetProjectionMatrix() const {
+    return camera->projectionMatrix();
+}
+Matrix4x4 CameraData::GetGPUProjectionMatrix() const {
+    return camera->deviceProjectionMatrix();
+}
+bool CameraData::IsCameraProjectionMatrixFlipped() const {
+    return camera->projectionFlipped();
+}
+
+}  // namespace engine

@@ -1,0 +1,32 @@
+// RenderPipeline: the render step of the frame loop. Every enabled camera on an active object, in
+// ascending depth (equal depths in enabling order), is culled and rendered by the current renderer into
+// the frame record, which lasts until the next frame's render step.
+#pragma once
+
+#include <memory>
+
+#include "engine/graphics/frame_record.h"
+#include "engine/graphics/render_context.h"
+#include "engine/graphics/renderer_data.h"
+#include "engine/graphics/scriptable_renderer.h"
+
+namespace engine {
+
+class RenderPipeline {
+  public:
+    // The renderer every camera uses; without one set, a renderer of the built-in passes alone.
+    static ScriptableRenderer& renderer();
+    static void SetRenderer(std::unique_ptr<ScriptableRenderer> renderer);
+    // A renderer of the data's features (each created now).
+    static void SetRendererData(const RendererData& data);
+
+    // Renders every camera; called by the frame loop between the frame-begin and frame-end hooks.
+    static void Render();
+    static const FrameRecord& lastFrame();
+    static TemporaryTargetPool& targetPool();
+
+    // Drops the renderer, the record and the pools (tests).
+    static void Reset();
+};
+
+}  // namespace engine
