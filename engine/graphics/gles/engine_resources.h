@@ -36,6 +36,8 @@ class ResourceTranslator {
         return Mesh(mesh.instanceId(), mesh.uploadedData());
     }
     std::shared_ptr<const ReplayShader> Shader(const engine::Shader& shader);
+    // Lets go of a mesh's translation.
+    void ForgetMesh(int id) { meshes_.erase(id); }
 
   private:
     // Each keeps the snapshot it was made from: a new snapshot is a new upload.

@@ -116,6 +116,7 @@ GlesReplayer::~GlesReplayer() {
 ReplayReport GlesReplayer::Replay(const ReplayFrame& frame) {
     ReplayReport report;
     report_ = &report;
+    ++replays_;
     try {
         device_.SetUpperLeftClip(frame.upperLeftClip);
     } catch (const GlesError& e) {
@@ -141,6 +142,8 @@ ReplayReport GlesReplayer::Replay(const ReplayFrame& frame) {
     for (auto& [id, held] : held_)
         if (held.target) pool_.push_back({held.descriptor, std::move(held.target)});
     held_.clear();
+    for (auto it = meshes_.begin(); it != meshes_.end();)
+        it = replays_ - it->second.lastFrame >= kMeshFrames ? meshes_.erase(it) : std::next(it);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     report_ = nullptr;
     return report;
@@ -364,6 +367,7 @@ const GlTexture& GlesReplayer::Upload(const ReplayTexture& t) {
 
 const GlMesh& GlesReplayer::Upload(const ReplayMesh& m) {
     CachedMesh& cached = meshes_[m.id];
+    cached.lastFrame = replays_;
     if (cached.mesh && cached.uploadCount == m.uploadCount) return *cached.mesh;
     GlMeshData data{m.positions, m.normals, m.uvs, m.indices, m.subMeshes};
     try {

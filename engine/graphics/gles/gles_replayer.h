@@ -47,6 +47,9 @@ class GlesReplayer {
     int meshUploads() const { return meshUploads_; }
     // Temporary targets made (not taken from the pool) since the replayer was made.
     int temporariesMade() const { return temporariesMade_; }
+    // Meshes held in GL buffers now; one no frame drew in the last kMeshFrames replays is let go.
+    size_t meshesHeld() const { return meshes_.size(); }
+    static constexpr long kMeshFrames = 3;
 
   private:
     struct CachedTexture {
@@ -56,6 +59,7 @@ class GlesReplayer {
     struct CachedMesh {
         std::unique_ptr<GlMesh> mesh;
         int uploadCount = -1;
+        long lastFrame = 0;  // the last replay that drew it
     };
     struct CachedProgram {
         std::string source;
@@ -130,6 +134,7 @@ class GlesReplayer {
     int textureUploads_ = 0;
     int meshUploads_ = 0;
     int temporariesMade_ = 0;
+    long replays_ = 0;
 };
 
 }  // namespace engine::gles
