@@ -82,7 +82,7 @@ SceneObject ReadObject(const json& o, int index) {
         auto v = Numbers(o.at("rotation"), 4, where, "rotation");
         const Quaternion q(v[0], v[1], v[2], v[3]);
         if (Quaternion::Dot(q, q) < 1e-12f) Fail(where, "\"rotation\" is not a rotation");
-        object.localRotation = q.Normalized();
+        object.localRotation = q;  // the transform normalises it
     }
     if (o.contains("scale")) {
         auto v = Numbers(o.at("scale"), 3, where, "scale");
