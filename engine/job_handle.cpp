@@ -1,8 +1,5 @@
 #include "engine/job_handle.h"
 
-#include <tbb/info.h>
-#include <tbb/task_arena.h>
-
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -12,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/job_workers.h"
 #include "engine/log.h"
 
 namespace engine {
@@ -62,15 +60,13 @@ namespace {
 // from here under the lock, so the hand-over is ordered by our own synchronisation.
 class Dispatcher {
   public:
-    Dispatcher() : arena_(std::max(2, tbb::info::default_concurrency())) {}
-
     void Post(std::shared_ptr<detail::JobState> state) {
-        const int tickets = std::min(state->batches, arena_.max_concurrency());
+        const int tickets = std::min(state->batches, detail::JobWorkerCount());
         {
             std::lock_guard lock(mutex_);
             queue_.push_back(std::move(state));
         }
-        for (int i = 0; i < tickets; ++i) arena_.enqueue([] { Instance().Drain(); });
+        detail::RunOnJobWorkers(tickets, [] { Instance().Drain(); });
     }
 
     static Dispatcher& Instance() {
@@ -96,7 +92,6 @@ class Dispatcher {
         }
     }
 
-    tbb::task_arena arena_;
     std::mutex mutex_;
     std::deque<std::shared_ptr<detail::JobState>> queue_;
 };
