@@ -117,7 +117,8 @@ int MethodWrap(lua_State* L) {
     static_assert(P::function, "Method takes a member function or a free function of the object");
     using S = Signature<typename P::Target>;
     if constexpr (P::member) {
-        auto* self = CheckSelf<Or<Self, typename P::Class>>(L);
+        // As the declaring class first: a base's member applies to the base's part of the object.
+        typename P::Class* self = CheckSelf<Or<Self, typename P::Class>>(L);
         return CallAndPush<S>(L, 2, [self](auto&&... a) -> decltype(auto) {
             return (self->*M)(std::forward<decltype(a)>(a)...);
         });
@@ -157,13 +158,14 @@ int ConstructorWrap(lua_State* L) {
 template <auto D, class Self>
 int FieldGet(lua_State* L) {
     using P = Pointer<decltype(D)>;
-    Push(L, CheckSelf<Or<Self, typename P::Class>>(L)->*D);
+    typename P::Class* self = CheckSelf<Or<Self, typename P::Class>>(L);
+    Push(L, self->*D);
     return 1;
 }
 template <auto D, class Self>
 int FieldSet(lua_State* L) {
     using P = Pointer<decltype(D)>;
-    auto* self = CheckSelf<Or<Self, typename P::Class>>(L);
+    typename P::Class* self = CheckSelf<Or<Self, typename P::Class>>(L);
     self->*D = Check<Value<typename P::Target>>(L, 2);
     return 0;
 }

@@ -39,6 +39,10 @@
 
 namespace binding {
 
+// In a declaration: the setter a data member implies (a Set of binding::Default{}), or the class that
+// declares the member (a Self of binding::Default).
+using Default = detail::Default;
+
 class Registrar {
   public:
     explicit Registrar(lua_State* L);

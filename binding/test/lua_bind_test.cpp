@@ -52,8 +52,13 @@ struct Gauge {
 std::int32_t Gauge::made = 0;
 std::int32_t Gauge::limit_ = 10;
 
-// A member of the base class reached through the derived class.
-struct Dial : Gauge {};
+// Members of the base classes reached through the derived class; Named sits second, so a pointer to it
+// differs from a pointer to the Dial.
+struct Named {
+    std::string tag = "t";
+    std::string Tagged(const std::string& s) const { return tag + s; }
+};
+struct Dial : Gauge, Named {};
 
 // A free function of the object, bound as a method.
 std::int32_t Doubled(const Gauge& g, std::int32_t times) {
@@ -81,6 +86,8 @@ void RegisterGenerated(lua_State* L) {
     r.EndClass();
     r.BeginClass<Dial, Gauge>("Dial");
     r.Method<&Gauge::Reset, Dial>("Zero");
+    r.Method<&Named::Tagged, Dial>("Tagged");
+    r.Property<&Named::tag, Default{}, Dial>("tag");
     r.EndClass();
     r.EndModule();
 }
@@ -174,6 +181,19 @@ int Zero(lua_State* L) {
     Check<Dial*>(L, 1)->Reset();
     return 0;
 }
+int Tagged(lua_State* L) {
+    Dial* self = Check<Dial*>(L, 1);
+    Push(L, self->Tagged(Check<std::string>(L, 2)));
+    return 1;
+}
+int GetTag(lua_State* L) {
+    Push(L, Check<Dial*>(L, 1)->tag);
+    return 1;
+}
+int SetTag(lua_State* L) {
+    Check<Dial*>(L, 1)->tag = Check<std::string>(L, 2);
+    return 0;
+}
 
 void RegisterHandWritten(lua_State* L) {
     Registrar r(L);
@@ -196,6 +216,8 @@ void RegisterHandWritten(lua_State* L) {
     r.EndClass();
     r.BeginClass<Dial, Gauge>("Dial");
     r.RegFunction("Zero", Zero);
+    r.RegFunction("Tagged", Tagged);
+    r.RegVar("tag", GetTag, SetTag);
     r.EndClass();
     r.EndModule();
 }
@@ -263,6 +285,9 @@ const Case kCases[] = {
     {"return g:Doubled(3)", "ok 30"},
     {"return d:Doubled(3), d:Add(1, 1)", "ok 0 2"},  // base members through the derived class
     {"return g.Zero == nil", "ok true"},
+    {"d.tag = 'x'; return d.tag, d:Tagged('y')", "ok x xy"},
+    {"return (d.Tagged(g, 'y'))",
+     "error script:2: bad argument #1 to 'Tagged' (Fix.Dial expected, got Fix.Gauge)"},
     {"return (Fix.Dial.Zero(g))",
      "error script:2: bad argument #1 to 'Zero' (Fix.Dial expected, got Fix.Gauge)"},
     // Properties: a data member, a const one, a getter and setter pair, a getter alone.
