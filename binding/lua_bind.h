@@ -182,13 +182,23 @@ int VariableSet(lua_State* L) {
     return 0;
 }
 
+// How many values a function takes besides the object (a member function's own parameters, a free
+// function's parameters).
+template <auto F>
+constexpr std::size_t ValuesTaken() {
+    using P = Pointer<decltype(F)>;
+    return Signature<typename P::Target>::arity - (P::member ? 0 : 1);
+}
+
 // The getter and setter wrappers a Property declaration stands for.
 template <auto Get, class Self>
 constexpr lua_CFunction InstanceGetter() {
-    if constexpr (Pointer<decltype(Get)>::function)
+    if constexpr (Pointer<decltype(Get)>::function) {
+        static_assert(ValuesTaken<Get>() == 0, "a property's getter takes nothing but the object");
         return &MethodWrap<Get, Self>;
-    else
+    } else {
         return &FieldGet<Get, Self>;
+    }
 }
 template <auto Get, auto Set, class Self>
 constexpr lua_CFunction InstanceSetter() {
@@ -203,6 +213,7 @@ constexpr lua_CFunction InstanceSetter() {
         else
             return &FieldSet<Get, Self>;
     } else if constexpr (Pointer<SetT>::function) {
+        static_assert(ValuesTaken<Set>() == 1, "a property's setter takes the object and one value");
         return &MethodWrap<Set, Self>;
     } else {
         return &FieldSet<Set, Self>;
@@ -211,10 +222,13 @@ constexpr lua_CFunction InstanceSetter() {
 
 template <auto Get>
 constexpr lua_CFunction StaticGetter() {
-    if constexpr (Pointer<decltype(Get)>::function)
+    if constexpr (Pointer<decltype(Get)>::function) {
+        static_assert(Signature<typename Pointer<decltype(Get)>::Target>::arity == 0,
+                      "a class-wide getter takes nothing");
         return &FunctionWrap<Get>;
-    else
+    } else {
         return &VariableGet<Get>;
+    }
 }
 template <auto Get, auto Set>
 constexpr lua_CFunction StaticSetter() {
@@ -228,6 +242,8 @@ constexpr lua_CFunction StaticSetter() {
         else
             return &VariableSet<Get>;
     } else if constexpr (Pointer<SetT>::function) {
+        static_assert(Signature<typename Pointer<SetT>::Target>::arity == 1,
+                      "a class-wide setter takes one value");
         return &FunctionWrap<Set>;
     } else {
         return &VariableSet<Set>;
