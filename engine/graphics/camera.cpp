@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/game_object.h"
 #include "engine/graphics/graphics_device.h"
+#include "engine/transform.h"
 #include "engine/screen.h"
 
 namespace engine {
@@ -83,9 +85,14 @@ float Camera::aspect() const {
     return static_cast<float>(pixelWidth()) / static_cast<float>(pixelHeight());
 }
 
+Vector3 Camera::position() const {
+    return gameObject()->transform()->position();
+}
+
 Matrix4x4 Camera::worldToCameraMatrix() const {
     // Into the camera's local frame (scale plays no part), then z mirrored: view space looks along −z.
-    const Matrix4x4 cameraToWorld = Matrix4x4::TRS(pose.position, pose.rotation, Vector3::one());
+    const Transform* t = gameObject()->transform();
+    const Matrix4x4 cameraToWorld = Matrix4x4::TRS(t->position(), t->rotation(), Vector3::one());
     return Matrix4x4::Scale({1, 1, -1}) * cameraToWorld.inverse();
 }
 
