@@ -6,6 +6,7 @@ void RegisterEngineWrappers(lua_State* L) {
     RegisterMathWrappers(L);
     RegisterGameObjectWrappers(L);
     RegisterTransformWrappers(L);
+    RegisterCameraWrappers(L);
 }
 
 }  // namespace binding

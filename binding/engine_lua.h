@@ -1,5 +1,5 @@
 // Registers the engine's classes for the scripts, as globals: Vector2, Vector3, Vector4, Quaternion,
-// Color (math_values.h), Component, GameObject and Transform.
+// Color (math_values.h), Component, GameObject, Transform and Camera.
 #pragma once
 
 #include <lua.hpp>
@@ -12,5 +12,6 @@ void RegisterEngineWrappers(lua_State* L);
 void RegisterMathWrappers(lua_State* L);
 void RegisterGameObjectWrappers(lua_State* L);
 void RegisterTransformWrappers(lua_State* L);
+void RegisterCameraWrappers(lua_State* L);
 
 }  // namespace binding

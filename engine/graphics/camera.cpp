@@ -50,6 +50,19 @@ void Camera::OnDisable() {
     std::erase(Registry(), this);
 }
 
+void Camera::ReadFields(const ComponentFields& fields) {
+    if (auto v = fields.GetFloat("fieldOfView")) fieldOfView = *v;
+    if (auto v = fields.GetFloat("nearClipPlane")) nearClipPlane = *v;
+    if (auto v = fields.GetFloat("farClipPlane")) farClipPlane = *v;
+    if (auto v = fields.GetBool("orthographic")) orthographic = *v;
+    if (auto v = fields.GetFloat("orthographicSize")) orthographicSize = *v;
+    if (auto v = fields.GetFloat("depth")) depth = *v;
+    if (auto v = fields.GetNumber("cullingMask"); v && *v >= 0 && *v <= 4294967295.0)
+        cullingMask = static_cast<std::uint32_t>(*v);
+    if (auto v = fields.GetInt("clearFlags"); v && *v >= 1 && *v <= 4) clearFlags = static_cast<CameraClearFlags>(*v);
+    if (auto v = fields.GetColor("backgroundColor")) backgroundColor = *v;
+}
+
 const std::vector<Camera*>& Camera::allCameras() {
     return Registry();
 }

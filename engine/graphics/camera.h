@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/component.h"
+#include "engine/component_fields.h"
 #include "engine/graphics/texture.h"
 #include "engine/math/color.h"
 #include "engine/math/matrix4x4.h"
@@ -19,13 +20,16 @@
 
 namespace engine {
 
-enum class CameraClearFlags { Skybox, SolidColor, Depth, Nothing };
+enum class CameraClearFlags { Skybox = 1, SolidColor = 2, Depth = 3, Nothing = 4 };
 const char* CameraClearFlagsName(CameraClearFlags flags);
 
 class Camera : public Component {
   public:
     void OnEnable() override;
     void OnDisable() override;
+    // Scene fields: fieldOfView, nearClipPlane, farClipPlane, orthographic, orthographicSize, depth,
+    // cullingMask, clearFlags (1..4), backgroundColor.
+    void ReadFields(const ComponentFields& fields) override;
 
     // Enabled cameras on active objects, in the order they were enabled.
     static const std::vector<Camera*>& allCameras();
