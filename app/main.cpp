@@ -15,7 +15,9 @@
 #include "core/u_log.h"
 #include "engine/application.h"
 #include "engine/game_object.h"
+#include "engine/graphics/gles/frame_translator.h"
 #include "engine/graphics/gles/gles_presenter.h"
+#include "engine/graphics/render_pipeline.h"
 #include "engine/log.h"
 #include "engine/player.h"
 #include "engine/render_hooks.h"
@@ -38,14 +40,14 @@ extern "C" void OnSignal(int) {
     engine::Application::Quit();
 }
 
-// This frame in the replay's form: the screen, cleared, as the headless engine leaves it.
-engine::gles::ReplayFrame CurrentFrame() {
-    engine::gles::ReplayFrame frame;
+// This frame's record in the replay's form, after the screen is cleared (a screen no camera draws
+// into shows black).
+engine::gles::ReplayFrame CurrentFrame(engine::gles::FrameTranslator& translator) {
+    engine::gles::ReplayFrame frame = translator.Translate(engine::RenderPipeline::lastFrame(),
+                                                           engine::Screen::width(), engine::Screen::height());
     frame.frame = engine::Time::frameCount();
-    frame.screenWidth = engine::Screen::width();
-    frame.screenHeight = engine::Screen::height();
-    frame.commands.push_back(engine::gles::replay::SetTarget{engine::gles::TargetRef::Screen()});
-    frame.commands.push_back(engine::gles::replay::Clear{});
+    frame.commands.insert(frame.commands.begin(), {engine::gles::replay::SetTarget{engine::gles::TargetRef::Screen()},
+                                                   engine::gles::replay::Clear{}});
     return frame;
 }
 
@@ -105,7 +107,9 @@ int main(int argc, char** argv) {
         else
             engine::Debug::LogError("--start-state ProcInit: no game manager is registered");
     }
-    if (presenter) engine::RenderHooks::AddRender([&presenter] { presenter->Present(CurrentFrame()); });
+    engine::gles::FrameTranslator translator;
+    if (presenter)
+        engine::RenderHooks::AddRender([&] { presenter->Present(CurrentFrame(translator)); });
     player.Run(options->frames);
     return 0;
 }

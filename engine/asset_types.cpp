@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "engine/graphics/graphics_assets.h"
+#include "engine/scene_description.h"
 
 
 namespace engine {
@@ -24,14 +25,8 @@ std::shared_ptr<Asset> LoadManifest(const AssetLoadContext& context, std::vector
 }
 
 std::shared_ptr<Asset> LoadScene(const AssetLoadContext& context, std::vector<std::uint8_t> bytes) {
-    const auto json = nlohmann::json::parse(bytes.begin(), bytes.end());
-    SceneDefinition definition{context.name, {}};
-    for (const auto& object : json.at("objects")) {
-        definition.objects.push_back({object.at("name").get<std::string>(),
-                                      object.value("components", std::vector<std::string>{}),
-                                      object.value("active", true)});
-    }
-    return std::make_shared<SceneAsset>(context.name, std::move(definition));
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return std::make_shared<SceneAsset>(context.name, ParseSceneDescription(context.name, text));
 }
 
 // One row per type, in enum order.

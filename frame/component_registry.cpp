@@ -2,6 +2,8 @@
 
 #include "core/un_destroy.h"
 #include "engine/component_types.h"
+#include "engine/graphics/camera.h"
+#include "engine/graphics/mesh_renderer.h"
 #include "frame/main.h"
 
 namespace frame {
@@ -13,6 +15,8 @@ void RegisterSceneComponentTypes() {
     engine::ComponentTypes::Register<BattleEditorMain>("BattleEditorMain");
     engine::ComponentTypes::Register<core::UnDestroy>("UnDestroy");
     engine::ComponentTypes::Register<core::FirstExecution>("FirstExecution");
+    engine::ComponentTypes::Register<engine::Camera>("Camera");
+    engine::ComponentTypes::Register<engine::MeshRenderer>("MeshRenderer");
 }
 
 }  // namespace frame

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/game_object.h"
 #include "engine/graphics/graphics_device.h"
+#include "engine/transform.h"
 #include "engine/screen.h"
 
 namespace engine {
@@ -48,6 +50,19 @@ void Camera::OnDisable() {
     std::erase(Registry(), this);
 }
 
+void Camera::ReadFields(const ComponentFields& fields) {
+    if (auto v = fields.GetFloat("fieldOfView")) fieldOfView = *v;
+    if (auto v = fields.GetFloat("nearClipPlane")) nearClipPlane = *v;
+    if (auto v = fields.GetFloat("farClipPlane")) farClipPlane = *v;
+    if (auto v = fields.GetBool("orthographic")) orthographic = *v;
+    if (auto v = fields.GetFloat("orthographicSize")) orthographicSize = *v;
+    if (auto v = fields.GetFloat("depth")) depth = *v;
+    if (auto v = fields.GetNumber("cullingMask"); v && *v >= 0 && *v <= 4294967295.0)
+        cullingMask = static_cast<std::uint32_t>(*v);
+    if (auto v = fields.GetInt("clearFlags"); v && *v >= 1 && *v <= 4) clearFlags = static_cast<CameraClearFlags>(*v);
+    if (auto v = fields.GetColor("backgroundColor")) backgroundColor = *v;
+}
+
 const std::vector<Camera*>& Camera::allCameras() {
     return Registry();
 }
@@ -83,9 +98,14 @@ float Camera::aspect() const {
     return static_cast<float>(pixelWidth()) / static_cast<float>(pixelHeight());
 }
 
+Vector3 Camera::position() const {
+    return gameObject()->transform()->position();
+}
+
 Matrix4x4 Camera::worldToCameraMatrix() const {
     // Into the camera's local frame (scale plays no part), then z mirrored: view space looks along −z.
-    const Matrix4x4 cameraToWorld = Matrix4x4::TRS(pose.position, pose.rotation, Vector3::one());
+    const Transform* t = gameObject()->transform();
+    const Matrix4x4 cameraToWorld = Matrix4x4::TRS(t->position(), t->rotation(), Vector3::one());
     return Matrix4x4::Scale({1, 1, -1}) * cameraToWorld.inverse();
 }
 

@@ -1,7 +1,7 @@
 // Camera: a view of the scene that the pipeline renders each frame, into the screen or a render texture.
 //
-// Its own matrices are in the GL form: worldToCameraMatrix looks along −z (the camera's local +z is its
-// forward, mirrored), projectionMatrix maps view space to clip space −1..1. The device form of the
+// It stands where its object's transform puts it. Its own matrices are in the GL form:
+// worldToCameraMatrix looks along −z (the camera's local +z is its forward, mirrored), projectionMatrix maps view space to clip space −1..1. The device form of the
 // projection comes from GraphicsDevice. Enabled cameras are rendered in ascending depth, cameras of equal
 // depth in the order they were enabled.
 #pragma once
@@ -12,28 +12,29 @@
 #include <vector>
 
 #include "engine/component.h"
+#include "engine/component_fields.h"
 #include "engine/graphics/texture.h"
-#include "engine/graphics/world_pose.h"
 #include "engine/math/color.h"
 #include "engine/math/matrix4x4.h"
 #include "engine/math/rect.h"
 
 namespace engine {
 
-enum class CameraClearFlags { Skybox, SolidColor, Depth, Nothing };
+enum class CameraClearFlags { Skybox = 1, SolidColor = 2, Depth = 3, Nothing = 4 };
 const char* CameraClearFlagsName(CameraClearFlags flags);
 
 class Camera : public Component {
   public:
     void OnEnable() override;
     void OnDisable() override;
+    // Scene fields: fieldOfView, nearClipPlane, farClipPlane, orthographic, orthographicSize, depth,
+    // cullingMask, clearFlags (1..4), backgroundColor.
+    void ReadFields(const ComponentFields& fields) override;
 
     // Enabled cameras on active objects, in the order they were enabled.
     static const std::vector<Camera*>& allCameras();
     // The first enabled camera, or null.
     static Camera* main();
-
-    WorldPose pose;
 
     bool orthographic = false;
     float fieldOfView = 60.0f;  // vertical, degrees
@@ -41,7 +42,7 @@ class Camera : public Component {
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000.0f;
     float depth = 0.0f;
-    std::uint32_t cullingMask = 0xFFFFFFFFu;
+    std::uint32_t cullingMask = 0xFFFFFFFFu;  // a LayerMask value
     CameraClearFlags clearFlags = CameraClearFlags::Skybox;
     Color backgroundColor{0.19f, 0.3f, 0.47f, 0.0f};
 
@@ -63,6 +64,7 @@ class Camera : public Component {
     int targetWidth() const;
     int targetHeight() const;
 
+    Vector3 position() const;
     Matrix4x4 worldToCameraMatrix() const;
     Matrix4x4 cameraToWorldMatrix() const { return worldToCameraMatrix().inverse(); }
     // The camera's own projection: set explicitly, or built from its settings.

@@ -25,8 +25,9 @@ struct CullingResults {
     std::vector<VisibleRenderer> visibleRenderers;
 };
 
-// The enabled renderers with a mesh whose layer is in the camera's culling mask and whose world box is
-// inside or straddles the camera's frustum (its own view and projection). Results reuse out's storage.
+// The enabled renderers with a mesh whose layer is in the camera's culling mask and whose world box (as
+// of the frame's MeshRenderer::UpdateAll) is inside or straddles the camera's frustum (its own view and
+// projection). Results reuse out's storage.
 void Cull(const Camera& camera, CullingResults& out);
 
 }  // namespace engine

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "engine/game_object.h"
+#include "engine/transform.h"
+
 namespace engine {
 namespace {
 std::vector<MeshRenderer*>& Registry() {
@@ -44,9 +47,12 @@ std::shared_ptr<Material> MeshRenderer::material() {
     return m.empty() ? nullptr : m.front();
 }
 
-void MeshRenderer::SetLayer(int layer) {
-    if (layer < 0 || layer >= kLayerCount) throw std::out_of_range("layer must be 0..31");
-    layer_ = layer;
+int MeshRenderer::layer() const {
+    return gameObject()->layer();
+}
+
+void MeshRenderer::UpdateAll() {
+    for (MeshRenderer* r : Registry()) r->UpdateCached();
 }
 
 int MeshRenderer::RenderQueueOf(int subMesh) const {
@@ -69,11 +75,18 @@ Bounds TransformBounds(const Matrix4x4& m, const Bounds& local) {
     return b;
 }
 
-void MeshRenderer::Recompute() const {
-    matrix_ = pose_.localToWorldMatrix();
-    bounds_ = mesh_ ? TransformBounds(matrix_, mesh_->bounds()) : Bounds(pose_.position, Vector3::zero());
-    meshVersion_ = mesh_ ? mesh_->version() : 0;
-    cacheValid_ = true;
+Matrix4x4 MeshRenderer::localToWorldMatrix() const {
+    return gameObject()->transform()->localToWorldMatrix();
+}
+
+Bounds MeshRenderer::bounds() const {
+    const Matrix4x4 m = localToWorldMatrix();
+    return mesh_ ? TransformBounds(m, mesh_->bounds()) : Bounds(m.GetPosition(), Vector3::zero());
+}
+
+void MeshRenderer::UpdateCached() {
+    matrix_ = localToWorldMatrix();
+    bounds_ = mesh_ ? TransformBounds(matrix_, mesh_->bounds()) : Bounds(matrix_.GetPosition(), Vector3::zero());
 }
 
 }  // namespace engine

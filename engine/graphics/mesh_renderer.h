@@ -1,7 +1,9 @@
-// MeshRenderer: draws a mesh with one material per sub-mesh, on a layer, wherever its pose puts it.
+// MeshRenderer: draws a mesh with one material per sub-mesh, where its object's transform puts it, on
+// its object's layer.
 //
 // Enabled renderers on active objects form the registry that cameras cull, in the order they were
-// enabled. The shared materials are the assets; materials() hands out the renderer's own instances
+// enabled. The pipeline refreshes every renderer's world matrix and box once per frame (UpdateAll), and
+// culling reads those, so many cameras cost one walk of the transforms. The shared materials are the assets; materials() hands out the renderer's own instances
 // (made on first access), so a change reaches no other renderer.
 #pragma once
 
@@ -12,31 +14,21 @@
 #include "engine/component.h"
 #include "engine/graphics/material.h"
 #include "engine/graphics/mesh.h"
-#include "engine/graphics/world_pose.h"
 #include "engine/math/bounds.h"
 
 namespace engine {
 
 class MeshRenderer : public Component {
   public:
-    static constexpr int kLayerCount = 32;
-
     void OnEnable() override;
     void OnDisable() override;
 
     static const std::vector<MeshRenderer*>& allRenderers();
-
-    const WorldPose& pose() const { return pose_; }
-    void SetPose(const WorldPose& pose) {
-        pose_ = pose;
-        cacheValid_ = false;
-    }
+    // Refreshes the world matrix and box of every registered renderer.
+    static void UpdateAll();
 
     const std::shared_ptr<Mesh>& mesh() const { return mesh_; }
-    void SetMesh(std::shared_ptr<Mesh> mesh) {
-        mesh_ = std::move(mesh);
-        cacheValid_ = false;
-    }
+    void SetMesh(std::shared_ptr<Mesh> mesh) { mesh_ = std::move(mesh); }
 
     const std::vector<std::shared_ptr<Material>>& sharedMaterials() const { return shared_; }
     void SetSharedMaterials(std::vector<std::shared_ptr<Material>> materials);
@@ -46,9 +38,8 @@ class MeshRenderer : public Component {
     const std::vector<std::shared_ptr<Material>>& materials();
     std::shared_ptr<Material> material();
 
-    // 0..31; throws std::out_of_range otherwise.
-    int layer() const { return layer_; }
-    void SetLayer(int layer);
+    // The object's layer.
+    int layer() const;
     std::uint32_t renderingLayerMask = 1;
 
     // Per-renderer values over its materials'.
@@ -58,33 +49,22 @@ class MeshRenderer : public Component {
 
     // The render queue of a sub-mesh's material (-1 without one).
     int RenderQueueOf(int subMesh) const;
-    const Matrix4x4& localToWorldMatrix() const {
-        Refresh();
-        return matrix_;
-    }
-    // The world-space box around the mesh's bounds as posed; empty at the position without a mesh.
-    const Bounds& bounds() const {
-        Refresh();
-        return bounds_;
-    }
+    Matrix4x4 localToWorldMatrix() const;
+    // The world-space box around the mesh's bounds as the transform places it now; empty at the object's
+    // position without a mesh.
+    Bounds bounds() const;
+    // As of the last refresh (UpdateAll or UpdateCached).
+    const Matrix4x4& cachedLocalToWorld() const { return matrix_; }
+    const Bounds& cachedBounds() const { return bounds_; }
+    void UpdateCached();
 
   private:
-    // The matrix and the box are kept until the pose, the mesh or the mesh's geometry changes.
-    void Refresh() const {
-        if (!cacheValid_ || (mesh_ && mesh_->version() != meshVersion_)) Recompute();
-    }
-    void Recompute() const;
-
-    WorldPose pose_;
-    mutable Matrix4x4 matrix_ = Matrix4x4::identity();
-    mutable Bounds bounds_;
-    mutable bool cacheValid_ = false;
-    mutable std::uint64_t meshVersion_ = 0;
+    Matrix4x4 matrix_ = Matrix4x4::identity();
+    Bounds bounds_;
     std::shared_ptr<Mesh> mesh_;
     std::vector<std::shared_ptr<Material>> shared_;
     std::vector<std::shared_ptr<Material>> instances_;
     MaterialPropertyBlock block_;
-    int layer_ = 0;
 };
 
 // The world box around a local box moved by an affine matrix.

@@ -305,7 +305,7 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& cullingResults
         const auto& mesh = c.renderer->mesh();
         Append(record::Draw{c.renderer->gameObject() ? c.renderer->gameObject()->name() : std::string(), mesh->name(),
                             mesh->drawData(), c.subMesh, material, material->properties().Snapshot(), pass, c.queue,
-                            c.renderer->localToWorldMatrix(), BlockOrNull(c.renderer->propertyBlock()), globals,
+                            c.renderer->cachedLocalToWorld(), BlockOrNull(c.renderer->propertyBlock()), globals,
                             state});
         ++drawn;
     }

@@ -5,6 +5,7 @@
 #include "engine/graphics/camera.h"
 #include "engine/graphics/culling.h"
 #include "engine/graphics/graphics_device.h"
+#include "engine/graphics/mesh_renderer.h"
 
 namespace engine {
 namespace {
@@ -51,6 +52,7 @@ void RenderPipeline::Render() {
         if (c->isActiveAndEnabled()) s.cameras.push_back(c);
     }
     std::stable_sort(s.cameras.begin(), s.cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    if (!s.cameras.empty()) MeshRenderer::UpdateAll();
     // Camera records keep their storage from frame to frame.
     s.record.cameras.resize(s.cameras.size());
     ScriptableRenderer& r = renderer();

@@ -17,8 +17,8 @@ void ExpectNear(Vector3 a, Vector3 b) {
 
 TEST_F(RenderTest, CameraViewLooksAlongMinusZOfItsFrame) {
     Camera* camera = MakeCamera("Main");
-    camera->pose.position = {0, 5, 0};
-    camera->pose.rotation = Quaternion::Euler(0, 90, 0);  // forward is +x
+    camera->gameObject()->transform()->SetPosition({0, 5, 0});
+    camera->gameObject()->transform()->SetRotation(Quaternion::Euler(0, 90, 0));  // forward is +x
     const Matrix4x4 view = camera->worldToCameraMatrix();
     ExpectNear(view.MultiplyPoint3x4({10, 5, 0}), {0, 0, -10});
     ExpectNear(view.MultiplyPoint3x4({0, 6, 0}), {0, 1, 0});
@@ -97,12 +97,18 @@ TEST_F(RenderTest, RendererQueueMaterialsAndWorldBounds) {
     EXPECT_EQ(shared->GetFloat("_X"), 0.0f);
     EXPECT_EQ(b->sharedMaterial(), shared);
 
-    a->SetPose({{1, 2, 3}, Quaternion::Euler(0, 45, 0), {2, 1, 1}});
+    Transform* t = a->gameObject()->transform();
+    t->SetPosition({1, 2, 3});
+    t->SetRotation(Quaternion::Euler(0, 45, 0));
+    t->SetLocalScale({2, 1, 1});
     const Bounds box = a->bounds();
     ExpectNear(box.center, {1, 2, 3});
     // A 2 x 1 x 1 box turned 45 degrees about y reaches (1 + 0.5) × cos 45° from its centre along x and z.
     ExpectNear(box.extents, {1.5f * std::sqrt(0.5f), 0.5f, 1.5f * std::sqrt(0.5f)});
-    EXPECT_THROW(a->SetLayer(32), std::out_of_range);
+    // A child follows its parent.
+    MeshRenderer* child = MakeRenderer("Child", {0, 0, 0}, shared);
+    child->gameObject()->transform()->SetParent(t, false);
+    ExpectNear(child->bounds().center, {1, 2, 3});
 }
 
 TEST_F(RenderTest, CullingKeepsWhatTheFrustumSeesOnTheCameraLayers) {
@@ -134,7 +140,7 @@ TEST_F(RenderTest, CullingKeepsWhatTheFrustumSeesOnTheCameraLayers) {
     meshless->SetMesh(nullptr);
 
     CullingResults results;
-    Cull(*camera, results);
+    CullNow(*camera, results);
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const bool found = std::any_of(results.visibleRenderers.begin(), results.visibleRenderers.end(),
                                        [&](const VisibleRenderer& v) { return v.renderer == renderers[i]; });
@@ -142,8 +148,10 @@ TEST_F(RenderTest, CullingKeepsWhatTheFrustumSeesOnTheCameraLayers) {
     }
     EXPECT_EQ(results.visibleRenderers.size(), 3u);
     // Moving a renderer moves its box: the culling sees the new pose.
-    renderers[1]->SetPose({{0, 0, 20}, Quaternion::identity(), Vector3::one()});
+    renderers[1]->gameObject()->transform()->SetPosition({0, 0, 20});
     Cull(*camera, results);
+    EXPECT_EQ(results.visibleRenderers.size(), 3u) << "boxes are refreshed once a frame";
+    CullNow(*camera, results);
     EXPECT_EQ(results.visibleRenderers.size(), 4u);
 }
 

@@ -149,7 +149,7 @@ TEST_F(FrameRecordTest, TheTextFormHasOneRecordALine) {
     Camera* camera = MakeCamera("Main");
     camera->clearFlags = CameraClearFlags::SolidColor;
     camera->backgroundColor = Color(0, 0, 0, 1);
-    camera->pose.position = {0, 0, -5};
+    camera->gameObject()->transform()->SetPosition({0, 0, -5});
     auto material = MakeMaterial("Red", MakeShader("Test/Red"));
     material->SetColor("_Color", Color(1, 0, 0, 1));
     MakeRenderer("Box", {0, 0, 0}, material);

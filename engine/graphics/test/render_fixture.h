@@ -7,6 +7,7 @@
 
 #include "engine/game_object.h"
 #include "engine/graphics/camera.h"
+#include "engine/graphics/culling.h"
 #include "engine/graphics/graphics_device.h"
 #include "engine/graphics/material.h"
 #include "engine/graphics/mesh.h"
@@ -15,6 +16,7 @@
 #include "engine/graphics/shader.h"
 #include "engine/screen.h"
 #include "engine/test/engine_fixture.h"
+#include "engine/transform.h"
 
 namespace rendertest {
 
@@ -78,9 +80,15 @@ class RenderTest : public enginetest::EngineTest {
         MeshRenderer* r = GameObject::Create(name)->AddComponent<MeshRenderer>();
         r->SetMesh(Cube());
         r->SetSharedMaterial(std::move(material));
-        r->SetPose({position, Quaternion::identity(), Vector3::one()});
-        r->SetLayer(layer);
+        r->gameObject()->transform()->SetPosition(position);
+        r->gameObject()->SetLayer(layer);
         return r;
+    }
+
+    // Culls as the pipeline does, after the frame's refresh of the renderers' boxes.
+    static void CullNow(const Camera& camera, CullingResults& results) {
+        MeshRenderer::UpdateAll();
+        Cull(camera, results);
     }
 
     template <class R>

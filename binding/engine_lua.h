@@ -1,0 +1,17 @@
+// Registers the engine's classes for the scripts, as globals: Vector2, Vector3, Vector4, Quaternion,
+// Color (math_values.h), Component, GameObject, Transform and Camera.
+#pragma once
+
+#include <lua.hpp>
+
+namespace binding {
+
+void RegisterEngineWrappers(lua_State* L);
+
+// One per file, called by RegisterEngineWrappers (in this order: a class's base comes first).
+void RegisterMathWrappers(lua_State* L);
+void RegisterGameObjectWrappers(lua_State* L);
+void RegisterTransformWrappers(lua_State* L);
+void RegisterCameraWrappers(lua_State* L);
+
+}  // namespace binding
