@@ -46,8 +46,9 @@ engine::gles::ReplayFrame CurrentFrame(engine::gles::FrameTranslator& translator
     engine::gles::ReplayFrame frame = translator.Translate(engine::RenderPipeline::lastFrame(),
                                                            engine::Screen::width(), engine::Screen::height());
     frame.frame = engine::Time::frameCount();
-    frame.commands.insert(frame.commands.begin(), {engine::gles::replay::SetTarget{engine::gles::TargetRef::Screen()},
-                                                   engine::gles::replay::Clear{}});
+    frame.commands.insert(
+        frame.commands.begin(),
+        {engine::gles::replay::SetTarget{engine::gles::TargetRef::Screen()}, engine::gles::replay::Clear{}});
     return frame;
 }
 
@@ -108,8 +109,7 @@ int main(int argc, char** argv) {
             engine::Debug::LogError("--start-state ProcInit: no game manager is registered");
     }
     engine::gles::FrameTranslator translator;
-    if (presenter)
-        engine::RenderHooks::AddRender([&] { presenter->Present(CurrentFrame(translator)); });
+    if (presenter) engine::RenderHooks::AddRender([&] { presenter->Present(CurrentFrame(translator)); });
     player.Run(options->frames);
     return 0;
 }
