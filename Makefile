@@ -1,7 +1,7 @@
 # make run: build and run the client on the demo data. make test: the whole suite.
 JOBS ?= $(shell nproc)
 
-.PHONY: all bootstrap build run test test-asan test-tsan fuzz-smoke bench clean
+.PHONY: all bootstrap build run screenshot test test-asan test-tsan fuzz-smoke bench clean
 
 all: build
 
@@ -19,6 +19,18 @@ run: build
 	cmake --build --preset default --target demo -j $(JOBS)
 	build/bin/vtool server --port $(DEMO_SERVER_PORT) --lifetime 3600 & server=$$!; sleep 0.3; \
 	build/bin/vandrel $(RUN_ARGS); status=$$?; kill $$server 2>/dev/null; wait $$server; exit $$status
+
+# The demo's start scene replayed on OpenGL ES (Mesa's software rasteriser): frame 30 as a PNG in
+# build/demo/shots/.
+SHOT_FRAMES ?= 30
+
+screenshot: build
+	cmake --build --preset default --target demo -j $(JOBS)
+	rm -rf build/demo/shots
+	build/bin/vtool server --port $(DEMO_SERVER_PORT) --lifetime 3600 & server=$$!; sleep 0.3; \
+	build/bin/vandrel --render gles --screenshot build/demo/shots --screenshot-every $(SHOT_FRAMES) \
+	  --frames $(SHOT_FRAMES) --fps 1000 >build/demo/screenshot.log; status=$$?; \
+	kill $$server 2>/dev/null; wait $$server; ls build/demo/shots; exit $$status
 
 test: build
 	scripts/check-layers
