@@ -1,6 +1,6 @@
 // vandrel: the client. Builds the start scene (the object "GameManager" with Main, kept across scene
-// loads), runs frames until the application quits or the frame limit is reached, and prints every log
-// message to standard output as it happens.
+// loads, and the render scene of the package's demo bundle), runs frames until the application quits
+// or the frame limit is reached, and prints every log message to standard output as it happens.
 #include "frame/main.h"
 
 #include <csignal>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/demo_scene.h"
 #include "app/options.h"
 #include "core/app_facade.h"
 #include "core/u_log.h"
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
     engine::DontDestroyOnLoad(gameManager);
     gameManager->AddComponent<frame::Main>();
     gameManager->AddComponent<core::ULog>();
+    app::BuildDemoScene(package);
     if (options->startProcInit) {
         if (auto* game = core::AppFacade::Instance()->gameManager())
             game->ChangeState(std::make_shared<frame::ProcInit>());
