@@ -128,6 +128,11 @@ TEST_F(LuaWrappersTest, WrongArgumentsGiveTheArgumentErrors) {
         {"jobs.OnJobCancel(events, 1)",
          "s:1: bad argument #1 to 'OnJobCancel' (LuaFramework.ThreadManager expected, got "
          "LuaFramework.EventManager)"},
+        // A nil object is refused (it used to be called as a null object).
+        {"jobs.OnJobCancel(nil, 1)",
+         "s:1: bad argument #1 to 'OnJobCancel' (LuaFramework.ThreadManager expected, got nil)"},
+        {"LuaFramework.ThreadJob.New(1).Cancel()",
+         "s:1: bad argument #1 to 'Cancel' (LuaFramework.ThreadJob expected, got no value)"},
         {"LuaFramework.ThreadJob.New({})", "s:1: bad argument #1 to 'New' (number expected, got table)"},
         {"LuaFramework.ThreadJob.New(2^40)",
          "s:1: bad argument #1 to 'New' (integer in range expected, got number)"},
