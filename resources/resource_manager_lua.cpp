@@ -3,9 +3,12 @@
 // for any asset; a text encoding by "utf-8" (also nil), "unicode" or "ascii".
 #include "resources/resource_manager_lua.h"
 
+#include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 
+#include "binding/lua_ref.h"
 #include "binding/lua_registrar.h"
 #include "binding/lua_stack.h"
 #include "core/base.h"
@@ -14,7 +17,10 @@
 #include "resources/asset_manager.h"
 #include "resources/bundle_manager.h"
 #include "resources/load_manager.h"
+#include "resources/main_thread_progress.h"
 #include "resources/resource_manager.h"
+#include "resources/lua_unzip_helper.h"
+#include "resources/vfs/container_maintenance.h"
 #include "resources/vfs/vfs_load_manager.h"
 #include "resources/vfs/virtual_file_system.h"
 
@@ -464,6 +470,43 @@ int VFSPath(lua_State* L) {
     Push(L, VFS(L)->fileSystemPath());
     return 1;
 }
+int VFSDefragmentation(lua_State* L) {
+    Defragmentation(*VFS(L));
+    return 0;
+}
+// The chunk paths come back as the result (the list the caller would have filled).
+int VFSSplitToChunks(lua_State* L) {
+    const auto paths = SplitVFSToChunks(Str(L, 1), Str(L, 2));
+    lua_createtable(L, static_cast<int>(paths.size()), 0);
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        Push(L, paths[i]);
+        lua_rawseti(L, -2, static_cast<int>(i + 1));
+    }
+    return 1;
+}
+int VFSCombineFromChunks(lua_State* L) {
+    CombineFromChunks(*Check<ContainerFileStream*>(L, 1), Str(L, 2));
+    return 0;
+}
+// The patch package is a Lua string of the archive's bytes. The script's progress function runs on the
+// main thread, when the job's events are handed over, never on the job's thread.
+int VFSStartPatchJob(lua_State* L) {
+    auto content = std::make_shared<std::istringstream>(Str(L, 1));
+    const std::string vfsPath = Str(L, 2);
+    std::function<void(float)> progress;
+    if (binding::LuaFunction fn = Check<binding::LuaFunction>(L, 3))
+        progress = OnMainThread([fn](float value) { fn.Call(value); });
+    Push(L, StartPatchJob(ApplicationThreadManager(), std::move(content), vfsPath, std::move(progress)));
+    return 1;
+}
+int NewContainerStream(lua_State* L) {
+    Push(L, std::make_shared<ContainerFileStream>(Str(L, 1)));
+    return 1;
+}
+int CloseContainerStream(lua_State* L) {
+    Check<ContainerFileStream*>(L, 1)->Close();
+    return 0;
+}
 int VFSNothing(lua_State*) {
     return 0;
 }
@@ -677,6 +720,15 @@ void RegisterContainers(binding::Registrar& r) {
     r.RegFunction("Replace", VFSNothing);
     r.RegFunction("Delete", VFSNothing);
     r.RegFunction("GetAllUnoccupiedEntries", VFSUnoccupied);
+    r.RegFunction("Defragmentation", VFSDefragmentation);
+    r.RegFunction("SplitVFSToChunks", VFSSplitToChunks);
+    r.RegFunction("CombineFromChunks", VFSCombineFromChunks);
+    r.RegFunction("StartPatchJob", VFSStartPatchJob);
+    r.EndClass();
+    // The open container file that CombineFromChunks writes into.
+    r.BeginClass<ContainerFileStream>("ContainerFileStream");
+    r.RegFunction("New", NewContainerStream);
+    r.RegFunction("Close", CloseContainerStream);
     r.EndClass();
 }
 
