@@ -1,6 +1,6 @@
 // vandrel: the client. Builds the start scene (the object "GameManager" with Main, kept across scene
-// loads), runs frames until the application quits or the frame limit is reached, and prints every log
-// message to standard output as it happens.
+// loads, and the render scene of the package's demo bundle), runs frames until the application quits
+// or the frame limit is reached, and prints every log message to standard output as it happens.
 #include "frame/main.h"
 
 #include <csignal>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/demo_scene.h"
 #include "app/options.h"
 #include "core/app_facade.h"
 #include "core/u_log.h"
@@ -35,6 +36,20 @@ void PrintLog(const std::string& message, const std::string& stackTrace, engine:
     if (!stackTrace.empty()) std::printf("%s\n", stackTrace.c_str());
     std::fflush(stdout);
 }
+
+// The start-up component of a run with --start-state ProcInit: its start-up ends by entering the
+// start-up game state itself, in place of the loading module's update flow, so the state is entered
+// once. Everything before that step is Main's.
+class MainEnteringProcInit : public frame::Main {
+  protected:
+    void StartUp() override {
+        core::AppFacade::isShuttingDown = false;
+        if (auto* game = core::AppFacade::Instance()->gameManager())
+            game->ChangeState(std::make_shared<frame::ProcInit>());
+        else
+            engine::Debug::LogError("--start-state ProcInit: no game manager is registered");
+    }
+};
 
 extern "C" void OnSignal(int) {
     engine::Application::Quit();
@@ -100,14 +115,12 @@ int main(int argc, char** argv) {
     engine::Player player;
     auto* gameManager = engine::GameObject::Create("GameManager");
     engine::DontDestroyOnLoad(gameManager);
-    gameManager->AddComponent<frame::Main>();
+    if (options->startProcInit)
+        gameManager->AddComponent<MainEnteringProcInit>();
+    else
+        gameManager->AddComponent<frame::Main>();
     gameManager->AddComponent<core::ULog>();
-    if (options->startProcInit) {
-        if (auto* game = core::AppFacade::Instance()->gameManager())
-            game->ChangeState(std::make_shared<frame::ProcInit>());
-        else
-            engine::Debug::LogError("--start-state ProcInit: no game manager is registered");
-    }
+    app::BuildDemoScene(package);
     engine::gles::FrameTranslator translator;
     if (presenter) engine::RenderHooks::AddRender([&] { presenter->Present(CurrentFrame(translator)); });
     player.Run(options->frames);

@@ -1,6 +1,7 @@
 #include "engine/graphics/frame_record.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "engine/graphics/shader_ids.h"
@@ -8,9 +9,12 @@
 namespace engine {
 namespace {
 
+// Six significant digits, and rounding noise near zero as 0, so golden text does not depend on how a
+// build ordered its float operations.
 std::string F(float v) {
+    if (std::fabs(v) < 5e-6f) v = 0;
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.7g", static_cast<double>(v));
+    std::snprintf(buffer, sizeof buffer, "%.6g", static_cast<double>(v));
     std::string s = buffer;
     return s == "-0" ? "0" : s;
 }

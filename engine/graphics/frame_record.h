@@ -168,7 +168,7 @@ struct FrameRecord {
     std::vector<CameraRecord> cameras;
     std::vector<PoolIssue> issues;
 
-    // One record a line; property maps by name, floats with up to seven significant digits.
+    // One record a line; property maps by name, floats with six significant digits.
     std::string ToText() const;
     void Clear() {
         cameras.clear();
