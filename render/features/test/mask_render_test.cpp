@@ -222,5 +222,14 @@ TEST_F(MaskRenderTest, SettingsComeFromTheRendererData) {
     EXPECT_EQ(FeatureAt<MaskRender>(0)->settings.renderPassEvent, RenderPassEvent::BeforeRenderingOpaques);
 }
 
+TEST_F(MaskRenderTest, CreatingAgainLetsTheOldQuadGo) {
+    UseMasks();
+    auto* mask = FeatureAt<MaskRender>(0);
+    std::weak_ptr<Mesh> old = mask->pass()->maskMesh;
+    mask->Create();
+    EXPECT_TRUE(old.expired());
+    EXPECT_TRUE(mask->pass()->maskMesh);
+}
+
 }  // namespace
 }  // namespace render::testing
