@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 #include "engine/game_object.h"
@@ -76,6 +77,28 @@ std::shared_ptr<const PropertyMap> BlockOrNull(const MaterialPropertyBlock& bloc
 }
 
 }  // namespace
+
+// A stable sort by key: least significant digit first, 11 bits a pass, passes whose digit all keys
+// share skipped (the queue half of the key is mostly one value).
+void ScriptableRenderContext::RadixSort(std::vector<Keyed>& keys, std::vector<Keyed>& scratch) {
+    constexpr int kBits = 11;
+    constexpr std::size_t kBuckets = std::size_t{1} << kBits;
+    scratch.resize(keys.size());
+    std::vector<std::uint32_t> counts(kBuckets);
+    for (int shift = 0; shift < 64; shift += kBits) {
+        std::fill(counts.begin(), counts.end(), 0);
+        for (const auto& k : keys) ++counts[(k.key >> shift) & (kBuckets - 1)];
+        if (counts[(keys.front().key >> shift) & (kBuckets - 1)] == keys.size()) continue;
+        std::uint32_t sum = 0;
+        for (auto& c : counts) {
+            const std::uint32_t n = c;
+            c = sum;
+            sum += n;
+        }
+        for (const auto& k : keys) scratch[counts[(k.key >> shift) & (kBuckets - 1)]++] = k;
+        keys.swap(scratch);
+    }
+}
 
 TargetRef ScriptableRenderContext::SlotRef(int slot, int nameId) const {
     const auto& s = pool_.slot(slot);
@@ -247,11 +270,13 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& cullingResults
                                             const FilteringSettings& filteringSettings,
                                             const RenderStateBlock* stateBlock) {
     candidates_.clear();
+    keys_.clear();
     const auto& range = filteringSettings.renderQueueRange;
-    std::size_t order = 0;
+    const SortingCriteria sorting = drawingSettings.sorting;
+    bool sorted = true;
     for (const VisibleRenderer& v : cullingResults.visibleRenderers) {
+        if ((filteringSettings.layerMask & v.layerBit) == 0) continue;
         MeshRenderer* r = v.renderer;
-        if ((filteringSettings.layerMask & (1u << r->layer())) == 0) continue;
         if ((filteringSettings.renderingLayerMask & r->renderingLayerMask) == 0) continue;
         const auto& materials = r->sharedMaterials();
         const int subMeshes = std::min(r->mesh()->subMeshCount(), static_cast<int>(materials.size()));
@@ -260,29 +285,20 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& cullingResults
             if (!m) continue;
             const int queue = m->renderQueue();
             if (queue < range.lowerBound || queue > range.upperBound) continue;
-            candidates_.push_back({r, s, queue, v.sqrDistance, order++});
+            // Distances are non-negative floats, whose bits order as the values do.
+            float d = v.sqrDistance;
+            if (sorting == SortingCriteria::QuantizedFrontToBack) d = std::floor(std::sqrt(d));
+            std::uint32_t bits;
+            std::memcpy(&bits, &d, sizeof bits);
+            if (sorting == SortingCriteria::CommonTransparent) bits = ~bits;
+            if (sorting == SortingCriteria::None) bits = 0;
+            const std::uint64_t key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(queue)) << 32) | bits;
+            if (!keys_.empty() && key < keys_.back().key) sorted = false;
+            keys_.push_back({key, static_cast<std::uint32_t>(candidates_.size())});
+            candidates_.push_back({r, s, queue});
         }
     }
-    switch (drawingSettings.sorting) {
-        case SortingCriteria::None:
-            break;
-        case SortingCriteria::QuantizedFrontToBack:
-            std::stable_sort(candidates_.begin(), candidates_.end(), [](const Candidate& a, const Candidate& b) {
-                if (a.queue != b.queue) return a.queue < b.queue;
-                return std::floor(std::sqrt(a.sqrDistance)) < std::floor(std::sqrt(b.sqrDistance));
-            });
-            break;
-        case SortingCriteria::CommonOpaque:
-            std::stable_sort(candidates_.begin(), candidates_.end(), [](const Candidate& a, const Candidate& b) {
-                return a.queue != b.queue ? a.queue < b.queue : a.sqrDistance < b.sqrDistance;
-            });
-            break;
-        case SortingCriteria::CommonTransparent:
-            std::stable_sort(candidates_.begin(), candidates_.end(), [](const Candidate& a, const Candidate& b) {
-                return a.queue != b.queue ? a.queue < b.queue : a.sqrDistance > b.sqrDistance;
-            });
-            break;
-    }
+    if (!sorted) RadixSort(keys_, scratch_);
 
     const RenderStateBlock state = stateBlock ? *stateBlock : RenderStateBlock{};
     const std::size_t header = record_.records.size();
@@ -293,13 +309,20 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& cullingResults
     Append(std::move(head));
     const auto globals = Shader::globals().Snapshot();
     int drawn = 0;
-    for (const Candidate& c : candidates_) {
+    // Renderers of one shader follow each other; its pass is looked up once for the run.
+    const Shader* lastShader = nullptr;
+    int pass = -1;
+    for (const Keyed& k : keys_) {
+        const Candidate& c = candidates_[k.index];
         const auto& material = c.renderer->sharedMaterials()[static_cast<std::size_t>(c.subMesh)];
-        const Shader& shader = *material->shader();
-        int pass = -1;
-        for (const auto& tag : drawingSettings.shaderTags) {
-            pass = shader.FindPassByTag(tag);
-            if (pass >= 0) break;
+        const Shader* shader = material->shader().get();
+        if (shader != lastShader) {
+            lastShader = shader;
+            pass = -1;
+            for (const auto& tag : drawingSettings.shaderTags) {
+                pass = shader->FindPassByTag(tag);
+                if (pass >= 0) break;
+            }
         }
         if (pass < 0) continue;
         const auto& mesh = c.renderer->mesh();

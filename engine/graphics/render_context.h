@@ -104,7 +104,10 @@ class ScriptableRenderContext {
     void Submit() {}
 
     // Appends a record of the pipeline's own (pass starts, camera and pass target binds and clears).
-    void Append(Record record) { record_.records.push_back(std::move(record)); }
+    template <class R>
+    void Append(R&& record) {
+        record_.records.emplace_back(std::forward<R>(record));
+    }
     // The target that an identifier names right now.
     TargetRef Resolve(const RenderTargetIdentifier& id) const;
     const TargetRef& cameraTarget() const { return cameraTarget_; }
@@ -143,10 +146,17 @@ class ScriptableRenderContext {
         MeshRenderer* renderer;
         int subMesh;
         int queue;
-        float sqrDistance;
-        std::size_t order;
     };
+    // The sort key of a candidate: queue, then the distance as the sorting asks; a stable sort of the
+    // keys keeps the visible list's order among equals.
+    struct Keyed {
+        std::uint64_t key;
+        std::uint32_t index;
+    };
+    static void RadixSort(std::vector<Keyed>& keys, std::vector<Keyed>& scratch);
     std::vector<Candidate> candidates_;
+    std::vector<Keyed> keys_;
+    std::vector<Keyed> scratch_;
 };
 
 }  // namespace engine
