@@ -269,22 +269,40 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& cullingResults
                                             const DrawingSettings& drawingSettings,
                                             const FilteringSettings& filteringSettings,
                                             const RenderStateBlock* stateBlock) {
-    candidates_.clear();
+    // The draws are made while walking the visible list, whose renderers lie close in memory, and moved
+    // into the record in sorted order afterwards.
+    draws_.clear();
     keys_.clear();
     const auto& range = filteringSettings.renderQueueRange;
     const SortingCriteria sorting = drawingSettings.sorting;
+    const RenderStateBlock state = stateBlock ? *stateBlock : RenderStateBlock{};
+    const auto globals = Shader::globals().Snapshot();
+    // Renderers of one shader follow each other; its pass is looked up once for the run.
+    const Shader* lastShader = nullptr;
+    int pass = -1;
     bool sorted = true;
     for (const VisibleRenderer& v : cullingResults.visibleRenderers) {
         if ((filteringSettings.layerMask & v.layerBit) == 0) continue;
         MeshRenderer* r = v.renderer;
         if ((filteringSettings.renderingLayerMask & r->renderingLayerMask) == 0) continue;
         const auto& materials = r->sharedMaterials();
-        const int subMeshes = std::min(r->mesh()->subMeshCount(), static_cast<int>(materials.size()));
+        const auto& mesh = r->mesh();
+        const int subMeshes = std::min(mesh->subMeshCount(), static_cast<int>(materials.size()));
         for (int s = 0; s < subMeshes; ++s) {
-            const Material* m = materials[static_cast<std::size_t>(s)].get();
-            if (!m) continue;
-            const int queue = m->renderQueue();
+            const auto& material = materials[static_cast<std::size_t>(s)];
+            if (!material) continue;
+            const int queue = material->renderQueue();
             if (queue < range.lowerBound || queue > range.upperBound) continue;
+            const Shader* shader = material->shader().get();
+            if (shader != lastShader) {
+                lastShader = shader;
+                pass = -1;
+                for (const auto& tag : drawingSettings.shaderTags) {
+                    pass = shader->FindPassByTag(tag);
+                    if (pass >= 0) break;
+                }
+            }
+            if (pass < 0) continue;
             // Distances are non-negative floats, whose bits order as the values do.
             float d = v.sqrDistance;
             if (sorting == SortingCriteria::QuantizedFrontToBack) d = std::floor(std::sqrt(d));
@@ -294,45 +312,22 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& cullingResults
             if (sorting == SortingCriteria::None) bits = 0;
             const std::uint64_t key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(queue)) << 32) | bits;
             if (!keys_.empty() && key < keys_.back().key) sorted = false;
-            keys_.push_back({key, static_cast<std::uint32_t>(candidates_.size())});
-            candidates_.push_back({r, s, queue});
+            keys_.push_back({key, static_cast<std::uint32_t>(draws_.size())});
+            draws_.push_back(record::Draw{r->gameObject() ? r->gameObject()->name() : std::string(), mesh->name(),
+                                          mesh->drawData(), s, material, material->properties().Snapshot(), pass,
+                                          queue, r->cachedLocalToWorld(), BlockOrNull(r->propertyBlock()), globals,
+                                          state});
         }
     }
     if (!sorted) RadixSort(keys_, scratch_);
 
-    const RenderStateBlock state = stateBlock ? *stateBlock : RenderStateBlock{};
-    const std::size_t header = record_.records.size();
     record::DrawRenderers head{{}, range.lowerBound, range.upperBound, filteringSettings.layerMask,
                                filteringSettings.renderingLayerMask, filteringSettings.excludeMotionVectorObjects,
-                               SortingCriteriaName(drawingSettings.sorting), state, 0};
+                               SortingCriteriaName(drawingSettings.sorting), state, static_cast<int>(draws_.size())};
     for (const auto& tag : drawingSettings.shaderTags) head.tags.push_back(tag.name());
     Append(std::move(head));
-    const auto globals = Shader::globals().Snapshot();
-    int drawn = 0;
-    // Renderers of one shader follow each other; its pass is looked up once for the run.
-    const Shader* lastShader = nullptr;
-    int pass = -1;
-    for (const Keyed& k : keys_) {
-        const Candidate& c = candidates_[k.index];
-        const auto& material = c.renderer->sharedMaterials()[static_cast<std::size_t>(c.subMesh)];
-        const Shader* shader = material->shader().get();
-        if (shader != lastShader) {
-            lastShader = shader;
-            pass = -1;
-            for (const auto& tag : drawingSettings.shaderTags) {
-                pass = shader->FindPassByTag(tag);
-                if (pass >= 0) break;
-            }
-        }
-        if (pass < 0) continue;
-        const auto& mesh = c.renderer->mesh();
-        Append(record::Draw{c.renderer->gameObject() ? c.renderer->gameObject()->name() : std::string(), mesh->name(),
-                            mesh->drawData(), c.subMesh, material, material->properties().Snapshot(), pass, c.queue,
-                            c.renderer->cachedLocalToWorld(), BlockOrNull(c.renderer->propertyBlock()), globals,
-                            state});
-        ++drawn;
-    }
-    std::get<record::DrawRenderers>(record_.records[header]).drawn = drawn;
+    record_.records.reserve(record_.records.size() + draws_.size());
+    for (const Keyed& k : keys_) Append(std::move(draws_[k.index]));
 }
 
 }  // namespace engine

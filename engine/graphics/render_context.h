@@ -142,11 +142,6 @@ class ScriptableRenderContext {
     Matrix4x4 projection_ = Matrix4x4::identity();
     bool invertCulling_ = false;
     // Reused between renderer-list draws.
-    struct Candidate {
-        MeshRenderer* renderer;
-        int subMesh;
-        int queue;
-    };
     // The sort key of a candidate: queue, then the distance as the sorting asks; a stable sort of the
     // keys keeps the visible list's order among equals.
     struct Keyed {
@@ -154,7 +149,7 @@ class ScriptableRenderContext {
         std::uint32_t index;
     };
     static void RadixSort(std::vector<Keyed>& keys, std::vector<Keyed>& scratch);
-    std::vector<Candidate> candidates_;
+    std::vector<record::Draw> draws_;
     std::vector<Keyed> keys_;
     std::vector<Keyed> scratch_;
 };
