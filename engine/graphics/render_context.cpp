@@ -28,20 +28,36 @@ const char* SortingCriteriaName(SortingCriteria sorting) {
 
 int TemporaryTargetPool::Claim(const RenderTextureDescriptor& descriptor, int nameId) {
     const RenderTextureDescriptor d = descriptor.Resolved();
+    int empty = -1;
     for (std::size_t i = 0; i < slots_.size(); ++i) {
-        if (!slots_[i].inUse && slots_[i].descriptor == d) {
-            slots_[i].inUse = true;
+        Slot& slot = slots_[i];
+        if (slot.inUse) continue;
+        if (slot.texture && slot.descriptor == d) {
+            slot.inUse = true;
+            slot.lastUsed = frame_;
             return static_cast<int>(i);
         }
+        if (!slot.texture && empty < 0) empty = static_cast<int>(i);
     }
     // Throws std::invalid_argument for a size or buffer the device cannot make.
     auto texture = std::make_shared<RenderTexture>(d, PropertyName(nameId));
-    slots_.push_back({std::move(texture), d, true});
-    return static_cast<int>(slots_.size() - 1);
+    if (empty < 0) {
+        slots_.emplace_back();
+        empty = static_cast<int>(slots_.size() - 1);
+    }
+    slots_[static_cast<std::size_t>(empty)] = {std::move(texture), d, true, frame_};
+    return empty;
 }
 
 void TemporaryTargetPool::Return(int slot) {
     slots_.at(static_cast<std::size_t>(slot)).inUse = false;
+}
+
+void TemporaryTargetPool::EndFrame() {
+    for (Slot& slot : slots_) {
+        if (!slot.inUse && slot.texture && frame_ - slot.lastUsed > kIdleFrames) slot = Slot{};
+    }
+    ++frame_;
 }
 
 int TemporaryTargetPool::inUseCount() const {

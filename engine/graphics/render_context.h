@@ -64,17 +64,24 @@ struct DrawingSettings {
 };
 
 // The pool of temporary targets: descriptors are matched to free textures, so a target claimed every
-// frame is the same texture every frame.
+// frame is the same texture every frame. A texture no claim has matched for a few frames is dropped and
+// its slot made over to the next descriptor that finds no match, so the pool does not grow with sizes
+// that come and go (a resized window).
 class TemporaryTargetPool {
   public:
+    static constexpr long kIdleFrames = 3;
+
     struct Slot {
-        std::shared_ptr<RenderTexture> texture;
+        std::shared_ptr<RenderTexture> texture;  // null: an empty slot
         RenderTextureDescriptor descriptor;
         bool inUse = false;
+        long lastUsed = 0;
     };
     // The slot index.
     int Claim(const RenderTextureDescriptor& descriptor, int nameId);
     void Return(int slot);
+    // Called once a frame: drops the textures idle for more than kIdleFrames frames.
+    void EndFrame();
     const Slot& slot(int index) const { return slots_.at(static_cast<std::size_t>(index)); }
     int inUseCount() const;
     int size() const { return static_cast<int>(slots_.size()); }
@@ -82,6 +89,7 @@ class TemporaryTargetPool {
 
   private:
     std::vector<Slot> slots_;
+    long frame_ = 0;
 };
 
 class ScriptableRenderContext {
