@@ -5,20 +5,20 @@
 //     SHA-256 directly;
 //   - a wrapper generated from a member pointer beside the hand-written wrapper it replaces, called
 //     straight on a prepared stack (numbers; a text and an optional trailing number); the *Ratio
-//     benchmarks time both in alternating batches and give the ratio as the counter "ratio".
+//     benchmarks time both in alternating batches and report the ratio beside its aim (1.05).
 // Compare the pairs as ratios.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "bench/ratio.h"
 #include "binding/lua_registrar.h"
 #include "binding/lua_state.h"
 #include "core/trusted_digests.h"
@@ -189,31 +189,21 @@ void CallWrapper(benchmark::State& st, lua_CFunction wrapper, PushArgs pushArgs)
     for (auto _ : st) stack.Call(wrapper);
 }
 
-// Both wrappers on the same stack, in alternating batches: counters give the time of each per call and
-// the ratio generated / hand-written, beside the aim.
+// Both wrappers on the same stack, in alternating batches: the generated one measured, the
+// hand-written one its baseline.
 template <class PushArgs>
 void CompareWrappers(benchmark::State& st, lua_CFunction generated, lua_CFunction handWritten,
                      PushArgs pushArgs) {
     constexpr int kBatch = 1000;
     WrapperStack stack(pushArgs);
-    using Clock = std::chrono::steady_clock;
-    Clock::duration gen{}, hand{};
-    for (auto _ : st) {
-        auto t0 = Clock::now();
-        for (int i = 0; i < kBatch; ++i) stack.Call(handWritten);
-        auto t1 = Clock::now();
-        for (int i = 0; i < kBatch; ++i) stack.Call(generated);
-        auto t2 = Clock::now();
-        hand += t1 - t0;
-        gen += t2 - t1;
-    }
-    const double n = static_cast<double>(st.iterations()) * kBatch;
-    const double genNs = std::chrono::duration<double, std::nano>(gen).count() / n;
-    const double handNs = std::chrono::duration<double, std::nano>(hand).count() / n;
-    st.counters["generated_ns"] = genNs;
-    st.counters["hand_written_ns"] = handNs;
-    st.counters["ratio"] = handNs > 0 ? genNs / handNs : 0;
-    st.counters["aim"] = 1.05;
+    bench::RunRatio(
+        st, 1.05, kBatch,
+        [&] {
+            for (int i = 0; i < kBatch; ++i) stack.Call(generated);
+        },
+        [&] {
+            for (int i = 0; i < kBatch; ++i) stack.Call(handWritten);
+        });
 }
 
 constexpr lua_CFunction kGeneratedAdd = &binding::detail::MethodWrap<&Meter::Add, binding::detail::Default>;

@@ -21,11 +21,13 @@
 //   r.Property<&Camera::fieldOfView, &Camera::setFieldOfView>("fieldOfView");
 //   r.Property<&SoundManager::effectVolume>("effectVolume");   // a data member: read and write
 //   r.Property<&SoundManager::BGaudio, nullptr>("BGaudio");    // read-only
-//   r.StaticProperty<&Gauge::limit, &Gauge::setLimit>("limit");
-//   r.Function<&Gauge::Join>("Join");
+//   r.Property<&AudioSource::loop, binding::Default{}, AudioSource>("loop");  // a base's member
+//   r.StaticProperty<&AppConst::configUrl>("configUrl");
+//   r.Function<&LoadManagerUtils::StandardizePath>("StandardizePath");
 //   r.Constructor<ThreadJob, std::int32_t>("New");
 //
-// Hot-update ids, delegates and variadic Lua values need wrappers of their own (RegFunction).
+// Hot-update ids, delegates, untyped Lua values, nil standing for a default, and results with rules of
+// their own need wrappers of their own (RegFunction).
 #pragma once
 
 #include <lua.hpp>

@@ -6,6 +6,7 @@
 #include "core/event_manager_lua.h"
 #include "core/message_struct_lua.h"
 #include "core/thread_manager_lua.h"
+#include "core/u_log_lua.h"
 #include "frame/game_manager_lua.h"
 #include "frame/lua_proc_lua.h"
 #include "frame/sound_manager_lua.h"
@@ -22,6 +23,7 @@ void RegisterScriptWrappers(lua_State* L) {
     binding::RegisterEngineWrappers(L);
     core::RegisterAppFacadeWrappers(L);
     core::RegisterMessageStructWrappers(L);
+    core::RegisterULogWrappers(L);
     RegisterGameManagerWrappers(L);
     RegisterLuaProcWrappers(L);
     RegisterSoundManagerWrappers(L);
