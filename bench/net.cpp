@@ -1,4 +1,4 @@
-// Networking hot paths beside their baselines: framing and decoding beside memcpy, gzip decoding beside
+// Networking hot paths beside their baselines: framing and decoding beside one copy of the body, gzip decoding beside
 // raw zlib, the byte pool beside malloc, and channel round trips beside a raw blocking-socket echo.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/ratio.h"
 #include "engine/log.h"
 #include "net/bytes_allocator.h"
 #include "net/gzip_compresser.h"
@@ -39,36 +40,30 @@ Bytes Frame(const Bytes& body, std::uint8_t flag = 0) {
     return Bytes(c.data(), c.data() + c.length());
 }
 
-// A received stream cut in 1024-byte pieces, framed and decoded, as the channel's tick does it.
-void BM_FrameAndDecode(benchmark::State& state) {
+// A received stream cut in 1024-byte pieces, framed and decoded as the channel's tick does it, beside
+// copying the frame's body once from the offset the framer meets it at into a pooled array's start.
+void FrameAndDecodeRatio(benchmark::State& state) {
     const Bytes frame = Frame(Payload(static_cast<std::size_t>(state.range(0))));
     net::TcpStreamCoDec framer;
     net::GZipDecompresser decoder;
-    for (auto _ : state) {
-        for (std::size_t pos = 0; pos < frame.size(); pos += 1024)
-            framer.Decode(std::span(frame.data() + pos, std::min<std::size_t>(1024, frame.size() - pos)));
-        while (net::ByteChunk f = framer.GetReceivedObject()) decoder.AddDecompressJob(std::move(f));
-        auto record = decoder.TryGetDataPackage();
-        benchmark::DoNotOptimize(record->data.data());
-        net::DataPackage::Return(std::move(record));
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * frame.size()));
+    const std::size_t bodyLength = frame.size() - net::kFrameLengthSize;
+    net::ByteChunk target = net::BytesAllocator::Shared().Get(static_cast<std::int32_t>(bodyLength));
+    bench::RunRatio(
+        state, state.range(0) <= 1024 ? 3.0 : 1.5, 1,
+        [&] {
+            for (std::size_t pos = 0; pos < frame.size(); pos += 1024)
+                framer.Decode(std::span(frame.data() + pos, std::min<std::size_t>(1024, frame.size() - pos)));
+            while (net::ByteChunk f = framer.GetReceivedObject()) decoder.AddDecompressJob(std::move(f));
+            auto record = decoder.TryGetDataPackage();
+            benchmark::DoNotOptimize(record->data.data());
+            net::DataPackage::Return(std::move(record));
+        },
+        [&] {
+            std::memcpy(target.data(), frame.data() + net::kFrameLengthSize, bodyLength);
+            benchmark::ClobberMemory();
+        });
 }
-BENCHMARK(BM_FrameAndDecode)->Arg(1024)->Arg(64 * 1024);
-
-// Baseline: the copies the path cannot avoid (in, out to the frame, out to the body).
-void BM_MemcpyBaseline(benchmark::State& state) {
-    const Bytes frame = Frame(Payload(static_cast<std::size_t>(state.range(0))));
-    Bytes a(frame.size()), b(frame.size()), c(frame.size());
-    for (auto _ : state) {
-        std::memcpy(a.data(), frame.data(), frame.size());
-        std::memcpy(b.data(), a.data(), frame.size());
-        std::memcpy(c.data(), b.data(), frame.size());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * frame.size()));
-}
-BENCHMARK(BM_MemcpyBaseline)->Arg(1024)->Arg(64 * 1024);
+BENCHMARK(FrameAndDecodeRatio)->Arg(1024)->Arg(64 * 1024);
 
 void BM_GzipDecode(benchmark::State& state) {
     const Bytes plain = Payload(static_cast<std::size_t>(state.range(0)));
@@ -111,26 +106,23 @@ BENCHMARK(BM_ZlibInflateBaseline)->Arg(1024)->Arg(64 * 1024);
 
 constexpr int kSizes[] = {37, 1024, 700, 4000, 10240, 90, 2500, 512};
 
-void BM_BytePoolGetReturn(benchmark::State& state) {
+// Eight gets and returns of mixed sizes from the byte pool, beside malloc and free of the same sizes.
+void BytePoolRatio(benchmark::State& state) {
     net::BytesAllocator pool;
     std::vector<net::ByteChunk> held(8);
-    for (auto _ : state) {
-        for (int i = 0; i < 8; ++i) held[i] = pool.Get(kSizes[i]);
-        for (auto& c : held) c.Dispose();
-    }
-    state.SetItemsProcessed(state.iterations() * 8);
+    void* raw[8];
+    bench::RunRatio(
+        state, 1.5, 8,
+        [&] {
+            for (int i = 0; i < 8; ++i) held[i] = pool.Get(kSizes[i]);
+            for (auto& c : held) c.Dispose();
+        },
+        [&] {
+            for (int i = 0; i < 8; ++i) benchmark::DoNotOptimize(raw[i] = std::malloc(kSizes[i]));
+            for (auto* p : raw) std::free(p);
+        });
 }
-BENCHMARK(BM_BytePoolGetReturn);
-
-void BM_MallocFreeBaseline(benchmark::State& state) {
-    void* held[8];
-    for (auto _ : state) {
-        for (int i = 0; i < 8; ++i) benchmark::DoNotOptimize(held[i] = std::malloc(kSizes[i]));
-        for (auto* p : held) std::free(p);
-    }
-    state.SetItemsProcessed(state.iterations() * 8);
-}
-BENCHMARK(BM_MallocFreeBaseline);
+BENCHMARK(BytePoolRatio);
 
 // A loopback echo server on a thread of its own, for the round-trip pair.
 class EchoServer {

@@ -12,17 +12,27 @@ ByteChunk& ByteChunk::operator=(ByteChunk&& other) noexcept {
         _base = other._base;
         _offset = other._offset;
         _length = other._length;
+        _skip = other._skip;
+        _view = other._view;
         other._pool = nullptr;
         other._array = nullptr;
         other._base = nullptr;
-        other._offset = other._length = 0;
+        other._offset = other._length = other._skip = 0;
+        other._view = -1;
     }
     return *this;
 }
 
+void ByteChunk::Narrow(std::int32_t skip, std::int32_t length) {
+    if (skip < 0 || length < 0 || std::int64_t{skip} + length > this->length())
+        throw std::out_of_range("ByteChunk::Narrow outside the chunk");
+    _skip += skip;
+    _view = length;
+}
+
 int ByteChunk::CompareTo(const ByteChunk* other) const {
     if (other == nullptr || !*other) return 1;
-    return _length < other->_length ? -1 : (_length > other->_length ? 1 : 0);
+    return length() < other->length() ? -1 : (length() > other->length() ? 1 : 0);
 }
 
 void ByteChunk::Dispose() {
@@ -30,7 +40,8 @@ void ByteChunk::Dispose() {
     if (_array == nullptr) {
         if (_length > 0) delete[] _base;  // an untracked array belongs to its chunk alone
         _base = nullptr;
-        _offset = _length = 0;
+        _offset = _length = _skip = 0;
+        _view = -1;
         return;
     }
     _pool->Return(*this);
@@ -137,7 +148,8 @@ void BytesAllocator::Return(ByteChunk& chunk) {
     chunk._pool = nullptr;
     chunk._array = nullptr;
     chunk._base = nullptr;
-    chunk._offset = chunk._length = 0;
+    chunk._offset = chunk._length = chunk._skip = 0;
+    chunk._view = -1;
 }
 
 std::optional<BytesAllocator::FreeChunk> BytesAllocator::FindBestFitChunk(std::int32_t len) const {

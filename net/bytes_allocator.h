@@ -37,11 +37,15 @@ class ByteChunk {
     ~ByteChunk() { Dispose(); }
 
     explicit operator bool() const { return _base != nullptr; }
-    std::uint8_t* data() const { return _base ? _base + _offset : nullptr; }
-    std::int32_t offset() const { return _offset; }
-    std::int32_t length() const { return _length; }
-    std::int32_t end() const { return _offset + _length; }
-    std::span<std::uint8_t> span() const { return {data(), static_cast<std::size_t>(_length)}; }
+    std::uint8_t* data() const { return _base ? _base + _offset + _skip : nullptr; }
+    std::int32_t offset() const { return _offset + _skip; }
+    std::int32_t length() const { return _view < 0 ? _length : _view; }
+    std::int32_t end() const { return offset() + length(); }
+    std::span<std::uint8_t> span() const { return {data(), static_cast<std::size_t>(length())}; }
+    // Narrows the chunk to length bytes from skip bytes past its start (a part of what it shows
+    // now), so a part of a chunk can be handed on without copying it. The whole slice still goes
+    // back to the pool. Throws std::out_of_range for a part outside the chunk.
+    void Narrow(std::int32_t skip, std::int32_t length);
     // Identity of the backing array; chunks of one pooled array share it.
     const void* array() const { return _base; }
 
@@ -61,8 +65,10 @@ class ByteChunk {
     BytesAllocator* _pool = nullptr;
     PoolArray* _array = nullptr;  // null for an untracked array, which this chunk owns
     std::uint8_t* _base = nullptr;
-    std::int32_t _offset = 0;
+    std::int32_t _offset = 0;  // the slice the pool handed out
     std::int32_t _length = 0;
+    std::int32_t _skip = 0;   // what the chunk shows: from _skip past the slice's start,
+    std::int32_t _view = -1;  // _view bytes long (-1: to the slice's end)
 };
 
 class BytesAllocator {

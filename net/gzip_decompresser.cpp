@@ -185,8 +185,11 @@ DataPackage* GZipDecompresser::DoGZipDecompresser(ByteChunk frame) {
         if (r->flag & 1) {
             r->data = Inflate(body);
         } else {
-            r->data = _pool.Get(static_cast<std::int32_t>(body.size()));
-            if (!body.empty()) std::memcpy(r->data.data(), body.data(), body.size());
+            // The body stays where the framer cut it: the record takes the frame's chunk, narrowed.
+            const auto skip = static_cast<std::int32_t>(body.data() - frame.data());
+            const auto size = static_cast<std::int32_t>(body.size());
+            r->data = std::move(frame);
+            r->data.Narrow(skip, size);
         }
         r->msgLen = r->data.length();
     } catch (const std::exception& ex) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <stdexcept>
 #include <vector>
 
 namespace net {
@@ -119,6 +120,27 @@ TEST(BytesAllocator, MoveHandsOverOwnershipAndDisposesOnce) {
     EXPECT_EQ(b.CompareTo(&longer), -1);
     longer.Dispose();
     b.Dispose();
+    EXPECT_EQ(pool.FreeChunks(),
+              (std::vector<BytesAllocator::FreeChunk>{{pool.FreeChunks()[0].array, 0, 1024}}));
+}
+
+TEST(BytesAllocator, ANarrowedChunkShowsItsPartAndGivesBackItsWholeSlice) {
+    BytesAllocator pool;
+    ByteChunk before = pool.Get(10);
+    ByteChunk chunk = pool.Get(100);
+    for (int i = 0; i < 100; ++i) chunk.data()[i] = static_cast<std::uint8_t>(i);
+    chunk.Narrow(30, 40);
+    EXPECT_EQ(chunk.offset(), 40);
+    EXPECT_EQ(chunk.length(), 40);
+    EXPECT_EQ(chunk.data()[0], 30);
+    chunk.Narrow(5, 0);
+    EXPECT_EQ(chunk.offset(), 45);
+    EXPECT_EQ(chunk.length(), 0);
+    EXPECT_THROW(chunk.Narrow(0, 1), std::out_of_range);
+    ByteChunk moved = std::move(chunk);
+    EXPECT_EQ(moved.offset(), 45);
+    moved.Dispose();
+    before.Dispose();
     EXPECT_EQ(pool.FreeChunks(),
               (std::vector<BytesAllocator::FreeChunk>{{pool.FreeChunks()[0].array, 0, 1024}}));
 }
