@@ -9,12 +9,13 @@
 
 #include <cstdint>
 #include <list>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
 #include <vector>
+
+#include "net/free_length_index.h"
 
 namespace net {
 
@@ -107,9 +108,6 @@ class BytesAllocator {
 
   private:
     using FreeList = std::list<detail::FreeSlot>;
-    // Free chunks by length. A multimap, so that a free chunk never drops out of the index when
-    // another of the same length is added.
-    using Index = std::multimap<std::int32_t, std::pair<detail::PoolArray*, FreeList::iterator>>;
 
     void AddFreeLocked(detail::PoolArray* array, std::int32_t offset, std::int32_t length);
     void RemoveFreeLocked(detail::PoolArray* array, FreeList::iterator it);
@@ -117,15 +115,18 @@ class BytesAllocator {
                         std::int32_t length);
 
     mutable std::mutex sMutex;
-    Index sAvailableNodeTree;
+    // Free chunks by length; several of one length are all kept, the oldest found first.
+    detail::FreeLengthIndex sAvailableNodeTree{MAX_ALLOCATE_LEN};
     std::vector<std::unique_ptr<detail::PoolArray>> sAllocated;
+    FreeList spareSlots_;  // list nodes of merged-away or taken chunks, used again before allocating
 };
 
 namespace detail {
-struct FreeSlot {
+struct FreeSlot : IndexLink {
     std::int32_t offset;
     std::int32_t length;
-    std::multimap<std::int32_t, std::pair<PoolArray*, std::list<FreeSlot>::iterator>>::iterator indexed;
+    PoolArray* array;
+    std::list<FreeSlot>::iterator self;  // this slot's place in whichever list holds it
 };
 struct PoolArray {
     std::unique_ptr<std::uint8_t[]> bytes;
