@@ -227,5 +227,32 @@ TEST(BytesAllocatorThreaded, ConcurrentGetAndReturn) {
     EXPECT_EQ(pool.FreeChunks().size(), pool.ArrayCount());
 }
 
+TEST(FreeLengthIndex, BestFitAcrossWordAndSummaryBoundaries) {
+    detail::FreeLengthIndex index(BytesAllocator::MAX_ALLOCATE_LEN);
+    std::vector<detail::IndexLink> links(6);
+    const std::int32_t lengths[] = {63, 64, 4095, 4096, 4160, 10240};
+    for (std::size_t i = 0; i < links.size(); ++i) index.Add(&links[i], lengths[i]);
+    struct Case {
+        std::int32_t request;
+        int expected;  // index into links, -1 for none
+    };
+    const Case cases[] = {{0, 0},     {1, 0},    {63, 0},    {64, 1},    {65, 2},     {4095, 2},
+                          {4097, 4},  {4161, 5}, {10240, 5}, {10241, -1}, {20000, -1}};
+    for (const auto& c : cases) {
+        const detail::IndexLink* want = c.expected < 0 ? nullptr : &links[static_cast<std::size_t>(c.expected)];
+        EXPECT_EQ(index.BestFit(c.request), want) << c.request;
+    }
+    // Equal lengths come back oldest first; removing the last of a length unmarks it.
+    detail::IndexLink later;
+    index.Add(&later, 64);
+    index.Remove(&links[1]);
+    EXPECT_EQ(index.BestFit(64), &later);
+    index.Remove(&later);
+    EXPECT_EQ(index.BestFit(64), &links[2]);
+    index.Remove(&links[5]);
+    EXPECT_EQ(index.BestFit(4161), nullptr);
+    EXPECT_EQ(index.size(), 4u);
+}
+
 }  // namespace
 }  // namespace net
