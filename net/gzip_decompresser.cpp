@@ -207,15 +207,12 @@ DataPackage* GZipDecompresser::DoGZipDecompresser(ByteChunk frame) {
 std::unique_ptr<DataPackage> GZipDecompresser::TryGetDataPackage() {
     std::lock_guard lock(_queueLock);
     if (DecompressOutputQueue.empty()) return nullptr;
-    auto r = std::move(DecompressOutputQueue.front());
-    DecompressOutputQueue.pop_front();
-    return r;
+    return DecompressOutputQueue.take_front();
 }
 
 void GZipDecompresser::Destroy() {
     std::lock_guard lock(_queueLock);
-    for (auto& r : DecompressOutputQueue) DataPackage::Return(std::move(r));
-    DecompressOutputQueue.clear();
+    while (!DecompressOutputQueue.empty()) DataPackage::Return(DecompressOutputQueue.take_front());
 }
 
 }  // namespace net

@@ -67,9 +67,7 @@ void TcpStreamCoDec::Decode(std::span<const std::uint8_t> piece) {
 
 ByteChunk TcpStreamCoDec::GetReceivedObject() {
     if (_recvMsg.empty()) return {};
-    ByteChunk frame = std::move(_recvMsg.front());
-    _recvMsg.pop_front();
-    return frame;
+    return _recvMsg.take_front();
 }
 
 }  // namespace net

@@ -3,10 +3,10 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <span>
 
+#include "core/containers/ring_queue.h"
 #include "net/bytes_allocator.h"
 #include "net/wire_format.h"
 
@@ -50,7 +50,7 @@ class TcpStreamCoDec {
     std::unique_ptr<std::uint8_t[]> _splitBuff;
     std::int32_t _splitBuffLen = 1024;
     std::int32_t _curSplitPos = 0;
-    std::deque<ByteChunk> _recvMsg;
+    core::RingQueue<ByteChunk> _recvMsg;
 };
 
 }  // namespace net
