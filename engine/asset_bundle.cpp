@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "engine/audio.h"
 #include "engine/log.h"
 
 namespace engine {
@@ -128,8 +129,14 @@ class ZipReader {
     zip_t* archive_ = nullptr;
 };
 
-std::shared_ptr<Asset> MakeAsset(const std::string& name, AssetType type, std::vector<std::uint8_t> bytes) {
+std::shared_ptr<Asset> MakeAsset(const std::string& name, AssetType type, std::vector<std::uint8_t> bytes,
+                                 std::int64_t& budget) {
     switch (type) {
+        case AssetType::AudioClip: {
+            auto clip = AudioClip::Decode(name, bytes, budget);
+            budget -= static_cast<std::int64_t>(clip->data().size() * sizeof(float));
+            return clip;
+        }
         case AssetType::TextAsset:
             return std::make_shared<TextAsset>(name, std::move(bytes));
         case AssetType::Manifest: {
@@ -166,7 +173,8 @@ std::shared_ptr<AssetBundle> Open(ZipReader& zip, std::string name) {
         const std::string assetName = item.at("name").get<std::string>();
         const auto type = AssetTypeFromName(item.at("type").get<std::string>());
         if (!type) throw std::runtime_error("unknown type of asset " + assetName);
-        assets.push_back(MakeAsset(assetName, *type, zip.Read(item.at("entry").get<std::string>(), budget)));
+        assets.push_back(
+            MakeAsset(assetName, *type, zip.Read(item.at("entry").get<std::string>(), budget), budget));
     }
     std::vector<std::string> scenes;
     if (list.contains("scenes")) {
@@ -255,7 +263,8 @@ class AssetRequest : public AssetBundleRequest {
 }  // namespace
 
 std::optional<AssetType> AssetTypeFromName(std::string_view name) {
-    for (AssetType type : {AssetType::Object, AssetType::TextAsset, AssetType::Manifest, AssetType::Scene}) {
+    for (AssetType type : {AssetType::Object, AssetType::TextAsset, AssetType::Manifest, AssetType::Scene,
+                           AssetType::AudioClip}) {
         if (name == AssetTypeName(type)) return type;
     }
     return std::nullopt;
@@ -271,6 +280,8 @@ const char* AssetTypeName(AssetType type) {
             return "Manifest";
         case AssetType::Scene:
             return "Scene";
+        case AssetType::AudioClip:
+            return "AudioClip";
     }
     return "Object";
 }

@@ -9,6 +9,8 @@
 // An open bundle registers its scenes with the SceneManager; unloading it withdraws them.
 // The root bundle's asset "AssetBundleManifest" has type "Manifest" and holds the JSON object
 // {bundle name: [direct dependencies in order]}.
+// An asset of type "AudioClip" is a WAV, Ogg Vorbis or FLAC file, decoded into an AudioClip (audio.h)
+// when the bundle opens; its samples count against the bundle's inflated-bytes cap.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +28,7 @@
 namespace engine {
 
 // Asset types; Object is the base type, which every asset is.
-enum class AssetType { Object, TextAsset, Manifest, Scene };
+enum class AssetType { Object, TextAsset, Manifest, Scene, AudioClip };
 std::optional<AssetType> AssetTypeFromName(std::string_view name);
 const char* AssetTypeName(AssetType type);
 
