@@ -19,9 +19,9 @@ class TrustedDigestsTest : public ::testing::Test {
   protected:
     TrustedDigests::KeyPair key = TrustedDigests::GenerateKeyPair();
     TrustedDigests::KeyPair other = TrustedDigests::GenerateKeyPair();
-    std::string package =
-        ListOf(3, {{"lua64/ui/login.lua", "login v1"}, {"internal/script/loading.dll.txt", "dll"},
-                   {"lua64/ui/été.lua", "summer"}});
+    std::string package = ListOf(3, {{"lua64/ui/login.lua", "login v1"},
+                                     {"internal/script/loading.dll.txt", "dll"},
+                                     {"lua64/ui/été.lua", "summer"}});
 };
 
 TEST_F(TrustedDigestsTest, ConfirmsOnlyListedBytesOfAVerifiedList) {

@@ -18,11 +18,13 @@ inline std::vector<float> Tone(int frames, int channels) {
     std::vector<float> samples(static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels));
     for (int f = 0; f < frames; ++f)
         for (int c = 0; c < channels; ++c)
-            samples[static_cast<std::size_t>(f * channels + c)] = 0.5f * std::sin(0.05f * static_cast<float>(f + c));
+            samples[static_cast<std::size_t>(f * channels + c)] =
+                0.5f * std::sin(0.05f * static_cast<float>(f + c));
     return samples;
 }
 
-inline std::vector<std::uint8_t> EncodeAudio(AudioFormat format, int channels, int rate, const std::vector<float>& samples) {
+inline std::vector<std::uint8_t> EncodeAudio(AudioFormat format, int channels, int rate,
+                                             const std::vector<float>& samples) {
     struct Out {
         std::vector<std::uint8_t> bytes;
         sf_count_t pos = 0;
@@ -32,7 +34,9 @@ inline std::vector<std::uint8_t> EncodeAudio(AudioFormat format, int channels, i
         [](sf_count_t offset, int whence, void* u) -> sf_count_t {
             auto* o = static_cast<Out*>(u);
             const sf_count_t size = static_cast<sf_count_t>(o->bytes.size());
-            const sf_count_t to = whence == SEEK_SET ? offset : whence == SEEK_CUR ? o->pos + offset : size + offset;
+            const sf_count_t to = whence == SEEK_SET   ? offset
+                                  : whence == SEEK_CUR ? o->pos + offset
+                                                       : size + offset;
             if (to < 0) return -1;
             o->pos = to;
             return to;
@@ -63,7 +67,8 @@ inline std::vector<std::uint8_t> EncodeAudio(AudioFormat format, int channels, i
                                                      : (SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
     SNDFILE* sf = sf_open_virtual(&io, SFM_WRITE, &info, &out);
     if (!sf) throw std::runtime_error(std::string("cannot encode: ") + sf_strerror(nullptr));
-    sf_writef_float(sf, samples.data(), static_cast<sf_count_t>(samples.size() / static_cast<std::size_t>(channels)));
+    sf_writef_float(sf, samples.data(),
+                    static_cast<sf_count_t>(samples.size() / static_cast<std::size_t>(channels)));
     sf_close(sf);
     return out.bytes;
 }

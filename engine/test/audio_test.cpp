@@ -62,8 +62,9 @@ TEST(AudioClipTest, BundlesCarryClipsDecodedFromWavOggVorbisAndFlac) {
         AudioFormat format;
         float tolerance;  // lossy formats come back close, not equal
     };
-    for (const Case& c : {Case{"wav", AudioFormat::Wav, 0.0f}, Case{"ogg vorbis", AudioFormat::OggVorbis, 0.05f},
-                          Case{"flac", AudioFormat::Flac, 0.001f}}) {
+    for (const Case& c :
+         {Case{"wav", AudioFormat::Wav, 0.0f}, Case{"ogg vorbis", AudioFormat::OggVorbis, 0.05f},
+          Case{"flac", AudioFormat::Flac, 0.001f}}) {
         SCOPED_TRACE(c.what);
         const auto bytes = enginetest::EncodeAudio(c.format, 2, 22050, tone);
         const auto bundle = BuildBundle({{"Theme", AssetType::AudioClip, bytes}});
@@ -79,7 +80,8 @@ TEST(AudioClipTest, BundlesCarryClipsDecodedFromWavOggVorbisAndFlac) {
         EXPECT_FALSE(clip->stream());
         ASSERT_EQ(clip->data().size(), tone.size());
         float worst = 0;
-        for (std::size_t i = 0; i < tone.size(); ++i) worst = std::max(worst, std::abs(clip->data()[i] - tone[i]));
+        for (std::size_t i = 0; i < tone.size(); ++i)
+            worst = std::max(worst, std::abs(clip->data()[i] - tone[i]));
         EXPECT_LE(worst, c.tolerance);
         opened->Unload(true);
         EXPECT_TRUE(clip->destroyed());
@@ -88,7 +90,8 @@ TEST(AudioClipTest, BundlesCarryClipsDecodedFromWavOggVorbisAndFlac) {
 
 TEST(AudioClipTest, BadOrOversizedSoundFilesKeepTheBundleClosed) {
     Logger::Reset();
-    const auto wav = enginetest::EncodeAudio(enginetest::AudioFormat::Wav, 1, 8000, enginetest::Tone(1000, 1));
+    const auto wav =
+        enginetest::EncodeAudio(enginetest::AudioFormat::Wav, 1, 8000, enginetest::Tone(1000, 1));
     auto junk = BuildBundle({{"Theme", AssetType::AudioClip, {'n', 'o', 't', ' ', 'a', 'u', 'd', 'i', 'o'}}});
     EXPECT_EQ(AssetBundle::LoadFromMemory(junk.data(), junk.size(), "junk"), nullptr);
     auto headerOnly = wav;

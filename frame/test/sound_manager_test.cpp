@@ -9,11 +9,11 @@
 #include "binding/lua_error.h"
 #include "binding/lua_state.h"
 #include "engine/audio.h"
+#include "engine/bundle_writer.h"
 #include "engine/clock.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/player.h"
-#include "engine/bundle_writer.h"
 #include "engine/test/audio_files.h"
 #include "frame/sound_manager_lua.h"
 #include "resources/bundle_manager.h"
@@ -139,7 +139,6 @@ TEST_F(SoundManagerTest, VoiceMakesAMonoClipAndReleasesTheOneItReplaces) {
     sound->PlayVoice({});  // no samples: the voice playing stays
     EXPECT_EQ(sound->VoiceAudio->clip->samples(), 1);
 }
-
 
 TEST_F(SoundManagerTest, ScriptsPlayThroughTheWrappers) {
     binding::LuaState lua;

@@ -15,8 +15,8 @@ TEST(LoadManagerUtils, StandardizeAndCompare) {
     const std::pair<const char*, const char*> lowered[] = {
         {"ÉTÉ/Ü.TXT", "été/ü.txt"},
         {"ΣΟΦΙΑ\\Ж", "σοφια/ж"},
-        {"\u0130x", "ix"},              // İ: the simple mapping is the one character i
-        {"\u212A", "k"},                // the Kelvin sign, three bytes, maps to one
+        {"\u0130x", "ix"},               // İ: the simple mapping is the one character i
+        {"\u212A", "k"},                 // the Kelvin sign, three bytes, maps to one
         {"bad\xff\xc3", "bad\xff\xc3"},  // bytes that are not UTF-8 stay
     };
     for (const auto& [in, out] : lowered) EXPECT_EQ(LoadManagerUtils::StandardizePath(in), out) << in;

@@ -88,12 +88,14 @@ TEST_F(VFSLoadManagerTest, LookupsStandardiseThePath) {
 TEST_F(VFSLoadManagerTest, ABundleOpensFromItsContainerAtItsOffsetWithoutBeingReadWhole) {
     // A bundle with a large stored entry that no asset names: only the listed entries are read.
     const std::string filler(64 * 1024, 'f');
-    const auto zip = testing::ZipBuilder()
-                         .Add({"bundle.json", R"({"assets":[{"name":"Main","type":"TextAsset","entry":"main"}]})"})
-                         .Add({"filler", filler, false})
-                         .Add({"main", "inside"})
-                         .Build();
-    manager.AppendFileSystem(Container("c.vq5", {{"lead.bin", Bytes("in front"), 3}, {"ui/big.orvex3d", zip}}));
+    const auto zip =
+        testing::ZipBuilder()
+            .Add({"bundle.json", R"({"assets":[{"name":"Main","type":"TextAsset","entry":"main"}]})"})
+            .Add({"filler", filler, false})
+            .Add({"main", "inside"})
+            .Build();
+    manager.AppendFileSystem(
+        Container("c.vq5", {{"lead.bin", Bytes("in front"), 3}, {"ui/big.orvex3d", zip}}));
     auto& limits = engine::AssetBundle::limits();
     const auto saved = limits;
     limits.maxBundleBytes = 16 * 1024;  // smaller than the bundle: a copy in memory would be refused

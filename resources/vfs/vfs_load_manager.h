@@ -82,7 +82,8 @@ class VFSLoadManager : public ILoadManager, private ContainerListener {
         std::shared_ptr<engine::AssetBundle> OpenListedBundle(const std::string& standardizedPath) const;
         // Calls use with the file's slot while its container's shared lock is held, after making sure
         // that no rewrite moved the record since the lookup; false when the file is not listed.
-        bool WithListedSlot(const std::string& standardizedPath, const std::function<void(const Slot&)>& use) const;
+        bool WithListedSlot(const std::string& standardizedPath,
+                            const std::function<void(const Slot&)>& use) const;
     };
 
     bool DataHas(const std::string& path) const { return shared_->Has(path); }

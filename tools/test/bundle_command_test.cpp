@@ -74,9 +74,11 @@ TEST_F(BundleCommand, BadDescriptionsFailWithAMessage) {
 TEST_F(BundleCommand, PacksSoundFilesAsAudioClips) {
     using enginetest::AudioFormat;
     const auto text = [](const std::vector<std::uint8_t>& b) { return std::string(b.begin(), b.end()); };
-    Write("src/theme.ogg", text(enginetest::EncodeAudio(AudioFormat::OggVorbis, 2, 44100, enginetest::Tone(4410, 2))));
+    Write("src/theme.ogg",
+          text(enginetest::EncodeAudio(AudioFormat::OggVorbis, 2, 44100, enginetest::Tone(4410, 2))));
     Write("src/hit.wav", text(enginetest::EncodeAudio(AudioFormat::Wav, 1, 8000, enginetest::Tone(800, 1))));
-    Write("src/step.flac", text(enginetest::EncodeAudio(AudioFormat::Flac, 1, 16000, enginetest::Tone(1600, 1))));
+    Write("src/step.flac",
+          text(enginetest::EncodeAudio(AudioFormat::Flac, 1, 16000, enginetest::Tone(1600, 1))));
     Write("src/bundles.json", R"({"bundles": [{"name": "audio/music.orvex3d", "assets": [
         {"name": "Theme", "type": "AudioClip", "file": "theme.ogg"},
         {"name": "Hit", "type": "AudioClip", "file": "hit.wav"},
@@ -89,8 +91,10 @@ TEST_F(BundleCommand, PacksSoundFilesAsAudioClips) {
         const char* name;
         int channels, frequency, samples;
     };
-    for (const Case& c : {Case{"Theme", 2, 44100, 4410}, Case{"Hit", 1, 8000, 800}, Case{"Step", 1, 16000, 1600}}) {
-        const auto clip = std::dynamic_pointer_cast<engine::AudioClip>(music->LoadAsset(c.name, engine::AssetType::AudioClip));
+    for (const Case& c :
+         {Case{"Theme", 2, 44100, 4410}, Case{"Hit", 1, 8000, 800}, Case{"Step", 1, 16000, 1600}}) {
+        const auto clip = std::dynamic_pointer_cast<engine::AudioClip>(
+            music->LoadAsset(c.name, engine::AssetType::AudioClip));
         ASSERT_TRUE(clip) << c.name;
         EXPECT_EQ(clip->channels(), c.channels) << c.name;
         EXPECT_EQ(clip->frequency(), c.frequency) << c.name;
