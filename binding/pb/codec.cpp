@@ -99,7 +99,7 @@ bool PushFieldDefault(Call& c, Field* f) {
                 if (c.opt.enumAsName)
                     PushName(L, v);
                 else
-                    PushInteger(L, c.opt, uint64_t(int64_t(v->number)), false);
+                    PushInteger(L, c.opt, uint64_t(int64_t(v->number)), true);
                 return true;
             }
             case kTMessage:
@@ -517,14 +517,16 @@ const char* Decoder::ReadBytes(const char* p, const char* end, const char** s, s
     return q + len;
 }
 
+// Enum numbers are 32-bit: a wider value names the value of its low 32 bits, and a number
+// result is the unsigned 64-bit pattern, as for every enum number handed to scripts.
 void Decoder::PushEnum(Type* e, uint64_t v) {
     if (c_.opt.enumAsName) {
-        if (pb::Field* f = e->FindNumber(int64_t(v))) {
+        if (pb::Field* f = e->FindNumber(int32_t(uint32_t(v)))) {
             PushName(L, f);
             return;
         }
     }
-    PushInteger(L, c_.opt, v, false);
+    PushInteger(L, c_.opt, v, true);
 }
 
 const char* Decoder::Value(pb::Field* f, int wire, const char* p, const char* end) {

@@ -328,10 +328,12 @@ int PushFieldInfo(lua_State* L, Type* t, Field* f) {
     return 7;
 }
 
+// A number, or a string Lua reads as one, selects by number; any other string by name.
 Field* FieldByKey(lua_State* L, Type* t, int idx) {
     if (lua_type(L, idx) == LUA_TNUMBER || lua_isnumber(L, idx))
         return t->FindNumber(static_cast<int64_t>(lua_tonumber(L, idx)));
-    if (lua_type(L, idx) != LUA_TSTRING) return nullptr;
+    if (lua_type(L, idx) != LUA_TSTRING)
+        FailArg(idx, "number/string expected, got %s", luaL_typename(L, idx));
     size_t n;
     const char* k = lua_tolstring(L, idx, &n);
     return t->FindName(std::string_view(k, n));
@@ -372,18 +374,14 @@ int Enum(lua_State* L) {
     State* s = CurrentState(L);
     Type* t = FindType(L, s, 1);
     if (!t) return 0;
-    if (lua_type(L, 2) == LUA_TNUMBER) {
-        Field* f = t->FindNumber(static_cast<int64_t>(lua_tonumber(L, 2)));
-        if (!f) return 0;
-        lua_pushlstring(L, f->name.data(), f->name.size());
-        return 1;
-    }
-    if (lua_type(L, 2) != LUA_TSTRING) return 0;
-    size_t n;
-    const char* k = lua_tolstring(L, 2, &n);
-    Field* f = t->FindName(std::string_view(k, n));
+    int key = lua_type(L, 2);
+    if (key != LUA_TNUMBER && key != LUA_TSTRING) return 0;
+    Field* f = FieldByKey(L, t, 2);
     if (!f) return 0;
-    PushInteger(L, s->opt, uint64_t(int64_t(f->number)), false);
+    if (key == LUA_TNUMBER)
+        lua_pushlstring(L, f->name.data(), f->name.size());
+    else
+        PushInteger(L, s->opt, uint64_t(int64_t(f->number)), true);
     return 1;
 }
 

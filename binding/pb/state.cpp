@@ -181,8 +181,9 @@ int HexDigit(char c) {
     return -1;
 }
 
-// '#'-strings: a run of '#', '+', '-' (each '-' flips the sign), then decimal or 0x-hex digits;
-// the arithmetic wraps modulo 2^64.
+// Integer text that Lua does not read as a number: a run of '#', '+', '-' (each '-' flips the
+// sign), then decimal or 0x-hex digits; no digits read as 0 ("", "#", "0x"), and the arithmetic
+// wraps modulo 2^64.
 bool ParseHashInteger(const char* s, size_t n, uint64_t* out) {
     size_t i = 0;
     bool negative = false;
@@ -190,11 +191,9 @@ bool ParseHashInteger(const char* s, size_t n, uint64_t* out) {
         if (s[i] == '-') negative = !negative;
         ++i;
     }
-    if (i == 0) return false;
     uint64_t v = 0;
     if (i + 1 < n && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
         i += 2;
-        if (i == n) return false;
         for (; i < n; ++i) {
             int d = HexDigit(s[i]);
             if (d < 0) return false;

@@ -1,0 +1,101 @@
+// Tables of scripts with the exact results or error texts scripts written for the pb API rely on.
+#include <google/protobuf/descriptor.pb.h>
+
+#include <vector>
+
+#include "binding/pb/test/pb_test_util.h"
+
+namespace binding::pb::test {
+namespace {
+
+const char* kSchema = R"(
+syntax = "proto2";
+package v;
+enum E { ZERO = 0; ONE = 1; TWO = 2; NEG = -1; }
+message M {
+  optional E e = 1;
+  optional int32 i = 2;
+  optional string name = 3;
+  optional int64 big = 4;
+  optional Leaf leaf = 5;
+}
+message Leaf { optional int32 n = 1 [default = 7]; optional string s = 2 [default = "x"]; }
+)";
+
+const char* kRowPrelude = R"lua(
+function show(...)
+  local out = {}
+  for i = 1, select('#', ...) do out[i] = ser((select(i, ...))) end
+  return table.concat(out, ', ')
+end
+function reset()
+  for _, o in ipairs{'int64_as_number', 'enum_as_name', 'auto_default_values', 'disable_hooks',
+                     'disable_enchooks', 'no_encode_order', 'no_decode_default_message'} do
+    pb.option(o)
+  end
+end
+)lua";
+
+struct Row {
+    const char* script;  // the body of a function; its results are compared
+    const char* want;    // the results shown by show(), or "error: <message>"
+};
+
+class PbCasesTest : public PbTest {
+  protected:
+    void SetUp() override {
+        PbTest::SetUp();
+        ASSERT_EQ(Run(kRowPrelude), "");
+        Load(kSchema, "v.proto");
+    }
+
+    std::string Results(const std::string& script) {
+        std::string err = Run("reset() __r = show((function() " + script + "\nend)())");
+        // Argument errors carry the caller's position, which says nothing here.
+        if (err.rfind("test:", 0) == 0) err.erase(0, err.find(' ') + 1);
+        if (!err.empty()) return "error: " + err;
+        lua_getglobal(L, "__r");
+        std::string r = lua_tostring(L, -1);
+        lua_pop(L, 1);
+        return r;
+    }
+
+    void Check(const std::vector<Row>& rows) {
+        for (const Row& r : rows) EXPECT_EQ(Results(r.script), r.want) << r.script;
+    }
+};
+
+TEST_F(PbCasesTest, Values) {
+    Check({
+        // Enum numbers are unsigned 64-bit patterns in the string modes.
+        {"pb.option('int64_as_string') pb.option('enum_as_value')"
+         " return pb.decode('v.M', pb.encode('v.M', {e = -1})).e",
+         R"("#18446744073709551615")"},
+        {"pb.option('int64_as_string') return pb.enum('v.E', 'NEG')", R"("#18446744073709551615")"},
+        {"pb.option('int64_as_hexstring') return pb.enum('v.E', 'NEG')", R"("#0xFFFFFFFFFFFFFFFF")"},
+        {"return pb.enum('v.E', 'NEG')", "-1"},
+        {"pb.option('int64_as_string') return pb.decode('v.M', '\\8\\2').e, pb.enum('v.E', 'TWO')",
+         R"("TWO", 2)"},
+        // Enum values wider than 32 bits are named by their low 32 bits.
+        {"return pb.decode('v.M', buffer.pack('vv', 8, 2^32 + 2)).e", R"("TWO")"},
+        {"return pb.decode('v.M', buffer.pack('vv', 8, 2^32 + 7)).e", "4294967303"},
+        // Integer text without digits reads as 0.
+        {"return hex(pb.encode('v.M', {i = ''}))", R"("10 00")"},
+        {"return hex(pb.encode('v.M', {big = '0x'}))", R"("20 00")"},
+        {"return conv.encode_int32('0x'), conv.encode_uint32('0x'), conv.encode_sint64('')", "0, 0, 0"},
+        {"return hex(buffer.pack('v', ''))", R"("00")"},
+        {"pb.encode('v.M', {i = '0xg'})",
+         "error: bad argument #2 to 'encode' (number/'#number' expected for field 'i', got string)"},
+        {"return conv.encode_int32('0xg')", "error: integer format error: '0xg'"},
+        {"return conv.encode_int32('12a')", "error: integer format error: '12a'"},
+        // Enum and field keys: a numeric text selects by number.
+        {"return pb.enum('v.E', '1'), pb.enum('v.E', 1), pb.enum('v.E', 'ONE')", R"(1, "ONE", 1)"},
+        {"return pb.enum('v.E', '9')", ""},
+        {"return pb.field('v.M', '2')", R"("i", 2, "int32", nil, "optional")"},
+        {"pb.field('v.M', true)", "error: bad argument #2 to 'field' (number/string expected, got boolean)"},
+        {"pb.field('v.M')", "error: bad argument #2 to 'field' (number/string expected, got no value)"},
+    });
+}
+
+}  // namespace
+}  // namespace binding::pb::test
