@@ -393,11 +393,12 @@ constexpr Letter kLetters[] = {{'F', kTDouble}, {'f', kTFloat},    {'I', kTInt64
                                {'i', kTInt32},  {'X', kTFixed64},  {'x', kTFixed32},  {'b', kTBool},
                                {'t', kTString}, {'g', kTGroup},    {'S', kTMessage},  {'s', kTBytes},
                                {'u', kTUint32}, {'y', kTSfixed32}, {'Y', kTSfixed64}, {'j', kTSint32},
-                               {'J', kTSint64}};
+                               {'J', kTSint64}, {'v', kTEnum}};
 
 int TypeFmt(lua_State* L) {
+    if (lua_type(L, 1) != LUA_TSTRING) FailArg(1, "string expected, got %s", luaL_typename(L, 1));
     size_t n;
-    const char* s = luaL_checklstring(L, 1, &n);
+    const char* s = lua_tolstring(L, 1, &n);
     if (n == 1) {
         for (const Letter& l : kLetters) {
             if (l.letter == s[0]) {

@@ -97,5 +97,35 @@ TEST_F(PbCasesTest, Values) {
     });
 }
 
+TEST_F(PbCasesTest, TypeFmt) {
+    Check({
+        // Every format letter that has a type, and back from the type's name.
+        {"local out = {}"
+         " for l in ('FfIUiXxbtgSsuvyYjJ'):gmatch('.') do"
+         "   local name, id = pb.typefmt(l)"
+         "   local back, wire = pb.typefmt(name)"
+         "   out[#out + 1] = l .. '=' .. name .. id .. '>' .. back .. wire"
+         " end"
+         " return table.concat(out, ' ')",
+         R"("F=double1>F1 f=float2>f5 I=int643>I0 U=uint644>U0 i=int325>i0 X=fixed646>X1 )"
+         R"(x=fixed327>x5 b=bool8>b0 t=string9>t2 g=group10>g6 S=message11>!11 s=bytes12>s2 )"
+         R"(u=uint3213>u0 v=enum14>v0 y=sfixed3215>y5 Y=sfixed6416>Y1 j=sint3217>j0 J=sint6418>J0")"},
+        {"return pb.typefmt('v')", R"("enum", 14)"},
+        {"return pb.typefmt('enum')", R"("v", 0)"},
+        {"return pb.typefmt('varint')", R"("v", 0)"},
+        {"return pb.typefmt('64bit')", R"("q", 1)"},
+        {"return pb.typefmt('gstart')", R"("!", 3)"},
+        {"return pb.typefmt('gend')", R"("!", 4)"},
+        {"return pb.typefmt('32bit')", R"("d", 5)"},
+        {"return pb.typefmt('d')", R"("!", -1)"},
+        {"return pb.typefmt('v.M')", R"("message", 2)"},
+        {"return pb.typefmt('.v.E')", R"("message", 2)"},
+        {"return pb.typefmt('message')", R"("!", 11)"},
+        {"return pb.typefmt('nothing')", R"("!", 11)"},
+        {"pb.typefmt(1)", "error: bad argument #1 to 'typefmt' (string expected, got number)"},
+        {"pb.typefmt()", "error: bad argument #1 to 'typefmt' (string expected, got no value)"},
+    });
+}
+
 }  // namespace
 }  // namespace binding::pb::test
