@@ -23,6 +23,21 @@ void PushName(lua_State* L, const Field* f) {
     lua_pushlstring(L, f->name.data(), f->name.size());
 }
 
+// The wire type data of a field must carry. Groups are not read, so their 6 matches no data; a
+// field of a missing type matches varints and then fails as an unknown type.
+int ExpectedWire(int type) {
+    if (type == kTGroup) return 6;
+    if (type == kTNone) return kVarint;
+    return FieldWireType(type);
+}
+
+// Skips an unknown field's varint of any length; nullptr when it does not end in [p, end).
+const char* SkipLooseVarint(const char* p, const char* end) {
+    while (p < end)
+        if (!(static_cast<uint8_t>(*p++) & 0x80)) return p;
+    return nullptr;
+}
+
 void CheckStack(lua_State* L, int n) {
     if (!lua_checkstack(L, n)) Fail("stack overflow");
 }
@@ -204,28 +219,38 @@ void* TemplateKey(Type* t) {
     return reinterpret_cast<char*>(t) + 1;
 }
 
-// Copying defaults into every decoded table is the hot part of decoding proto3 messages, so the
-// defaults table is compiled once into a Lua table constructor, which LuaJIT duplicates in one step.
-// A table whose entries are not all plain constants, or one handed to a script by pb.defaults
-// (which may edit it), is copied entry by entry instead.
-bool PushDefaultsCopy(Call& c, Type* t) {
-    lua_State* L = c.L;
-    lua_pushlightuserdata(L, TemplateKey(t));
-    lua_rawget(L, c.defaults);
-    if (lua_isfunction(L, -1)) {
-        lua_call(L, 0, 1);
-        return true;
+namespace {
+
+// Copies the table at `from` into the table at `to`, leaving out its own __index entry.
+void CopyEntries(lua_State* L, int from, int to) {
+    lua_pushnil(L);
+    while (lua_next(L, from)) {
+        if (!lua_rawequal(L, -1, from)) {
+            lua_pushvalue(L, -2);
+            lua_pushvalue(L, -2);
+            lua_rawset(L, to);
+        }
+        lua_pop(L, 1);
     }
-    bool known = !lua_isnil(L, -1);
-    lua_pop(L, 1);
-    if (known) return false;
+}
+
+}  // namespace
+
+// Copying defaults into every decoded table is the hot part of decoding proto3 messages, so the
+// defaults table is compiled once into a Lua table constructor, which LuaJIT duplicates in one step;
+// a table whose entries are not all plain constants is kept as a private copy instead. Either way
+// the template is taken before a script can reach the defaults table, so that a script editing
+// the table pb.defaults handed it does not change what later decodes return.
+void BuildDefaultsTemplate(Call& c, Type* t) {
+    lua_State* L = c.L;
+    CheckStack(L, 8);
     PushDefaultsTable(c, t);
     int d = lua_gettop(L);
     std::string code = "return function() return {";
     bool constant = true;
     lua_pushnil(L);
-    while (constant && lua_next(L, d)) {
-        if (!lua_rawequal(L, -1, d)) {
+    while (lua_next(L, d)) {
+        if (constant && !lua_rawequal(L, -1, d)) {
             code += '[';
             constant = AppendConstant(L, -2, &code);
             code += "]=";
@@ -234,23 +259,43 @@ bool PushDefaultsCopy(Call& c, Type* t) {
         }
         lua_pop(L, 1);
     }
-    if (!constant) lua_pop(L, 1);  // the key lua_next left
     code += "} end";
-    lua_pop(L, 1);  // the defaults table
     lua_pushlightuserdata(L, TemplateKey(t));
-    if (!constant || luaL_loadbuffer(L, code.data(), code.size(), "=defaults") != 0) {
+    if (constant && luaL_loadbuffer(L, code.data(), code.size(), "=defaults") == 0) {
+        lua_call(L, 0, 1);
+    } else {
         if (constant) lua_pop(L, 1);  // the load error
-        lua_pushboolean(L, 0);
-        lua_rawset(L, c.defaults);
-        return false;
+        lua_newtable(L);
+        CopyEntries(L, d, lua_gettop(L));
     }
-    lua_call(L, 0, 1);
-    lua_pushvalue(L, -1);
-    lua_insert(L, -3);
     lua_rawset(L, c.defaults);
-    lua_call(L, 0, 1);
-    return true;
+    lua_pop(L, 1);  // the defaults table
 }
+
+namespace {
+
+// Pushes a new table holding t's defaults, copied from its template.
+void PushDefaultsCopy(Call& c, Type* t) {
+    lua_State* L = c.L;
+    lua_pushlightuserdata(L, TemplateKey(t));
+    lua_rawget(L, c.defaults);
+    if (lua_isnil(L, -1)) {
+        lua_pop(L, 1);
+        BuildDefaultsTemplate(c, t);
+        lua_pushlightuserdata(L, TemplateKey(t));
+        lua_rawget(L, c.defaults);
+    }
+    if (lua_isfunction(L, -1)) {
+        lua_call(L, 0, 1);
+        return;
+    }
+    int copy = lua_gettop(L);
+    lua_createtable(L, 0, static_cast<int>(std::min<size_t>(t->sorted.size(), 32)));
+    CopyEntries(L, copy, copy + 1);
+    lua_remove(L, copy);
+}
+
+}  // namespace
 
 // ---- Encoding ------------------------------------------------------------------------------
 
@@ -502,7 +547,7 @@ void Decoder::Mismatch(pb::Field* f, int wire, const char* p) {
     bool map = IsMap(f);
     Fail("type mismatch for %s%sfield '%s' at offset %zu, %s expected for type %s, got %s",
          f->packed ? "packed " : "", f->repeated ? "repeated " : "", f->name.c_str(), Offset(p),
-         WireName(map ? kBytes : FieldWireType(f->type)), map ? "message" : FieldTypeName(f->type),
+         WireName(map ? kBytes : ExpectedWire(f->type)), map ? "message" : FieldTypeName(f->type),
          WireName(wire));
 }
 
@@ -532,7 +577,7 @@ void Decoder::PushEnum(Type* e, uint64_t v) {
 const char* Decoder::Value(pb::Field* f, int wire, const char* p, const char* end) {
     uint64_t v = 0;
     const char* q = nullptr;
-    if (wire == kVarint && f->type != kTGroup) {
+    if (wire == kVarint) {
         q = ReadVarint(p, end, &v);
         if (!q) Fail("invalid varint value at offset %zu", Offset(p));
     }
@@ -683,7 +728,7 @@ const char* Decoder::MapEntry(pb::Field* f, const char* p, const char* end, int 
         int wire = int(tag & 7);
         pb::Field* which = number == 1 ? kf : number == 2 ? vf : nullptr;
         if (!which) continue;  // other tags are ignored, and their payload is read as tags
-        if (wire != FieldWireType(which->type)) Mismatch(which, wire, s);
+        if (wire != ExpectedWire(which->type)) Mismatch(which, wire, s);
         if (RefGone(which)) {
             const char* skipped = SkipValue(s, e, wire, number);
             if (skipped) s = skipped;
@@ -726,7 +771,7 @@ void Decoder::Message(Type* t, const char* p, const char* end, int tidx) {
         int wire = int(tag & 7);
         pb::Field* f = isEnum ? nullptr : t->FindNumber(number);
         if (!f || RefGone(f)) {
-            q = SkipValue(p, end, wire, number);
+            q = wire == kVarint ? SkipLooseVarint(p, end) : SkipValue(p, end, wire, number);
             if (q) p = q;  // a malformed unknown value is not skipped: reading resumes after the tag
             continue;
         }
@@ -739,7 +784,7 @@ void Decoder::Message(Type* t, const char* p, const char* end, int tidx) {
             }
             p = MapEntry(f, p, end, slot);
         } else if (f->repeated) {
-            int elementWire = FieldWireType(f->type);
+            int elementWire = ExpectedWire(f->type);
             bool chunk = wire == kBytes && IsPackable(f->type);
             if (!chunk && wire != elementWire) Mismatch(f, wire, p);
             if (run != f) {
@@ -761,7 +806,7 @@ void Decoder::Message(Type* t, const char* p, const char* end, int tidx) {
                 lua_rawseti(L, slot, ++runLen);
             }
         } else {
-            if (wire != FieldWireType(f->type)) Mismatch(f, wire, p);
+            if (wire != ExpectedWire(f->type)) Mismatch(f, wire, p);
             PushName(L, f);
             p = Value(f, wire, p, end);
             lua_rawset(L, tidx);
@@ -781,26 +826,13 @@ void Decoder::NewTable(Type* t) {
     const Options& o = c_.opt;
     DefaultMode mode = o.Effective(t);
     CheckStack(L, 8);
-    if (mode != DefaultMode::kUse || !PushDefaultsCopy(c_, t)) {
+    if (mode == DefaultMode::kUse) {
+        PushDefaultsCopy(c_, t);
+    } else {
         lua_createtable(L, 0, static_cast<int>(std::min<size_t>(t->sorted.size(), 32)));
-        if (mode == DefaultMode::kUse || mode == DefaultMode::kMetatable) {
+        if (mode == DefaultMode::kMetatable) {
             PushDefaultsTable(c_, t);
-            if (mode == DefaultMode::kMetatable) {
-                lua_setmetatable(L, -2);
-            } else {
-                int d = lua_gettop(L);
-                lua_pushnil(L);
-                while (lua_next(L, d)) {
-                    // The table's own __index entry (pointing to itself) is not a default.
-                    if (!lua_rawequal(L, -1, d)) {
-                        lua_pushvalue(L, -2);
-                        lua_pushvalue(L, -2);
-                        lua_rawset(L, d - 1);
-                    }
-                    lua_pop(L, 1);
-                }
-                lua_pop(L, 1);
-            }
+            lua_setmetatable(L, -2);
         }
     }
     bool arrays, messages;

@@ -79,8 +79,11 @@ class Decoder {
 
 // The state's cached defaults table of t, built on first use; pushed.
 void PushDefaultsTable(Call& c, Type* t);
-// The registry key of t's compiled defaults copy (dropped together with the defaults table).
+// The key, in the state's defaults table, of t's template for copies of its defaults (dropped
+// together with the defaults table).
 void* TemplateKey(Type* t);
+// Takes t's template from its defaults table as it stands now.
+void BuildDefaultsTemplate(Call& c, Type* t);
 
 // A field's default value per the syntax and options; pushes nothing when it has none.
 bool PushFieldDefault(Call& c, Field* f);

@@ -483,10 +483,12 @@ int Defaults(lua_State* L) {
     BeginCall(L, s, 3, &c);
     if (n < 2) {
         PushDefaultsTable(c, t);
-        // The script may now edit the table, so decoding copies it entry by entry from here on.
+        // Decoding copies from a template taken before the script can edit the table.
         lua_pushlightuserdata(L, TemplateKey(t));
-        lua_pushboolean(L, 0);
-        lua_rawset(L, c.defaults);
+        lua_rawget(L, c.defaults);
+        bool taken = !lua_isnil(L, -1);
+        lua_pop(L, 1);
+        if (!taken) BuildDefaultsTemplate(c, t);
         return 1;
     }
     if (!lua_isnil(L, 2) && !lua_istable(L, 2)) FailArg(2, "table expected, got %s", luaL_typename(L, 2));

@@ -33,6 +33,7 @@ function reset()
                      'disable_enchooks', 'no_encode_order', 'no_decode_default_message'} do
     pb.option(o)
   end
+  pb.defaults('v.Leaf', nil)
 end
 )lua";
 
@@ -124,6 +125,71 @@ TEST_F(PbCasesTest, TypeFmt) {
         {"return pb.typefmt('nothing')", R"("!", 11)"},
         {"pb.typefmt(1)", "error: bad argument #1 to 'typefmt' (string expected, got number)"},
         {"pb.typefmt()", "error: bad argument #1 to 'typefmt' (string expected, got no value)"},
+    });
+}
+
+TEST_F(PbCasesTest, Decoding) {
+    // Built by hand: protoc refuses a field without a type, but a descriptor set may carry one.
+    namespace gp = google::protobuf;
+    gp::FileDescriptorSet set;
+    gp::FileDescriptorProto* file = set.add_file();
+    file->set_name("odd.proto");
+    file->set_package("odd");
+    gp::DescriptorProto* m = file->add_message_type();
+    m->set_name("Odd");
+    struct {
+        const char* name;
+        gp::FieldDescriptorProto::Label label;
+        bool group;
+    } fields[] = {{"g", gp::FieldDescriptorProto::LABEL_OPTIONAL, true},
+                  {"u", gp::FieldDescriptorProto::LABEL_OPTIONAL, false},
+                  {"rg", gp::FieldDescriptorProto::LABEL_REPEATED, true}};
+    int number = 0;
+    for (const auto& f : fields) {
+        gp::FieldDescriptorProto* fd = m->add_field();
+        fd->set_name(f.name);
+        fd->set_number(++number);
+        fd->set_label(f.label);
+        if (f.group) {
+            fd->set_type(gp::FieldDescriptorProto::TYPE_GROUP);
+            fd->set_type_name(".odd.Odd");
+        }
+    }
+    PushString("odd", set.SerializeAsString());
+    ASSERT_EQ(Run("assert(pb.load(odd))"), "");
+    Check({
+        // Groups are not read; a field of a missing type matches varints and fails as unknown.
+        {"pb.decode('odd.Odd', '\\11\\12')",
+         "error: type mismatch for field 'g' at offset 2, <unknown> expected for type group, got gstart"},
+        {"pb.decode('odd.Odd', '\\27\\28')",
+         "error: type mismatch for repeated field 'rg' at offset 2, <unknown> expected for type group, got "
+         "gstart"},
+        {"pb.decode('odd.Odd', '\\16\\1')", "error: unknown type <unknown> (0)"},
+        {"pb.decode('odd.Odd', '\\18\\0')",
+         "error: type mismatch for field 'u' at offset 2, varint expected for type <unknown>, got bytes"},
+        {"pb.encode('odd.Odd', {g = {}})", "error: unknown type group"},
+        {"pb.encode('odd.Odd', {u = 1})", "error: unknown type <unknown>"},
+        // An unknown varint of any length is skipped whole.
+        {"return pb.decode('v.M', '\\120' .. ('\\255'):rep(11) .. '\\1\\26\\1a\\16\\5')",
+         R"({i=5,name="a"})"},
+        {"return pb.decode('v.M', '\\26\\1a\\120' .. ('\\255'):rep(12))", R"({name="a"})"},
+        {"return pb.decode('v.M', '\\120\\1\\16\\5')", "{i=5}"},
+        // The defaults table a script gets is its own to edit.
+        {"pb.option('use_default_values') local d = pb.defaults('v.Leaf') d.n = 99 d.more = 1"
+         " return pb.decode('v.Leaf', ''), pb.defaults('v.Leaf').n",
+         R"({n=7,s="x"}, 99)"},
+        {"local d = pb.defaults('v.Leaf') d.s = 'edited' pb.option('use_default_values')"
+         " return pb.decode('v.M', '\\42\\0')",
+         R"({leaf={n=7,s="x"}})"},
+        {"pb.option('use_default_values') pb.decode('v.Leaf', '') pb.defaults('v.Leaf').n = 1"
+         " return pb.decode('v.Leaf', '\\18\\1y')",
+         R"({n=7,s="y"})"},
+        {"pb.defaults('v.Leaf', {n = 1, t = {}}) pb.option('use_default_values') return pb.decode('v.Leaf', "
+         "'')",
+         "{n=1,t={}}"},
+        {"pb.option('use_default_metatable') local d = pb.defaults('v.Leaf') d.n = 3"
+         " return pb.decode('v.Leaf', '').n",
+         "3"},
     });
 }
 

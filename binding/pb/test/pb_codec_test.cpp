@@ -284,7 +284,7 @@ TEST_F(PbCodecTest, DefaultsTablesAndArrayMetatables) {
     local d = pb.defaults('t.Defaults')
     eq(d.n, 777) assert(d.__index == d)
     d.n = 778
-    eq(pb.decode('t.Defaults', '').n, 778, 'edits of the defaults table are seen')
+    eq(pb.decode('t.Defaults', '').n, 777, 'edits of the handed-out defaults table stay out of decoded tables')
     d.n = 777
     pb.option('auto_default_values')
     assert(pb.defaults('t.Defaults') == d, 'cached')
