@@ -142,10 +142,11 @@ int Clear(lua_State* L) {
 // ---- Codec calls ---------------------------------------------------------------------------
 
 int Encode(lua_State* L) {
+    int given = lua_type(L, 2);  // before settop, so that a missing table reads "no value"
     lua_settop(L, 3);
     State* s = PushState(L);
     Type* t = CheckType(L, s, 1);
-    if (!lua_istable(L, 2)) FailArg(2, "table expected, got %s", luaL_typename(L, 2));
+    if (given != LUA_TTABLE) FailArg(2, "table expected, got %s", lua_typename(L, given));
     Buffer* buf = TestBuffer(L, 3);
     Call c;
     BeginCall(L, s, 4, &c);
@@ -230,8 +231,8 @@ int Pack(lua_State* L) {
 }
 
 int Unpack(lua_State* L) {
-    lua_settop(L, 2);
     Data d = CheckData(L, 2);
+    lua_settop(L, 2);
     State* s = PushState(L);
     Type* t = CheckType(L, s, 1);
     Call c;

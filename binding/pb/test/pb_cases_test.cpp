@@ -193,5 +193,46 @@ TEST_F(PbCasesTest, Decoding) {
     });
 }
 
+TEST_F(PbCasesTest, ArgumentErrors) {
+    Check({
+        // A missing argument is "no value".
+        {"pb.encode('v.M')", "error: bad argument #2 to 'encode' (table expected, got no value)"},
+        {"pb.encode('v.M', nil)", "error: bad argument #2 to 'encode' (table expected, got nil)"},
+        {"pb.encode('nope')", "error: bad argument #1 to 'encode' (type 'nope' does not exists)"},
+        {"pb.unpack('v.M')",
+         "error: bad argument #2 to 'unpack' (string/buffer/slice expected, got no value)"},
+        {"buffer.pack('vv', 1)", "error: bad argument #3 to 'pack' (number/string expected, got no value)"},
+        {"buffer.pack('vf', 1)",
+         "error: bad argument #3 to 'pack' (number/'#number' expected for type 'float', got no value)"},
+        // Format errors name their argument.
+        {"buffer.pack('S', {})", "error: bad argument #2 to 'pack' (unknown type message)"},
+        {"buffer.pack('vg', 1, {})", "error: bad argument #3 to 'pack' (unknown type group)"},
+        {"buffer.pack(('('):rep(101))", "error: bad argument #1 to 'pack' (format level overflow)"},
+        {"local b = buffer.new() b.pack(b, ('('):rep(101))",
+         "error: bad argument #2 to 'pack' (format level overflow)"},
+        {"return #buffer.pack(('('):rep(100) .. (')'):rep(100))", "100"},
+        {"slice.level(unsafe.slice(unsafe.touserdata('abc'), 3))",
+         "error: bad argument #1 to 'level' (unsupport operation for raw mode slice)"},
+        {"slice.enter(unsafe.slice(unsafe.touserdata('abc'), 3))",
+         "error: unsupport operation for raw mode slice"},
+        {"slice.unpack('\\1', 'vz')", "error: bad argument #1 to 'unpack' (invalid formater: 'z')"},
+        {"local s = slice.new('\\1') slice.unpack(s, '@*')",
+         "error: bad argument #3 to 'unpack' (format argument exceed)"},
+        {"slice.unpack(slice.new('\\1'), '#')", "error: bad argument #1 to 'unpack' (invalid formater: '#')"},
+        {"slice.new(5)", "error: bad argument #1 to 'new' (string/buffer/slice expected, got number)"},
+        {"slice.reset(slice.new('a'), 5)",
+         "error: bad argument #2 to 'reset' (string/buffer/slice expected, got number)"},
+        // Spaces in an unpack format are skipped; a count of 0 for "c" is an error.
+        {"return slice.unpack('\\1', 'v v')", "1, nil"},
+        {"return slice.unpack('\\1\\2', ' v  v ')", "1, 2"},
+        {"slice.unpack('abc', 'c', 0)", "error: invalid sub string at offset 1"},
+        {"slice.unpack('abc', 'c', -1)", "error: invalid sub string at offset 1"},
+        {"return slice.unpack('abc', 'c', 2)", R"("ab")"},
+        // delete is reset(): it returns the slice.
+        {"local s = slice.new('ab') local n = select('#', s:delete()) return n, s:delete() == s, #s",
+         "1, true, 0"},
+    });
+}
+
 }  // namespace
 }  // namespace binding::pb::test
