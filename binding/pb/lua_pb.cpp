@@ -44,18 +44,19 @@ class Output {
 
 // ---- Loading -------------------------------------------------------------------------------
 
-int LoadBytes(lua_State* L, const char* p, size_t n) {
+// `skipped`: bytes of the underlying data before p, which the reported position counts.
+int LoadBytes(lua_State* L, const char* p, size_t n, size_t skipped = 0) {
     State* s = CurrentState(L);
     LoadResult r = s->db.Load(p, n);
-    if (r.ok) MakeGlobal(&s->db);
+    if (r.ok) MakeGlobal(s);
     lua_pushboolean(L, r.ok);
-    lua_pushinteger(L, static_cast<lua_Integer>(r.pos));
+    lua_pushinteger(L, static_cast<lua_Integer>(r.pos + skipped));
     return 2;
 }
 
 int Load(lua_State* L) {
     Data d = CheckData(L, 1);
-    return LoadBytes(L, d.p, d.n);
+    return LoadBytes(L, d.p, d.n, static_cast<size_t>(d.p - d.origin));
 }
 
 int PushOpenError(lua_State* L, const char* path) {
@@ -628,13 +629,19 @@ int UnsafeTouserdata(lua_State* L) {
 int UnsafeUse(lua_State* L) {
     const char* opt = luaL_checkstring(L, 1);
     State* s = CurrentState(L);
-    if (std::strcmp(opt, "global") == 0)
+    // "global" takes the global database as it is now: a later load elsewhere does not change
+    // what this state sees.
+    std::shared_ptr<Database> global = GlobalDatabase();
+    if (std::strcmp(opt, "global") == 0) {
         s->useGlobal = true;
-    else if (std::strcmp(opt, "local") == 0)
+        s->globalView = global;
+    } else if (std::strcmp(opt, "local") == 0) {
         s->useGlobal = false;
-    else
+        s->globalView.reset();
+    } else {
         FailArg(1, "invalid option '%s'", opt);
-    lua_pushboolean(L, GlobalDatabase() != nullptr);
+    }
+    lua_pushboolean(L, global != nullptr);
     return 1;
 }
 

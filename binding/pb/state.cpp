@@ -1,10 +1,10 @@
 // Current-state handling, errors, integer forms and data arguments of the pb module.
 #include "binding/pb/state.h"
 
-#include <atomic>
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
+#include <mutex>
 #include <new>
 
 namespace binding::pb {
@@ -16,7 +16,8 @@ const char* const kSliceName = "pb.Slice";
 namespace {
 
 char currentKey;  // registry key (its address) of the current state
-std::atomic<Database*> globalDb{nullptr};
+std::mutex globalMutex;
+std::shared_ptr<Database> globalDb;  // the database loaded most recently, by any state
 
 std::string Format(const char* fmt, va_list ap) {
     char small[256];
@@ -105,23 +106,22 @@ void FailArg(int arg, const char* fmt, ...) {
 
 // ---- States --------------------------------------------------------------------------------
 
-Database* State::Types() {
-    Database* g = useGlobal ? globalDb.load() : nullptr;
-    return g ? g : &db;
+void MakeGlobal(State* s) {
+    std::lock_guard lock(globalMutex);
+    globalDb = s->own;
 }
-
-void MakeGlobal(Database* db) {
-    globalDb.store(db);
-}
-Database* GlobalDatabase() {
-    return globalDb.load();
+std::shared_ptr<Database> GlobalDatabase() {
+    std::lock_guard lock(globalMutex);
+    return globalDb;
 }
 
 int StateGc(lua_State* L) {
     auto* s = static_cast<State*>(lua_touserdata(L, 1));
     if (!s) return 0;
-    Database* mine = &s->db;
-    globalDb.compare_exchange_strong(mine, nullptr);
+    {
+        std::lock_guard lock(globalMutex);
+        if (globalDb == s->own) globalDb.reset();
+    }
     s->scratch.Free();
     s->~State();
     return 0;

@@ -234,5 +234,46 @@ TEST_F(PbCasesTest, ArgumentErrors) {
     });
 }
 
+TEST_F(PbCasesTest, StateAndFiles) {
+    // A descriptor set with one file "w.proto" holding the message w.Other.
+    ASSERT_EQ(Run("other = buffer.pack('v(vsvsv(vs))', 10, 10, 'w.proto', 18, 'w', 34, 10, 'Other')"), "");
+    Check({
+        // Load positions count from the start of the bytes under a slice.
+        {"local _, n = pb.load(__schema) local ok, m = pb.load(slice.new('ab' .. __schema, 3)) return ok, m "
+         "- n",
+         "true, 2"},
+        {"local _, n = pb.load(__schema) local s = slice.new('\\3abc' .. __schema) s:unpack('s')"
+         " local ok, m = pb.load(s) return ok, m - n",
+         "true, 4"},
+        {"return pb.load('\\16\\255\\255\\1\\10\\2\\18\\3')", "false, 8"},
+        {"return pb.load(slice.new('xy\\16\\255\\255\\1\\10\\2\\18\\3', 3))", "false, 10"},
+        {"return pb.load(buffer.new('\\16\\255\\255\\1\\10\\2\\18\\3'))", "false, 8"},
+        // "global" sees the global database as it was when chosen.
+        {"local s0 = pb.state(nil)"
+         " local viewed = unsafe.use('global')"
+         " local before = pb.type('v.M')"
+         " local s1 = pb.state(nil)"
+         " pb.load(other)"
+         " pb.state(s1)"
+         " local m, o = pb.type('v.M'), pb.type('w.Other')"
+         " unsafe.use('local')"
+         " local own = pb.type('v.M')"
+         " pb.state(s0)"
+         " return viewed, before, m, o, own",
+         R"(true, ".v.M", ".v.M", nil, nil)"},
+        // The viewed database outlives the state that loaded it.
+        {"local s0 = pb.state(nil)"
+         " local function elsewhere() pb.load(other) pb.state(nil) end"
+         " elsewhere()"
+         " unsafe.use('global')"
+         " collectgarbage() collectgarbage()"
+         " local seen = pb.type('w.Other')"
+         " local still = unsafe.use('global')"
+         " pb.state(s0)"
+         " return seen, still, (pb.type('w.Other'))",
+         R"(".w.Other", false, nil)"},
+    });
+}
+
 }  // namespace
 }  // namespace binding::pb::test
