@@ -317,6 +317,28 @@ bool Encoder::Hook(Type* t, int* idx) {
     return true;
 }
 
+// The names are pushed once and kept in the state's environment, so their addresses stay theirs
+// for as long as the index refers to them.
+void Encoder::BuildNames(Type* t) {
+    NameIndex& x = t->names;
+    x.owner = 0;
+    CheckStack(L, 4);
+    lua_rawgeti(L, c_.env, kEnvNames);
+    lua_pushlightuserdata(L, t);
+    lua_createtable(L, static_cast<int>(t->byName.size()), 0);
+    x.Reset(t->byName.size());
+    int i = 0;
+    for (const auto& [name, f] : t->byName) {
+        lua_pushlstring(L, name.data(), name.size());
+        x.Insert(lua_tostring(L, -1), f);
+        lua_rawseti(L, -2, ++i);
+    }
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+    x.owner = c_.S->id;
+    x.version = t->version;
+}
+
 void Encoder::Top(Type* t, int idx, bool hook) {
     bool hooked = hook && Hook(t, &idx);
     if (!lua_istable(L, idx)) FailArg(2, "table expected, got %s", luaL_typename(L, idx));
@@ -327,7 +349,9 @@ void Encoder::Top(Type* t, int idx, bool hook) {
 void Encoder::Message(Type* t, int idx) {
     if (++depth_ > kMaxDepth)
         Fail("message nesting too deep (more than %d levels) in type '%s'", kMaxDepth, t->name.c_str());
-    CheckStack(L, 8);
+    // A level takes at most 8 slots (key, value, a hook's result, an array element, ...): room for
+    // the next eight levels is made once.
+    if (depth_ % 8 == 1) CheckStack(L, 72);
     if (t->kind == Kind::kEnum) {
         --depth_;
         return;
@@ -341,15 +365,14 @@ void Encoder::Message(Type* t, int idx) {
             lua_pop(L, 1);
         }
     } else {
+        int key = lua_gettop(L) + 1;
         lua_pushnil(L);
         while (lua_next(L, idx)) {
             // Only string keys can name fields; other keys are extra data and are ignored.
-            if (lua_type(L, -2) == LUA_TSTRING) {
-                size_t n;
-                const char* k = lua_tolstring(L, -2, &n);
-                if (pb::Field* f = t->FindName(std::string_view(k, n))) Field(f, lua_gettop(L));
+            if (lua_type(L, key) == LUA_TSTRING) {
+                if (pb::Field* f = Names(t).Find(lua_tolstring(L, key, nullptr))) Field(f, key + 1);
             }
-            lua_pop(L, 1);
+            lua_settop(L, key);
         }
     }
     --depth_;
@@ -395,10 +418,8 @@ uint64_t Encoder::ScalarBits(pb::Field* f, int idx) {
         case kTEnum: {
             int t = lua_type(L, idx);
             if (t == LUA_TSTRING) {
-                size_t n;
-                const char* s = lua_tolstring(L, idx, &n);
-                if (pb::Field* v = f->ref->FindName(std::string_view(s, n)))
-                    return uint64_t(int64_t(v->number));
+                const char* s = lua_tolstring(L, idx, nullptr);
+                if (pb::Field* v = Names(f->ref).Find(s)) return uint64_t(int64_t(v->number));
                 uint64_t v = 0;
                 IntStatus st = ToInteger(L, idx, &v);
                 if (st == IntStatus::kOk) return v;
@@ -449,6 +470,15 @@ void Encoder::Single(pb::Field* f, int idx, Mode mode) {
         }
         case kTString:
         case kTBytes: {
+            if (lua_type(L, idx) == LUA_TSTRING) {  // the common case, read once
+                size_t n;
+                const char* p = lua_tolstring(L, idx, &n);
+                if (mode != kPlain && n == 0) return;
+                Tag(f->number, kBytes);
+                out_->AppendVarint(n);
+                out_->Append(p, n);
+                return;
+            }
             Data d;
             if (!ToData(L, idx, &d))
                 FailArg(2, "string expected for field '%s', got %s", f->name.c_str(), luaL_typename(L, idx));

@@ -38,6 +38,12 @@ class Encoder {
     uint64_t ScalarBits(pb::Field* f, int idx);
     uint64_t Integer(pb::Field* f, int idx);
     bool Hook(Type* t, int* idx);
+    // t's fields by interned name for this call's state, rebuilt when the type changed.
+    const NameIndex& Names(Type* t) {
+        if (t->names.owner != c_.S->id || t->names.version != t->version) BuildNames(t);
+        return t->names;
+    }
+    void BuildNames(Type* t);
     void Tag(int32_t number, int wire) {
         out_->AppendVarint(uint64_t(uint32_t(number) << 3 | uint32_t(wire)));
     }

@@ -266,6 +266,7 @@ class Installer {
         t->owned.push_back(std::move(owned));
         t->byName.erase(name);
         t->byName.emplace(std::string_view(f->name), f);
+        ++t->version;
         t->byNumber[number] = f;
         for (Field* old : {byName, byNumber}) {
             if (!old || old == f) continue;
@@ -311,6 +312,7 @@ void Database::Retire(Type* t, Field* f) {
 }
 
 void Database::Reindex(Type* t) {
+    ++t->version;
     t->sorted.clear();
     t->sorted.reserve(t->byNumber.size());
     for (auto& [n, f] : t->byNumber) t->sorted.push_back(f);
@@ -351,6 +353,7 @@ LoadResult Database::Load(const char* data, size_t size) {
 }
 
 void Database::ClearType(Type* t) {
+    ++t->version;
     t->live = false;
     while (!t->owned.empty()) {
         retired_.push_back(std::move(t->owned.back()));

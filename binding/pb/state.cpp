@@ -1,6 +1,7 @@
 // Current-state handling, errors, integer forms and data arguments of the pb module.
 #include "binding/pb/state.h"
 
+#include <atomic>
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
@@ -106,6 +107,11 @@ void FailArg(int arg, const char* fmt, ...) {
 
 // ---- States --------------------------------------------------------------------------------
 
+uint64_t NextStateId() {
+    static std::atomic<uint64_t> next{1};
+    return next++;
+}
+
 void MakeGlobal(State* s) {
     std::lock_guard lock(globalMutex);
     globalDb = s->own;
@@ -133,11 +139,13 @@ State* NewState(lua_State* L) {
     State* s = new (mem) State();
     luaL_getmetatable(L, kStateName);
     lua_setmetatable(L, -2);
-    lua_createtable(L, 5, 0);
+    lua_createtable(L, 6, 0);
     for (int i = kEnvDecodeHooks; i <= kEnvDefaults; ++i) {
         lua_newtable(L);
         lua_rawseti(L, -2, i);
     }
+    lua_newtable(L);
+    lua_rawseti(L, -2, kEnvNames);
     lua_setfenv(L, -2);
     return s;
 }
@@ -218,6 +226,10 @@ IntStatus FromDouble(double d, uint64_t* out) {
 }  // namespace
 
 IntStatus ToInteger(lua_State* L, int idx, uint64_t* out) {
+    // Numbers, and strings Lua reads as numbers, in one call; '#'-strings never read as numbers.
+    int isNumber = 0;
+    double d = lua_tonumberx(L, idx, &isNumber);
+    if (isNumber) return FromDouble(d, out);
     int t = lua_type(L, idx);
     if (t == LUA_TNUMBER) return FromDouble(lua_tonumber(L, idx), out);
     if (t != LUA_TSTRING) return IntStatus::kBadType;

@@ -63,10 +63,14 @@ struct Options {
     }
 };
 
+uint64_t NextStateId();
+
 // Slots of a state's environment table (the userdata's fenv).
-enum EnvSlot { kEnvDecodeHooks = 1, kEnvEncodeHooks, kEnvDefaults, kEnvArrayMt, kEnvMapMt };
+// kEnvNames keeps, per type, the interned field-name strings its NameIndex is keyed by.
+enum EnvSlot { kEnvDecodeHooks = 1, kEnvEncodeHooks, kEnvDefaults, kEnvArrayMt, kEnvMapMt, kEnvNames };
 
 struct State {
+    uint64_t id = NextStateId();  // never reused, unlike addresses
     // Shared, so that a state viewing this database as the global one keeps it alive.
     std::shared_ptr<Database> own = std::make_shared<Database>();
     Database& db = *own;
