@@ -389,7 +389,16 @@ void Encoder::Field(pb::Field* f, int idx) {
                f->owner->proto3 && f->oneofIndex < 0 && !c_.opt.encodeDefaultValues ? kSkipZero : kPlain);
 }
 
-uint64_t Encoder::Integer(pb::Field* f, int idx) {
+inline uint64_t Encoder::Integer(pb::Field* f, int idx) {
+    // The common case inline: a number within 64 bits.
+    int isNumber = 0;
+    double d = lua_tonumberx(L, idx, &isNumber);
+    if (isNumber && d >= -9223372036854775808.0 && d < 9223372036854775808.0)
+        return static_cast<uint64_t>(static_cast<int64_t>(d));
+    return OtherInteger(f, idx);
+}
+
+uint64_t Encoder::OtherInteger(pb::Field* f, int idx) {
     uint64_t v = 0;
     switch (ToInteger(L, idx, &v)) {
         case IntStatus::kOk:
@@ -474,9 +483,7 @@ void Encoder::Single(pb::Field* f, int idx, Mode mode) {
                 size_t n;
                 const char* p = lua_tolstring(L, idx, &n);
                 if (mode != kPlain && n == 0) return;
-                Tag(f->number, kBytes);
-                out_->AppendVarint(n);
-                out_->Append(p, n);
+                out_->AppendTaggedBytes(uint32_t(f->number) << 3 | kBytes, p, n);
                 return;
             }
             Data d;
@@ -496,8 +503,7 @@ void Encoder::Single(pb::Field* f, int idx, Mode mode) {
             if (hooked) lua_pop(L, 1);
             if (mode != kPlain && bits == 0) return;
             int wire = FieldWireType(f->type);
-            Tag(f->number, wire);
-            out_->AppendWire(wire, bits);
+            out_->AppendTagged(uint32_t(f->number) << 3 | uint32_t(wire), wire, bits);
             return;
         }
     }

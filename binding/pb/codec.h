@@ -37,6 +37,7 @@ class Encoder {
     void Map(pb::Field* f, int idx);
     uint64_t ScalarBits(pb::Field* f, int idx);
     uint64_t Integer(pb::Field* f, int idx);
+    uint64_t OtherInteger(pb::Field* f, int idx);  // '#'-strings, and the errors
     bool Hook(Type* t, int* idx);
     // t's fields by interned name for this call's state, rebuilt when the type changed.
     const NameIndex& Names(Type* t) {

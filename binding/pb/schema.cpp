@@ -21,36 +21,6 @@ const char* FieldTypeName(int type) {
     return type >= 1 && type <= 18 ? names[type] : names[0];
 }
 
-int FieldWireType(int type) {
-    switch (type) {
-        case kTDouble:
-        case kTFixed64:
-        case kTSfixed64:
-            return k64Bit;
-        case kTFloat:
-        case kTFixed32:
-        case kTSfixed32:
-            return k32Bit;
-        case kTInt64:
-        case kTUint64:
-        case kTInt32:
-        case kTBool:
-        case kTUint32:
-        case kTEnum:
-        case kTSint32:
-        case kTSint64:
-            return kVarint;
-        case kTString:
-        case kTMessage:
-        case kTBytes:
-            return kBytes;
-        case kTGroup:
-            return kGStart;
-        default:
-            return -1;
-    }
-}
-
 bool IsPackable(int type) {
     int w = FieldWireType(type);
     return w == kVarint || w == k64Bit || w == k32Bit;

@@ -36,7 +36,13 @@ enum FieldType : uint8_t {
 };
 
 const char* FieldTypeName(int type);  // "int32", ..., "<unknown>"
-int FieldWireType(int type);          // -1 for a missing or invalid type
+// The wire type of each field type; -1 for a missing or invalid type.
+inline int FieldWireType(int type) {
+    // double float int64 uint64 int32 fixed64 fixed32 bool string group message bytes uint32 enum
+    // sfixed32 sfixed64 sint32 sint64
+    static constexpr int8_t kWire[] = {-1, 1, 5, 0, 0, 0, 1, 5, 0, 2, 3, 2, 2, 0, 0, 5, 1, 0, 0};
+    return type >= 0 && type <= 18 ? kWire[type] : -1;
+}
 bool IsPackable(int type);
 bool IsUnsignedType(int type);
 
