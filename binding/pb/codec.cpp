@@ -366,11 +366,15 @@ void Encoder::Message(Type* t, int idx) {
         }
     } else {
         int key = lua_gettop(L) + 1;
+        // Without encode hooks no Lua code runs inside the loop, so the index cannot change.
+        const NameIndex* names = &Names(t);
+        bool hooks = c_.encHooks != 0;
         lua_pushnil(L);
         while (lua_next(L, idx)) {
             // Only string keys can name fields; other keys are extra data and are ignored.
             if (lua_type(L, key) == LUA_TSTRING) {
-                if (pb::Field* f = Names(t).Find(lua_tolstring(L, key, nullptr))) Field(f, key + 1);
+                if (hooks) names = &Names(t);
+                if (pb::Field* f = names->Find(lua_tolstring(L, key, nullptr))) Field(f, key + 1);
             }
             lua_settop(L, key);
         }
@@ -385,8 +389,7 @@ void Encoder::Field(pb::Field* f, int idx) {
     else if (f->repeated)
         Repeated(f, idx);
     else
-        Single(f, idx,
-               f->owner->proto3 && f->oneofIndex < 0 && !c_.opt.encodeDefaultValues ? kSkipZero : kPlain);
+        Single(f, idx, f->skipZero && !c_.opt.encodeDefaultValues ? kSkipZero : kPlain);
 }
 
 inline uint64_t Encoder::Integer(pb::Field* f, int idx) {
@@ -469,7 +472,9 @@ void Encoder::Single(pb::Field* f, int idx, Mode mode) {
             if (!lua_istable(L, idx))
                 FailArg(2, "table expected at field '%s', got %s", f->name.c_str(), luaL_typename(L, idx));
             size_t tagAt = out_->size;
-            Tag(f->number, kBytes);
+            out_->Reserve(11);
+            out_->size = static_cast<size_t>(
+                Bytes::PutVarint(out_->data + out_->size, uint32_t(f->number) << 3 | kBytes) - out_->data);
             size_t body = out_->BeginLength();
             Message(f->ref, idx);
             out_->EndLength(body);
@@ -514,13 +519,14 @@ void Encoder::Repeated(pb::Field* f, int idx) {
         FailArg(2, "table expected at field '%s', got %s", f->name.c_str(), luaL_typename(L, idx));
     CheckStack(L, 4);
     if (!f->packed) {
+        int v = lua_gettop(L) + 1;
         for (int i = 1;; ++i) {
             lua_rawgeti(L, idx, i);
-            if (lua_isnil(L, -1)) break;
-            Single(f, lua_gettop(L), kPlain);
-            lua_pop(L, 1);
+            if (lua_isnil(L, v)) break;
+            Single(f, v, kPlain);
+            lua_settop(L, v - 1);
         }
-        lua_pop(L, 1);
+        lua_settop(L, v - 1);
         return;
     }
     size_t tagAt = out_->size;

@@ -283,6 +283,8 @@ void Database::Retire(Type* t, Field* f) {
 
 void Database::Reindex(Type* t) {
     ++t->version;
+    for (auto& [name, f] : t->byName) f->skipZero = t->proto3 && !f->repeated && f->oneofIndex < 0;
+    for (auto& [n, f] : t->byNumber) f->skipZero = t->proto3 && !f->repeated && f->oneofIndex < 0;
     t->sorted.clear();
     t->sorted.reserve(t->byNumber.size());
     for (auto& [n, f] : t->byNumber) t->sorted.push_back(f);

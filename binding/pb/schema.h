@@ -61,6 +61,7 @@ struct Field {
     Type* owner = nullptr;
     Type* ref = nullptr;  // referenced message or enum type
     uint32_t sortedIndex = 0;
+    bool skipZero = false;  // a proto3 singular field outside a oneof: zero values are left out
 };
 
 // A type's fields by the address of their interned Lua name strings, for one state: a Lua
