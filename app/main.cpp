@@ -21,6 +21,7 @@
 #include "frame/component_registry.h"
 #include "frame/game_manager.h"
 #include "frame/proc_init.h"
+#include "platform/platform_utils_sharp.h"
 
 namespace {
 
@@ -72,6 +73,7 @@ int main(int argc, char** argv) {
     auto* gameManager = engine::GameObject::Create("GameManager");
     engine::DontDestroyOnLoad(gameManager);
     gameManager->AddComponent<frame::Main>();
+    gameManager->AddComponent<platform::PlatformUtilsSharp>();
     gameManager->AddComponent<core::ULog>();
     if (options->startProcInit) {
         if (auto* game = core::AppFacade::Instance()->gameManager())

@@ -10,6 +10,10 @@
 #include "frame/hotfix_code_manager.h"
 #include "frame/managers.h"
 #include "frame/reporter_lua_input.h"
+#include "platform/platform_settings.h"
+#include "platform/platform_utils_sharp.h"
+#include "platform/signin/facebook_manager.h"
+#include "platform/signin/google_sign_in_manager.h"
 #include "resources/load_manager_utils.h"
 #include "resources/resource_manager.h"
 
@@ -81,12 +85,17 @@ void Main::InitHotfixDll(const std::string& path, const std::string& name, const
 // The Firebase dependency check and its continuation (push messaging) join here with the platform services.
 void Main::StartFirebaseCheck() {}
 
-// AppleSignInManager.Register, GoogleSignInManager.Register, FacebookManager.Register join here, in this
-// order.
-void Main::RegisterSignInChannels() {}
+void Main::RegisterSignInChannels() {
+    platform::AppleSignInManager::Register();
+    platform::GoogleSignInManager::Register();
+    platform::FacebookManager::Register();
+}
 
-// PlatformUtilsSharp.InitAppsFlyer(developer key, store application id) joins here.
-void Main::InitAppsFlyer() {}
+// The developer key and the store's application id are build settings; neither is logged.
+void Main::InitAppsFlyer() {
+    const platform::PlatformSettings settings = platform::PlatformSettings::Read();
+    platform::PlatformUtilsSharp::InitAppsFlyer(settings.attributionDevKey, settings.storeAppId);
+}
 
 void Main::StartUp() {
     facade()->StartUp();
