@@ -6,12 +6,15 @@
 #include "core/app_const.h"
 #include "core/app_facade.h"
 #include "engine/application.h"
+#include "engine/firebase_app.h"
 #include "engine/log.h"
 #include "frame/hotfix_code_manager.h"
 #include "frame/managers.h"
 #include "frame/reporter_lua_input.h"
+#include "platform/local_notification_service.h"
 #include "platform/platform_settings.h"
 #include "platform/platform_utils_sharp.h"
+#include "platform/push_message_manager.h"
 #include "platform/signin/facebook_manager.h"
 #include "platform/signin/google_sign_in_manager.h"
 #include "resources/load_manager_utils.h"
@@ -56,8 +59,9 @@ engine::Routine Main::PlatformStart() {
     InitAppsFlyer();
 }
 
-// LocalNotificationService.Inst.Init() joins here with the platform services.
-void Main::CancelStoredNotifications() {}
+void Main::CancelStoredNotifications() {
+    platform::LocalNotificationService::Inst().Init();
+}
 
 void Main::AttachManagers() {
     frame::AttachManagers(*facade(), ManagerOrder::kMain);
@@ -82,8 +86,24 @@ void Main::InitHotfixDll(const std::string& path, const std::string& name, const
     if (auto* hotfix = facade()->hotfixCodeManager()) hotfix->InitHotfixDll(path, name, entryClass);
 }
 
-// The Firebase dependency check and its continuation (push messaging) join here with the platform services.
-void Main::StartFirebaseCheck() {}
+// The check's answer is handled on a thread-pool thread, which initialises push messaging there when
+// every dependency is available. A missing task is ignored.
+void Main::StartFirebaseCheck() {
+    auto check = engine::FirebaseApp::Get()->CheckAndFixDependenciesAsync();
+    if (!check) return;
+    check.ContinueWith([](const engine::Task<engine::DependencyStatus>& task) {
+        const engine::DependencyStatus status = task.Result();
+        const std::string name = engine::DependencyStatusName(status);
+        engine::Debug::Log("dependencyStatus " + name);
+        if (status != engine::DependencyStatus::Available) {
+            engine::Debug::LogError("Could not resolve all Firebase dependencies: " + name);
+            return;
+        }
+        engine::FirebaseApp::Get()->DefaultInstance();
+        engine::Debug::Log("PushMessageManager.Init");
+        platform::PushMessageManager::Init();
+    });
+}
 
 void Main::RegisterSignInChannels() {
     platform::AppleSignInManager::Register();

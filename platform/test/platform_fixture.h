@@ -14,8 +14,11 @@
 #include "engine/player_prefs.h"
 #include "engine/test/engine_fixture.h"
 #include "engine/testing/fake_java_bridge.h"
+#include "engine/testing/fake_firebase.h"
 #include "engine/testing/fake_sdks.h"
+#include "platform/fcm_manager.h"
 #include "platform/platform_utils_sharp.h"
+#include "platform/push_message_manager.h"
 #include "platform/signin/sign_in_manager.h"
 
 namespace platformtest {
@@ -44,8 +47,19 @@ class PlatformTest : public enginetest::EngineTest {
         engine::FacebookSdk::Set(facebook);
         engine::GoogleSignIn::Set(google);
         engine::AttributionSdk::Set(attribution);
+        engine::FirebaseApp::Set(firebase);
+        engine::FirebaseMessaging::Set(messaging);
+        engine::FirebaseAnalytics::Set(analytics);
+        ResetPush();
+    }
+    static void ResetPush() {
+        platform::FcmManager::Destroy();
+        platform::FcmManager::SetToken("");
+        platform::PushMessageManager::SetToken("");
     }
     void TearDown() override {
+        Frame();  // work queued for the main thread runs while its test still stands
+        ResetPush();
         platform::SignInManager::managers.clear();
         platform::PlatformUtilsSharp::ResetStatics();
         engine::JavaBridge::Set(nullptr);
@@ -53,6 +67,9 @@ class PlatformTest : public enginetest::EngineTest {
         engine::FacebookSdk::Set(nullptr);
         engine::GoogleSignIn::Set(nullptr);
         engine::AttributionSdk::Set(nullptr);
+        engine::FirebaseApp::Set(nullptr);
+        engine::FirebaseMessaging::Set(nullptr);
+        engine::FirebaseAnalytics::Set(nullptr);
         core::Settings::Reset();
         EngineTest::TearDown();
         engine::PlayerPrefs::Reload();
@@ -60,6 +77,9 @@ class PlatformTest : public enginetest::EngineTest {
     }
     // The desktop defaults back in place of the fakes.
     void UseDesktopDefaults() {
+        engine::FirebaseApp::Set(nullptr);
+        engine::FirebaseMessaging::Set(nullptr);
+        engine::FirebaseAnalytics::Set(nullptr);
         engine::JavaBridge::Set(nullptr);
         engine::AdvertisingId::Set(nullptr);
         engine::FacebookSdk::Set(nullptr);
@@ -83,6 +103,11 @@ class PlatformTest : public enginetest::EngineTest {
     std::shared_ptr<engine::testing::FakeFacebookSdk> facebook;
     std::shared_ptr<engine::testing::FakeGoogleSignIn> google;
     std::shared_ptr<engine::testing::FakeAttributionSdk> attribution;
+    std::shared_ptr<engine::testing::FakeFirebaseApp> firebase = std::make_shared<engine::testing::FakeFirebaseApp>();
+    std::shared_ptr<engine::testing::FakeFirebaseMessaging> messaging =
+        std::make_shared<engine::testing::FakeFirebaseMessaging>();
+    std::shared_ptr<engine::testing::FakeFirebaseAnalytics> analytics =
+        std::make_shared<engine::testing::FakeFirebaseAnalytics>();
 };
 
 }  // namespace platformtest
