@@ -18,9 +18,9 @@ using engine::TaskError;
 using engine::TaskSource;
 using engine::TaskStatus;
 
-class TaskTest : public enginetest::EngineTest {};
+class TaskThreaded : public enginetest::EngineTest {};
 
-TEST_F(TaskTest, EndsOnceAndReportsHowItEnded) {
+TEST_F(TaskThreaded, EndsOnceAndReportsHowItEnded) {
     struct Case {
         const char* what;
         std::function<void(TaskSource<int>&)> end;
@@ -55,7 +55,7 @@ TEST_F(TaskTest, EndsOnceAndReportsHowItEnded) {
     EXPECT_FALSE(static_cast<bool>(Task<int>()));
 }
 
-TEST_F(TaskTest, FlattenedErrorsReplaceAggregatesByTheirInnerErrors) {
+TEST_F(TaskThreaded, FlattenedErrorsReplaceAggregatesByTheirInnerErrors) {
     TaskSource<> source;
     source.SetErrors({{"outer",
                        std::nullopt,
@@ -67,7 +67,7 @@ TEST_F(TaskTest, FlattenedErrorsReplaceAggregatesByTheirInnerErrors) {
     EXPECT_EQ(got, (std::vector<std::string>{"InvalidTopicName:a", "-:b", "Unknown:c"}));
 }
 
-TEST_F(TaskTest, ContinuationsRunWhereAsked) {
+TEST_F(TaskThreaded, ContinuationsRunWhereAsked) {
     const std::thread::id main = std::this_thread::get_id();
     TaskSource<std::string> source;
     std::vector<std::string> order;
@@ -104,7 +104,7 @@ TEST_F(TaskTest, ContinuationsRunWhereAsked) {
     EXPECT_TRUE(later);
 }
 
-TEST_F(TaskTest, AFailingMainThreadContinuationIsLogged) {
+TEST_F(TaskThreaded, AFailingMainThreadContinuationIsLogged) {
     engine::CompletedTask().ContinueWithOnMainThread(
         [](const auto&) { throw std::runtime_error("callback broke"); });
     Frame();

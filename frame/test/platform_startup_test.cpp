@@ -35,7 +35,7 @@ class PlatformSteps : public frame::Main {
     using Main::StartFirebaseCheck;
 };
 
-class PlatformStartUpTest : public frametest::FrameTest {
+class PlatformStartUpThreaded : public frametest::FrameTest {
   protected:
     void SetUp() override {
         FrameTest::SetUp();
@@ -95,14 +95,14 @@ class PlatformStartUpTest : public frametest::FrameTest {
     }
 };
 
-TEST_F(PlatformStartUpTest, StoredNotificationsAreCancelled) {
+TEST_F(PlatformStartUpThreaded, StoredNotificationsAreCancelled) {
     engine::PlayerPrefs::SetString("NotificationList", "a==b");
     steps->CancelStoredNotifications();
     EXPECT_EQ(java->Calls(), (Lines{"com.game.notification.NotificationHelper.cancelNotification(a)",
                                     "com.game.notification.NotificationHelper.cancelNotification(b)"}));
 }
 
-TEST_F(PlatformStartUpTest, AnAvailableCheckInitialisesPushMessagingOnAThreadPoolThread) {
+TEST_F(PlatformStartUpThreaded, AnAvailableCheckInitialisesPushMessagingOnAThreadPoolThread) {
     steps->StartFirebaseCheck();
     EXPECT_EQ(firebase->checks, 1);
     firebase->TakeCheck().SetResult(engine::DependencyStatus::Available);
@@ -116,7 +116,7 @@ TEST_F(PlatformStartUpTest, AnAvailableCheckInitialisesPushMessagingOnAThreadPoo
                               "Firebase Messaging Initialized", "GetTokenAsync"}));
 }
 
-TEST_F(PlatformStartUpTest, AnUnavailableOrMissingCheckStartsNoPushMessaging) {
+TEST_F(PlatformStartUpThreaded, AnUnavailableOrMissingCheckStartsNoPushMessaging) {
     steps->StartFirebaseCheck();
     firebase->TakeCheck().SetResult(engine::DependencyStatus::UnavailableUpdaterequired);
     for (int i = 0; i < 2000 && logs.size() < 2; ++i) {
@@ -134,7 +134,7 @@ TEST_F(PlatformStartUpTest, AnUnavailableOrMissingCheckStartsNoPushMessaging) {
     EXPECT_THROW(steps->StartFirebaseCheck(), std::runtime_error);  // the start-up routine logs it
 }
 
-TEST_F(PlatformStartUpTest, SignInChannelsAndTheAttributionStartFromSettings) {
+TEST_F(PlatformStartUpThreaded, SignInChannelsAndTheAttributionStartFromSettings) {
     engine::Application::SetPlatform(engine::RuntimePlatform::Android);
     ASSERT_TRUE(core::Settings::LoadFromText(
         R"({"attributionDevKey": "K3yK3yK3yK3yK3yK3yK3yK", "storeAppId": "998877"})"));

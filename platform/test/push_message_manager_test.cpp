@@ -21,13 +21,13 @@ using platform::FcmManager;
 using platform::PushMessageManager;
 using Lines = std::vector<std::string>;
 
-class PushMessageTest : public platformtest::PlatformTest {
+class PushMessageThreaded : public platformtest::PlatformTest {
   protected:
     Lines Plain() const { return Messages(engine::LogType::Log); }
 };
 
 // Each way a task ends, for each operation whose end is reported: the lines and the script's answer.
-TEST_F(PushMessageTest, TaskOutcomeByOperation) {
+TEST_F(PushMessageThreaded, TaskOutcomeByOperation) {
     struct Outcome {
         const char* what;
         std::function<void(engine::TaskSource<>&)> end;
@@ -83,7 +83,7 @@ TEST_F(PushMessageTest, TaskOutcomeByOperation) {
     EXPECT_EQ(Plain(), Lines{"SubscribeAsync completed"});
 }
 
-TEST_F(PushMessageTest, InitAndTheTokenFetch) {
+TEST_F(PushMessageThreaded, InitAndTheTokenFetch) {
     EXPECT_EQ(PushMessageManager::Token(), "");
     PushMessageManager::Init();
     EXPECT_EQ(messaging->Calls(), (Lines{"RequestPermissionAsync", "GetTokenAsync"}));
@@ -122,7 +122,7 @@ TEST_F(PushMessageTest, InitAndTheTokenFetch) {
     for (const auto& line : AllMessages()) EXPECT_EQ(line.find("SENTINEL"), std::string::npos) << line;
 }
 
-TEST_F(PushMessageTest, MessagesAreLoggedFieldByField) {
+TEST_F(PushMessageThreaded, MessagesAreLoggedFieldByField) {
     struct Case {
         const char* what;
         engine::FirebaseMessage message;
@@ -152,7 +152,7 @@ TEST_F(PushMessageTest, MessagesAreLoggedFieldByField) {
     }
 }
 
-TEST_F(PushMessageTest, EverySecondInitInstallsAgainAndDestroyRemovesAll) {
+TEST_F(PushMessageThreaded, EverySecondInitInstallsAgainAndDestroyRemovesAll) {
     PushMessageManager::Init();
     PushMessageManager::Init();
     EXPECT_EQ(messaging->MessageHandlers(), 2u);
@@ -171,7 +171,7 @@ TEST_F(PushMessageTest, EverySecondInitInstallsAgainAndDestroyRemovesAll) {
     EXPECT_EQ(messaging->MessageHandlers(), 1u);
 }
 
-TEST_F(PushMessageTest, ScriptsCallbacksAndToken) {
+TEST_F(PushMessageThreaded, ScriptsCallbacksAndToken) {
     binding::LuaState lua;
     platform::RegisterPlatformWrappers(lua.L());
     lua.DoString(
@@ -190,7 +190,7 @@ TEST_F(PushMessageTest, ScriptsCallbacksAndToken) {
     EXPECT_EQ(Plain(), (Lines{"SubscribeAsync canceled.", "UnsubscribeAsync completed"}));
 }
 
-TEST_F(PushMessageTest, TheDesktopDefaultAnswersThatItHasNoService) {
+TEST_F(PushMessageThreaded, TheDesktopDefaultAnswersThatItHasNoService) {
     UseDesktopDefaults();
     std::vector<bool> answers;
     PushMessageManager::Init();
