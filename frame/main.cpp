@@ -9,6 +9,7 @@
 #include "engine/firebase_app.h"
 #include "engine/log.h"
 #include "frame/hotfix_code_manager.h"
+#include "frame/lua_manager.h"
 #include "frame/managers.h"
 #include "frame/reporter_lua_input.h"
 #include "platform/local_notification_service.h"
@@ -144,7 +145,8 @@ void EditorMain::Awake() {
 }
 
 void EditorMain::OnDestroy() {
-    // LuaManager.DestroyLua() joins here with the Lua host.
+    // The Lua state goes first, while the managers its scripts reach still exist.
+    if (auto* lua = core::AppFacade::Instance()->luaManager()) lua->DestroyLua();
     core::AppFacade::Destroy();
 }
 
