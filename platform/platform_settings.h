@@ -1,6 +1,6 @@
 // PlatformSettings: the build settings of the platform services, read in this one place from
-// assets/data/settings.json. None has a built-in value; an absent key reads as "" (or false), and the
-// unit that needs it says so in the log by the key's name, never by its value.
+// assets/data/settings.json. None has a built-in value: an absent key reads as "" (or false). The values
+// go to the SDKs only; none is ever logged.
 #pragma once
 
 #include <string>
