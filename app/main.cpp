@@ -16,12 +16,14 @@
 #include "core/u_log.h"
 #include "engine/application.h"
 #include "engine/game_object.h"
+#include "engine/gui.h"
 #include "engine/log.h"
 #include "engine/player.h"
 #include "frame/client_folders.h"
 #include "frame/component_registry.h"
 #include "frame/game_manager.h"
 #include "frame/proc_init.h"
+#include "platform/platform_utils_sharp.h"
 
 namespace {
 
@@ -83,6 +85,9 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, OnSignal);
 
     frame::RegisterSceneComponentTypes();
+    // Nothing shows the immediate-mode GUI in this client (no backend draws it), so the on-screen log
+    // and the other GUI callbacks draw nothing.
+    engine::GuiPass::SetShown(false);
     engine::Player player;
     auto* gameManager = engine::GameObject::Create("GameManager");
     engine::DontDestroyOnLoad(gameManager);
@@ -90,6 +95,7 @@ int main(int argc, char** argv) {
         gameManager->AddComponent<MainEnteringProcInit>();
     else
         gameManager->AddComponent<frame::Main>();
+    gameManager->AddComponent<platform::PlatformUtilsSharp>();
     gameManager->AddComponent<core::ULog>();
     app::BuildDemoScene(package);
     player.Run(options->frames);
