@@ -114,11 +114,21 @@ TEST(TcpChannelAllocations, SendAndReceiveAllocateNothingOnceWarm) {
         while (received < want) channel->Tick();
     };
     for (int i = 0; i < 300; ++i) roundTrip();  // pools, queues and caches grow to the flow
-    gAllocations = 0;
-    gCounting = true;
-    for (int i = 0; i < 300; ++i) roundTrip();
-    gCounting = false;
-    EXPECT_EQ(gAllocations.load(), 0);
+    // A window of round trips allocates nothing. The one allowed exception is the byte pool adding an
+    // array when pieces split unusually leave no free chunk long enough (it grows to the working size
+    // and stops): then the next window must be clean.
+    long allocations = 0;
+    for (int window = 0; window < 5; ++window) {
+        const std::size_t arrays = BytesAllocator::Shared().ArrayCount();
+        gAllocations = 0;
+        gCounting = true;
+        for (int i = 0; i < 300; ++i) roundTrip();
+        gCounting = false;
+        allocations = gAllocations.load();
+        if (allocations == 0) break;
+        ASSERT_GT(BytesAllocator::Shared().ArrayCount(), arrays) << allocations << " allocations, not the pool's";
+    }
+    EXPECT_EQ(allocations, 0);
     EXPECT_EQ(lastLength, session.size() + sizeof body);
     channel->Close();
     engine::Logger::Reset();
