@@ -20,6 +20,7 @@ Values& V() {
 }
 // Quit may be asked for from any thread (a signal handler's thread, a job).
 std::atomic<bool> quitRequested{false};
+std::atomic<int> quitExitCode{0};
 }  // namespace
 
 const char* RuntimePlatformName(RuntimePlatform platform) {
@@ -110,19 +111,25 @@ void Application::SetRenderFrameInterval(int interval) {
     V().renderInterval = std::max(1, interval);
 }
 
-void Application::Quit() {
+void Application::Quit(int exitCode) {
+    if (exitCode != 0) quitExitCode = exitCode;
     quitRequested = true;
+}
+int Application::exitCode() {
+    return quitExitCode;
 }
 bool Application::isQuitRequested() {
     return quitRequested;
 }
 void Application::ClearQuit() {
     quitRequested = false;
+    quitExitCode = 0;
 }
 
 void Application::Reset() {
     V() = Values{};
     quitRequested = false;
+    quitExitCode = 0;
 }
 
 }  // namespace engine

@@ -48,9 +48,11 @@ class Application {
     static int renderFrameInterval();
     static void SetRenderFrameInterval(int interval);
 
-    // Asks the frame loop to stop after the current frame.
-    static void Quit();
+    // Asks the frame loop to stop after the current frame; exitCode is the status the process is to
+    // end with (a nonzero one is kept over a later plain Quit).
+    static void Quit(int exitCode = 0);
     static bool isQuitRequested();
+    static int exitCode();
 
     // Back to the defaults (tests).
     static void Reset();

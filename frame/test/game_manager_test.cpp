@@ -126,7 +126,8 @@ TEST_F(GameManagerTest, AFailingBeginLeavesThatStateCurrent) {
     Frame(0.0);
     Frame(0.0);
     EXPECT_EQ(game->CurrentStateName(), "F");
-    EXPECT_EQ(Messages(engine::LogType::Exception), (std::vector<std::string>{"\"Main\" is not a function"}));
+    EXPECT_EQ(Messages(engine::LogType::Exception),
+              (std::vector<std::string>{"\"Main\" is not a function (in routine)"}));
     Frame(0.0);
     EXPECT_EQ(trace, (Trace{"F.process"}));
 }
