@@ -41,8 +41,10 @@ fuzz-smoke: bootstrap
 	cmake --build --preset fuzz -j $(JOBS)
 	scripts/fuzz-smoke build-fuzz/bin
 
+# Every benchmark program, then one table of the ratios they report beside their aims.
 bench: build
-	@for b in build/bin/bench_*; do echo "== $$b"; $$b; done
+	@rm -f build/bench.txt; for b in build/bin/bench_*; do echo "== $$b" | tee -a build/bench.txt; $$b | tee -a build/bench.txt; done
+	@scripts/bench-table build/bench.txt
 
 clean:
 	rm -rf build build-asan build-tsan build-fuzz

@@ -38,6 +38,20 @@ void PrintLog(const std::string& message, const std::string& stackTrace, engine:
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) stdoutOpen = false;
 }
 
+// The start-up component of a run with --start-state ProcInit: its start-up ends by entering the
+// start-up game state itself, in place of the loading module's update flow, so the state is entered
+// once. Everything before that step is Main's.
+class MainEnteringProcInit : public frame::Main {
+  protected:
+    void StartUp() override {
+        core::AppFacade::isShuttingDown = false;
+        if (auto* game = core::AppFacade::Instance()->gameManager())
+            game->ChangeState(std::make_shared<frame::ProcInit>());
+        else
+            engine::Debug::LogError("--start-state ProcInit: no game manager is registered");
+    }
+};
+
 extern "C" void OnSignal(int) {
     engine::Application::Quit();
 }
@@ -111,15 +125,12 @@ int main(int argc, char** argv) {
     engine::Player player;
     auto* gameManager = engine::GameObject::Create("GameManager");
     engine::DontDestroyOnLoad(gameManager);
-    gameManager->AddComponent<frame::Main>();
+    if (options->startProcInit)
+        gameManager->AddComponent<MainEnteringProcInit>();
+    else
+        gameManager->AddComponent<frame::Main>();
     gameManager->AddComponent<core::ULog>();
     if (!LoadingModuleReady()) return 1;
-    if (options->startProcInit) {
-        if (auto* game = core::AppFacade::Instance()->gameManager())
-            game->ChangeState(std::make_shared<frame::ProcInit>());
-        else
-            engine::Debug::LogError("--start-state ProcInit: no game manager is registered");
-    }
     player.Run(options->frames);
     return engine::Application::exitCode();
 }

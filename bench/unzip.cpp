@@ -1,13 +1,13 @@
 // Unpacking a 50 MB package of 2,000 files with the client's unpacker, beside Info-ZIP's unzip of the
 // same archive into another folder.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
 
+#include "bench/temp_folder.h"
 #include "resources/lua_unzip_helper.h"
 #include "resources/test/zip_builder.h"
 
@@ -16,15 +16,12 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path& Folder() {
-    static const fs::path folder =
-        fs::temp_directory_path() / ("vandrel_bench_unzip_" + std::to_string(::getpid()));
-    return folder;
+    return bench::ProcessFolder("unzip");
 }
 
 // Builds the package once: 2,000 files of 25 KiB of loosely compressible text.
 const fs::path& Package() {
     static const fs::path path = [] {
-        fs::create_directories(Folder());
         std::mt19937 rng(42);
         res::testing::ZipBuilder zip;
         for (int i = 0; i < 2000; ++i) {
@@ -60,13 +57,6 @@ void BM_InfoZipUnzip(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 2000 * 25 * 1024);
 }
 BENCHMARK(BM_InfoZipUnzip)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-struct Cleanup {
-    ~Cleanup() {
-        std::error_code ec;
-        fs::remove_all(Folder(), ec);
-    }
-} cleanup;
 
 }  // namespace
 

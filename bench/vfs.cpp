@@ -1,4 +1,5 @@
-// Container reads beside their baselines: LoadData against pread of the same ranges, and
+// Container reads beside their baselines: LoadData against pread of the same ranges on a descriptor
+// held open, and
 // AppendFileSystem against reading the index bytes and inserting the same keys into a hash map.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -9,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench/ratio.h"
+#include "bench/temp_folder.h"
 #include "resources/file_util.h"
 #include "resources/vfs/container_writer.h"
 #include "resources/vfs/file_entry.h"
@@ -25,9 +28,7 @@ const std::string& Container(int files, std::size_t bytesEach) {
     static std::unordered_map<int, std::string> made;
     auto& path = made[files];
     if (path.empty()) {
-        path = (std::filesystem::temp_directory_path() /
-                ("bench_vfs_" + std::to_string(::getpid()) + "_" + std::to_string(files) + ".vq5"))
-                   .string();
+        path = (bench::ProcessFolder("vfs") / ("c" + std::to_string(files) + ".vq5")).string();
         std::vector<res::ContainerItem> items;
         for (int i = 0; i < files; ++i)
             items.push_back({Key(i), res::ByteArray(bytesEach, static_cast<std::uint8_t>(i))});
@@ -39,33 +40,33 @@ const std::string& Container(int files, std::size_t bytesEach) {
 constexpr int kReads = 10000;
 constexpr std::size_t kReadBytes = 4096;
 
-void BM_LoadData(benchmark::State& state) {
-    res::VFSLoadManager manager;
-    manager.AppendFileSystem(Container(kReads, kReadBytes));
-    for (auto _ : state) {
-        for (int i = 0; i < kReads; ++i)
-            benchmark::DoNotOptimize(manager.LoadData(Key(i), res::LoadSource::Data));
-    }
-    state.SetItemsProcessed(state.iterations() * kReads);
-}
-BENCHMARK(BM_LoadData)->Unit(benchmark::kMillisecond);
-
-void BM_PreadBaseline(benchmark::State& state) {
-    const std::string& path = Container(kReads, kReadBytes);
-    for (auto _ : state) {
+// The floor of a read: build the key, make the buffer, pread the range from a descriptor held open.
+struct HeldDescriptorReads {
+    int fd;
+    explicit HeldDescriptorReads(const std::string& path) : fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    ~HeldDescriptorReads() { ::close(fd); }
+    void operator()() const {
         for (int i = 0; i < kReads; ++i) {
-            // What a read must do at least: build the key, open, read the range, close.
             benchmark::DoNotOptimize(Key(i));
-            const int fd = ::open(path.c_str(), O_RDONLY);
             std::vector<std::uint8_t> bytes(kReadBytes);
-            benchmark::DoNotOptimize(
-                ::pread(fd, bytes.data(), kReadBytes, static_cast<off_t>(i * kReadBytes)));
-            ::close(fd);
+            benchmark::DoNotOptimize(::pread(fd, bytes.data(), kReadBytes, static_cast<off_t>(i * kReadBytes)));
         }
     }
-    state.SetItemsProcessed(state.iterations() * kReads);
+};
+
+void LoadDataRatio(benchmark::State& state) {
+    res::VFSLoadManager manager;
+    manager.AppendFileSystem(Container(kReads, kReadBytes));
+    const HeldDescriptorReads baseline(Container(kReads, kReadBytes));
+    bench::RunRatio(
+        state, 1.2, kReads,
+        [&] {
+            for (int i = 0; i < kReads; ++i)
+                benchmark::DoNotOptimize(manager.LoadData(Key(i), res::LoadSource::Data));
+        },
+        baseline);
 }
-BENCHMARK(BM_PreadBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadDataRatio)->Unit(benchmark::kMillisecond);
 
 constexpr int kRecords = 100000;
 

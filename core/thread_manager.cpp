@@ -12,6 +12,59 @@ void ThreadManager::OnDestroy() {
     CancelAllJobs();
 }
 
+void ThreadManager::Update() {
+    RunMainThreadCalls();
+}
+
+void ThreadManager::CallOnMainThread(std::function<void()> call, std::stop_token stop) {
+    auto handed = std::make_shared<MainThreadCall>();
+    handed->call = std::move(call);
+    {
+        std::lock_guard lock(callsLock_);
+        calls_.push_back(handed);
+    }
+    using State = MainThreadCall::State;
+    std::unique_lock lock(handed->mutex);
+    handed->changed.wait(lock, stop, [&] { return handed->state == State::Done; });
+    if (handed->state == State::Pending) {
+        handed->state = State::Abandoned;  // cancelled before it started: the main thread skips it
+        return;
+    }
+    handed->changed.wait(lock, [&] { return handed->state == State::Done; });
+    if (handed->error) std::rethrow_exception(handed->error);
+}
+
+void ThreadManager::RunMainThreadCalls() {
+    std::vector<std::shared_ptr<MainThreadCall>> calls;
+    {
+        std::lock_guard lock(callsLock_);
+        calls.swap(calls_);  // calls handed over meanwhile wait for the next frame
+    }
+    using State = MainThreadCall::State;
+    for (auto& handed : calls) {
+        std::function<void()> call;
+        {
+            std::lock_guard lock(handed->mutex);
+            call = std::move(handed->call);
+            if (handed->state == State::Abandoned) continue;
+            handed->state = State::Running;
+        }
+        std::exception_ptr error;
+        try {
+            call();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        call = nullptr;  // what the call holds is let go on the main thread
+        {
+            std::lock_guard lock(handed->mutex);
+            handed->error = error;
+            handed->state = State::Done;
+        }
+        handed->changed.notify_all();
+    }
+}
+
 std::shared_ptr<ThreadJob> ThreadManager::StartJob(Work work) {
     ReapEndedThreads();
     std::lock_guard lock(tableLock_);

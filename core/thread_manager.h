@@ -4,9 +4,14 @@
 // cancellation. Work may take a std::stop_token and test it at its own points: Cancel is a cooperative
 // stop request. Destroying the manager cancels every job and waits for their threads, so no job thread
 // outlives it.
+//
+// Work that must run on the main thread (a script's function: the Lua state belongs to the main thread)
+// is handed over with CallOnMainThread: the job's thread waits while the main thread runs the call at its
+// next frame.
 #pragma once
 
 #include <any>
+#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -33,6 +38,13 @@ class ThreadManager : public Manager {
 
     // Destroying the component cancels every job and waits for the job threads.
     void OnDestroy() override;
+    // Each frame: runs the calls that job threads handed to the main thread, oldest first.
+    void Update() override;
+
+    // On a job's thread: hands call to the main thread, which runs it at its next frame, and waits until
+    // it has ended; an exception of the call is thrown here. When stop is requested before the call has
+    // started, it never runs and this returns at once; a call already running is waited for.
+    void CallOnMainThread(std::function<void()> call, std::stop_token stop);
 
     // Starts work on a new thread and returns its record. Work is callable as work(std::stop_token) or
     // work(); what it returns becomes the job's result (none for void). std::system_error when the
@@ -85,6 +97,16 @@ class ThreadManager : public Manager {
         }
     }
 
+    struct MainThreadCall {
+        enum class State { Pending, Running, Done, Abandoned };
+        std::function<void()> call;
+        std::mutex mutex;
+        std::condition_variable_any changed;
+        State state = State::Pending;
+        std::exception_ptr error;
+    };
+    void RunMainThreadCalls();
+
     std::shared_ptr<ThreadJob> StartJob(Work work);
     void RunJob(int32_t id, const Work& work, std::stop_token stop);
     std::shared_ptr<ThreadJob> TakeJob(int32_t jobID);
@@ -97,6 +119,9 @@ class ThreadManager : public Manager {
     std::map<int32_t, std::shared_ptr<ThreadJob>> mThreadJobs;
     std::map<int32_t, std::jthread> threads_;
     std::vector<int32_t> endedThreads_;
+
+    std::mutex callsLock_;  // guards calls_ only
+    std::vector<std::shared_ptr<MainThreadCall>> calls_;
 };
 
 }  // namespace core

@@ -1,5 +1,6 @@
-// Script wrappers of ThreadManager and ThreadJob. The Lua state belongs to the main thread, so a Lua
-// function is refused as a job's work: it would run on the job's thread.
+// Script wrappers of ThreadManager and ThreadJob. The Lua state belongs to the main thread, so a script's
+// function handed to SetJob never runs on the job's thread: the job hands the call to the main thread,
+// which runs it at its next frame, and waits for it; the function's error becomes the job's error.
 #include "core/thread_manager_lua.h"
 
 #include <stdexcept>
@@ -22,12 +23,12 @@ ThreadManager* Jobs(lua_State* L) {
 }
 
 int SetJob(lua_State* L) {
-    Jobs(L);
-    if (lua_isfunction(L, 2))
-        return luaL_error(L,
-                          "ThreadManager.SetJob: a Lua function cannot be a job's work (it would run Lua off "
-                          "the main thread); do the work in a routine or a host job");
-    binding::RaiseArgError(L, 2, "host job work");
+    ThreadManager* self = Jobs(L);
+    if (!lua_isfunction(L, 2)) binding::RaiseArgError(L, 2, "function");
+    binding::LuaFunction fn = Check<binding::LuaFunction>(L, 2);
+    // The manager outlives the job: destroying it cancels the job and waits for its thread.
+    Push(L, self->SetJob([self, fn](std::stop_token stop) { self->CallOnMainThread([fn] { fn.Call(); }, stop); }));
+    return 1;
 }
 int OnResultCallback(lua_State* L) {
     ThreadManager* self = Jobs(L);

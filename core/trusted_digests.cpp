@@ -190,8 +190,12 @@ std::optional<std::string> TrustedDigests::Expected(std::string_view key) const 
 }
 
 bool TrustedDigests::Confirm(std::string_view key, std::string_view bytes) const {
+    return ConfirmDigest(key, Sha256Hex(bytes));
+}
+
+bool TrustedDigests::ConfirmDigest(std::string_view key, std::string_view sha256Hex) const {
     auto expected = Expected(key);
-    return expected && *expected == Sha256Hex(bytes);
+    return expected && *expected == sha256Hex;
 }
 
 std::shared_ptr<const TrustedDigests> TrustedDigests::Current() {

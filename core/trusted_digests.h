@@ -43,6 +43,8 @@ class TrustedDigests {
     // Whether bytes are what the list gives for key (standardised first). An unlisted key, a wrong
     // digest, or no list at all is no.
     bool Confirm(std::string_view key, std::string_view bytes) const;
+    // The same for bytes whose SHA-256 digest (lower-case hex) the caller has computed.
+    bool ConfirmDigest(std::string_view key, std::string_view sha256Hex) const;
     std::optional<std::string> Expected(std::string_view key) const;
     bool hasList() const { return list_.has_value(); }
     long long version() const { return list_ ? list_->version : -1; }

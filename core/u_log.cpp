@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "core/socket_error.h"
 #include "engine/application.h"
 #include "engine/input.h"
 #include "engine/screen.h"
@@ -75,9 +76,9 @@ void AddLineLocked(std::string line) {
     lines.push_back(std::move(line));
 }
 
-// A socket error is a system error, which is what the networking layer throws for its sockets.
+// Only the network layer's socket errors; other system errors (files, threads) are not socket errors.
 bool IsSocketError(const std::exception& e) {
-    return dynamic_cast<const std::system_error*>(&e) != nullptr;
+    return dynamic_cast<const SocketError*>(&e) != nullptr;
 }
 
 // Appends one entry and a line feed, starting a new file with the UTF-8 byte-order mark.

@@ -36,7 +36,7 @@ class ULog : public engine::Component {
     static void Log(std::string_view text);
     static void LogError(std::string_view text);
     static void LogWarning(std::string_view text);
-    // Logs the exception as an exception; a socket error also goes straight to the pending entries. A null
+    // Logs the exception as an exception; a socket error (SocketError) also goes straight to the pending entries. A null
     // exception only reaches the engine log.
     static void LogException(const std::exception* e, std::string_view stackTrace = {});
     // Joins the texts with ", " and adds the result to the on-screen list.

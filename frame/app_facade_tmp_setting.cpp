@@ -1,7 +1,6 @@
 #include <stdexcept>
 
 #include "core/app_facade.h"
-#include "engine/log.h"
 #include "engine/text_settings.h"
 #include "resources/resource_manager.h"
 
@@ -10,9 +9,6 @@ void core::AppFacade::LoadTMPSetting() {
     if (!resources)
         throw std::runtime_error("LoadTMPSetting: no manager is registered as \"ResourceManager\"");
     auto settings = resources->LoadAsset("internal/font.orvex3d");
-    if (!settings) {
-        engine::Debug::LogError("LoadTMPSetting: no text settings asset in internal/font.orvex3d");
-        return;
-    }
+    if (!settings) throw std::runtime_error("LoadTMPSetting: no text settings asset in internal/font.orvex3d");
     engine::TextSettings::SetActive(std::move(settings));
 }

@@ -16,11 +16,15 @@ void Ctrl::fixedUpdate() {
 }
 
 void Ctrl::EndCurrent() {
-    // Cleared before onEnd runs, so a failing onEnd cannot leave a state current that was ended.
-    if (auto ending = std::move(_curProc)) {
-        _curProc = nullptr;
-        ending->onEnd();
-    }
+    // onEnd sees its state still current; the state is cleared afterwards, also when onEnd fails, so an
+    // ended state never stays current.
+    if (!_curProc) return;
+    const std::shared_ptr<Proc> ending = _curProc;  // kept alive while its onEnd runs
+    struct Clear {
+        std::shared_ptr<Proc>& current;
+        ~Clear() { current = nullptr; }
+    } clear{_curProc};
+    ending->onEnd();
 }
 
 engine::Routine Ctrl::doChangeProc(std::shared_ptr<Proc> next) {

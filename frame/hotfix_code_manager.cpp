@@ -61,7 +61,9 @@ bool HotfixCodeManager::LoadGameDll(const std::string& path, const std::string& 
         engine::Debug::LogError("hot-update module not found: " + path);
         return false;
     }
-    std::string digest = res::MD5Helper::ComputeMD5(std::string_view(*bytes));
+    // One pass over the bytes gives both the module's key (MD5) and what the trusted list checks.
+    const auto digests = res::MD5Helper::ComputeMD5AndSHA256(*bytes);
+    const std::string& digest = digests.md5;
 
     auto known = gameAssMD5Dic_.find(path);
     if (known != gameAssMD5Dic_.end()) {
@@ -77,7 +79,7 @@ bool HotfixCodeManager::LoadGameDll(const std::string& path, const std::string& 
 
     // Nothing of a module runs, static constructors included, until the trusted list confirms its bytes.
     auto trusted = core::TrustedDigests::Current();
-    if (!trusted || !trusted->Confirm(core::TrustedDigests::Key(path), *bytes)) {
+    if (!trusted || !trusted->ConfirmDigest(core::TrustedDigests::Key(path), digests.sha256)) {
         engine::Debug::LogError("hot-update module is not confirmed by the trusted digest list: " + path);
         return false;
     }

@@ -8,6 +8,7 @@
 #include "engine/application.h"
 #include "engine/log.h"
 #include "frame/hotfix_code_manager.h"
+#include "frame/lua_manager.h"
 #include "frame/managers.h"
 #include "frame/reporter_lua_input.h"
 #include "resources/load_manager_utils.h"
@@ -115,7 +116,8 @@ void EditorMain::Awake() {
 }
 
 void EditorMain::OnDestroy() {
-    // LuaManager.DestroyLua() joins here with the Lua host.
+    // The Lua state goes first, while the managers its scripts reach still exist.
+    if (auto* lua = core::AppFacade::Instance()->luaManager()) lua->DestroyLua();
     core::AppFacade::Destroy();
 }
 

@@ -5,6 +5,7 @@
 #include "core/event_manager_lua.h"
 #include "core/message_struct_lua.h"
 #include "core/thread_manager_lua.h"
+#include "core/u_log_lua.h"
 #include "frame/game_manager_lua.h"
 #include "frame/lua_proc_lua.h"
 #include "frame/sound_manager_lua.h"
@@ -20,6 +21,7 @@ namespace frame {
 void RegisterScriptWrappers(lua_State* L) {
     core::RegisterAppFacadeWrappers(L);
     core::RegisterMessageStructWrappers(L);
+    core::RegisterULogWrappers(L);
     RegisterGameManagerWrappers(L);
     RegisterLuaProcWrappers(L);
     RegisterSoundManagerWrappers(L);

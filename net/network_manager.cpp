@@ -7,25 +7,25 @@
 
 namespace net {
 
-std::shared_ptr<TcpChannel> NetworkManager::Find(const std::string& tag) const {
+std::shared_ptr<TcpChannel> NetworkManager::Find(const std::optional<std::string>& tag) const {
     for (const auto& channel : tcpChannels)
         if (channel->tag == tag) return channel;
     return nullptr;
 }
 
 std::shared_ptr<TcpChannel> NetworkManager::CreateChannel(const std::string& host, std::int32_t port,
-                                                          const std::string& tag) {
+                                                          const std::optional<std::string>& tag) {
     if (auto existing = Find(tag)) return existing;
     auto channel = std::make_shared<TcpChannel>(host, port, tag);
     tcpChannels.push_back(channel);
     return channel;
 }
 
-void NetworkManager::Connect(const std::string& host, std::int32_t port, const std::string& tag) {
+void NetworkManager::Connect(const std::string& host, std::int32_t port, const std::optional<std::string>& tag) {
     if (auto channel = Find(tag)) channel->Connect(host, port);
 }
 
-void NetworkManager::Close(const std::string& tag) {
+void NetworkManager::Close(const std::optional<std::string>& tag) {
     for (auto it = tcpChannels.begin(); it != tcpChannels.end(); ++it) {
         if ((*it)->tag != tag) continue;
         const auto channel = *it;  // kept until it is closed

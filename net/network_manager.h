@@ -20,11 +20,11 @@ class NetworkManager : public core::Manager {
 
     // The tag's channel when there is one (host and port unchanged), else a new unconnected one.
     std::shared_ptr<TcpChannel> CreateChannel(const std::string& host, std::int32_t port,
-                                              const std::string& tag);
+                                              const std::optional<std::string>& tag);
     // The tag's channel connects to host:port (its stored host and port stay); no channel, nothing.
-    void Connect(const std::string& host, std::int32_t port, const std::string& tag);
+    void Connect(const std::string& host, std::int32_t port, const std::optional<std::string>& tag);
     // Closes the tag's channel without callbacks and forgets it.
-    void Close(const std::string& tag);
+    void Close(const std::optional<std::string>& tag);
     void CloseAll();
     // Ticks every channel once, including channels a callback creates during the pass.
     void Tick();
@@ -32,7 +32,7 @@ class NetworkManager : public core::Manager {
     const std::vector<std::shared_ptr<TcpChannel>>& channels() const { return tcpChannels; }
 
   private:
-    std::shared_ptr<TcpChannel> Find(const std::string& tag) const;
+    std::shared_ptr<TcpChannel> Find(const std::optional<std::string>& tag) const;
 
     std::vector<std::shared_ptr<TcpChannel>> tcpChannels;
 };

@@ -16,9 +16,9 @@ NetworkManager* Self(lua_State* L) {
     return Check<NetworkManager*>(L, 1);
 }
 
-// A missing tag reads as the empty tag, so two missing tags are equal.
-std::string CheckTag(lua_State* L, int idx) {
-    return Check<std::optional<std::string>>(L, idx).value_or("");
+// A missing tag stays unset; two unset tags are equal, an unset tag and "" are not.
+std::optional<std::string> CheckTag(lua_State* L, int idx) {
+    return Check<std::optional<std::string>>(L, idx);
 }
 
 int CreateChannel(lua_State* L) {

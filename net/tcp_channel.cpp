@@ -122,7 +122,7 @@ struct TcpChannel::Attempt {
 
 TcpChannel::TcpChannel() : _queues(std::make_shared<Queues>()), _recvMsgContent(1024) {}
 
-TcpChannel::TcpChannel(std::string _host, std::int32_t _port, std::string _tag) : TcpChannel() {
+TcpChannel::TcpChannel(std::string _host, std::int32_t _port, std::optional<std::string> _tag) : TcpChannel() {
     host = std::move(_host);
     port = _port;
     tag = std::move(_tag);
@@ -133,7 +133,9 @@ TcpChannel::~TcpChannel() {
 }
 
 void TcpChannel::Connect() {
-    Connect(host, port);
+    if (_state != ConnectionState::STOPPED) return;
+    if (!host) throw std::invalid_argument("the channel's host is unset");
+    Connect(*host, port);
 }
 
 void TcpChannel::Connect(const std::string& hostName, std::int32_t portNumber) {

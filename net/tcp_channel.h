@@ -48,13 +48,13 @@ class TcpChannel : public std::enable_shared_from_this<TcpChannel> {
         std::int32_t dataVersion, const std::string& sessionID, std::span<const std::uint8_t> data)>;
 
     TcpChannel();
-    TcpChannel(std::string _host, std::int32_t _port, std::string _tag);
+    TcpChannel(std::string _host, std::int32_t _port, std::optional<std::string> _tag);
     ~TcpChannel();  // closes without callbacks
     TcpChannel(const TcpChannel&) = delete;
     TcpChannel& operator=(const TcpChannel&) = delete;
 
     // Starts connecting to host:port (or the stored host and port). Does nothing unless STOPPED.
-    // Throws when the name cannot be resolved or the port is outside 0..65535; the channel then
+    // Throws when the stored host is unset, when the name cannot be resolved or the port is outside 0..65535; the channel then
     // stays STOPPED.
     void Connect();
     void Connect(const std::string& host, std::int32_t port);
@@ -77,9 +77,10 @@ class TcpChannel : public std::enable_shared_from_this<TcpChannel> {
     bool IsConnected() const { return _state == ConnectionState::CONNECTED; }
     ConnectionState state() const { return _state; }
 
-    std::string tag;
+    // Unset (nil to the scripts) on a channel made without arguments; an unset tag differs from "".
+    std::optional<std::string> tag;
     std::int32_t port = 0;
-    std::string host;
+    std::optional<std::string> host;
 
     std::function<void(bool)> OnConnectFinish;
     std::function<void()> OnDisconnect;

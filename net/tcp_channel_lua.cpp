@@ -21,9 +21,9 @@ TcpChannel* Self(lua_State* L) {
     return Check<TcpChannel*>(L, 1);
 }
 
-// A missing tag reads as the empty tag, so two missing tags are equal.
-std::string CheckTag(lua_State* L, int idx) {
-    return Check<std::optional<std::string>>(L, idx).value_or("");
+// A missing tag stays unset: it reads as nil and is not equal to "".
+std::optional<std::string> CheckTag(lua_State* L, int idx) {
+    return Check<std::optional<std::string>>(L, idx);
 }
 
 // The callables the scripts' functions become; each keeps its function so the getter can give it back.
@@ -127,7 +127,7 @@ int GetHost(lua_State* L) {
     return 1;
 }
 int SetHost(lua_State* L) {
-    Self(L)->host = Check<std::string>(L, 2);
+    Self(L)->host = Check<std::optional<std::string>>(L, 2);
     return 0;
 }
 int GetPort(lua_State* L) {

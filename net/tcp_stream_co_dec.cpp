@@ -35,10 +35,10 @@ void TcpStreamCoDec::Decode(std::span<const std::uint8_t> piece) {
     std::int32_t start = 0;
     while (_curSplitPos - start >= msgLengthSize) {
         const std::int32_t len = ReadInt32BE(_splitBuff.get() + start);
-        if (len < kFrameHeaderSize || len > _maxFrameLength) {
-            throw FramingError("bad frame length " + std::to_string(len) + " (allowed " +
-                               std::to_string(kFrameHeaderSize) + " to " + std::to_string(_maxFrameLength) +
-                               ")");
+        // A frame shorter than its header is still cut: the decoder reports it as a failed message.
+        if (len < 0 || len > _maxFrameLength) {
+            throw FramingError("bad frame length " + std::to_string(len) + " (allowed 0 to " +
+                               std::to_string(_maxFrameLength) + ")");
         }
         if (std::int64_t{len} + msgLengthSize > _curSplitPos - start) break;
         ByteChunk frame = _pool.Get(len);

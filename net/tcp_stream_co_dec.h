@@ -23,7 +23,7 @@ class TcpStreamCoDec {
     TcpStreamCoDec& operator=(const TcpStreamCoDec&) = delete;
 
     // Appends the piece and cuts every complete frame. The caller keeps the piece. Throws
-    // FramingError for a length below the header size or above the maximum; the framer is then of
+    // FramingError for a negative length or one above the maximum; the framer is then of
     // no further use.
     void Decode(const ByteChunk& piece) {
         Decode(std::span<const std::uint8_t>(piece.data(), piece.length()));

@@ -66,8 +66,7 @@ bool AssetTask::MoveNext() {
     if (m_IsDone) return false;
     if (!request) {
         // A destroyed task takes a bundle task again rather than waiting for ever.
-        if (!bundleTask && loadManager_ != nullptr)
-            bundleTask = BundleManager::LoadAsync(*loadManager_, path, source);
+        if (!bundleTask && loadManager_ != nullptr) bundleTask = TakeBundleAgain(false);
         if (bundleTask && !bundleTask->MoveNext()) {
             const auto bundle = bundleTask->bundle();
             if (!bundle) {
@@ -103,7 +102,7 @@ void AssetTask::ForceDone() {
             FinishWith(nullptr);
             return;
         }
-        bundleTask = BundleManager::LoadTask(*loadManager_, path, source);
+        bundleTask = TakeBundleAgain(true);
     }
     bundleTask->ForceDone();
     const auto bundle = bundleTask->bundle();
@@ -122,9 +121,20 @@ float AssetTask::progress() {
     return 0.0f;
 }
 
+std::shared_ptr<BundleTask> AssetTask::TakeBundleAgain(bool synchronous) {
+    auto task = synchronous ? BundleManager::LoadTask(*loadManager_, path, source)
+                            : BundleManager::LoadAsync(*loadManager_, path, source);
+    // While the destroyed bundle task is still cached, the reference this task took on it still
+    // counts: the one just taken would be a second one that no UnloadAsset gives back.
+    if (task == destroyedBundle_.lock()) --task->referenceCount;
+    destroyedBundle_.reset();
+    return task;
+}
+
 void AssetTask::Destroy() {
     if (bundleTask) {
         bundleTask->Destroy();
+        destroyedBundle_ = bundleTask;
         bundleTask = nullptr;
     }
     m_IsDone = false;

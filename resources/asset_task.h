@@ -45,8 +45,12 @@ class AssetTask : public LoadTask {
     std::optional<std::string> AssetName(const engine::AssetBundle& bundle) const;
     void FinishWith(std::shared_ptr<engine::Asset> asset);
     void FailBundle();
+    // A bundle task for a task whose bundle task was destroyed: it takes one reference, in place of
+    // the one its destroyed bundle task still counts.
+    std::shared_ptr<BundleTask> TakeBundleAgain(bool synchronous);
 
     ILoadManager* loadManager_;
+    std::weak_ptr<BundleTask> destroyedBundle_;  // the bundle task Destroy forgot
 };
 
 }  // namespace res

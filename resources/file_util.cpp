@@ -20,7 +20,9 @@ struct Fd {
     Fd& operator=(const Fd&) = delete;
 };
 
-bool ReadExactly(int fd, std::uint8_t* out, std::int64_t size, std::int64_t offset) {
+}  // namespace
+
+bool ReadExactlyAt(int fd, std::uint8_t* out, std::int64_t size, std::int64_t offset) {
     while (size > 0) {
         const ssize_t n = ::pread(fd, out, static_cast<std::size_t>(size), offset);
         if (n < 0 && errno == EINTR) continue;
@@ -31,8 +33,6 @@ bool ReadExactly(int fd, std::uint8_t* out, std::int64_t size, std::int64_t offs
     }
     return true;
 }
-
-}  // namespace
 
 std::optional<std::int64_t> RegularFileLength(const std::string& path) {
     struct stat st {};
@@ -51,7 +51,7 @@ std::optional<ByteArray> ReadWholeFile(const std::string& path) {
     struct stat st {};
     if (::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     ByteArray bytes(static_cast<std::size_t>(st.st_size));
-    if (!ReadExactly(f.fd, bytes.data(), st.st_size, 0)) return std::nullopt;
+    if (!ReadExactlyAt(f.fd, bytes.data(), st.st_size, 0)) return std::nullopt;
     return bytes;
 }
 
@@ -61,7 +61,7 @@ std::optional<ByteArray> ReadFileRange(const std::string& path, std::int64_t off
     if (f.fd < 0) return std::nullopt;
     // No stat: a range the file cannot deliver ends in a short read, which fails below.
     ByteArray bytes(static_cast<std::size_t>(size));
-    if (!ReadExactly(f.fd, bytes.data(), size, offset)) return std::nullopt;
+    if (!ReadExactlyAt(f.fd, bytes.data(), size, offset)) return std::nullopt;
     return bytes;
 }
 

@@ -16,5 +16,8 @@ bool IsFileOrFolder(const std::string& path);
 std::optional<ByteArray> ReadWholeFile(const std::string& path);
 // Exactly size bytes from offset; std::nullopt when the file cannot deliver them all.
 std::optional<ByteArray> ReadFileRange(const std::string& path, std::int64_t offset, std::int64_t size);
+// Exactly size bytes from offset of an open descriptor into out (pread, so the descriptor's position
+// stays); false on an error or when the file ends before the range does.
+bool ReadExactlyAt(int fd, std::uint8_t* out, std::int64_t size, std::int64_t offset);
 
 }  // namespace res

@@ -1,6 +1,7 @@
 #include "resources/lua_unzip_helper.h"
 
 #include <fcntl.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -170,7 +171,15 @@ struct UnpackResult {
     bool stopped = false;
 };
 
-void CheckDeclaredSizes(zip_t* za, zip_int64_t count, const UnzipLimits& limits) {
+// Free bytes of the file system holding folder, for an unprivileged writer.
+std::uint64_t FreeBytes(const std::string& folder) {
+    struct statvfs vfs {};
+    if (::statvfs(folder.c_str(), &vfs) != 0)
+        throw UnzipError("cannot read the free space of " + folder + ": " + std::strerror(errno));
+    return static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize;
+}
+
+void CheckDeclaredSizes(zip_t* za, zip_int64_t count, const UnzipLimits& limits, const std::string& releasePath) {
     if (static_cast<std::uint64_t>(count) > limits.maxEntries)
         throw UnzipError("package has " + std::to_string(count) + " entries, more than the limit of " +
                          std::to_string(limits.maxEntries));
@@ -182,13 +191,18 @@ void CheckDeclaredSizes(zip_t* za, zip_int64_t count, const UnzipLimits& limits)
         const char* name = (st.valid & ZIP_STAT_NAME) ? st.name : "";
         std::uint64_t size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
         std::uint64_t comp = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
-        if (size / std::max<std::uint64_t>(comp, 1) > limits.maxRatio)
+        if (size > limits.ratioFromBytes && size / std::max<std::uint64_t>(comp, 1) > limits.maxRatio)
             throw UnzipError(std::string("package entry inflates beyond the ratio limit: ") + name);
         total += size;
         if (total > limits.maxTotalBytes)
             throw UnzipError("package unpacks to more than the limit of " +
                              std::to_string(limits.maxTotalBytes) + " bytes");
     }
+    const std::uint64_t free = FreeBytes(releasePath);
+    const std::uint64_t usable = free > limits.freeSpaceReserve ? free - limits.freeSpaceReserve : 0;
+    if (total > usable)
+        throw UnzipError("package unpacks to " + std::to_string(total) + " bytes, more than the " +
+                         std::to_string(usable) + " bytes free in " + releasePath);
 }
 
 UnpackResult Unpack(zip_source_t* source, const std::string& releasePath,
@@ -205,7 +219,7 @@ UnpackResult Unpack(zip_source_t* source, const std::string& releasePath,
     const zip_int64_t count = zip_get_num_entries(za.get(), 0);
     if (count <= 0) return result;
     const UnzipLimits limits = LuaUnzipHelper::Limits();
-    CheckDeclaredSizes(za.get(), count, limits);
+    CheckDeclaredSizes(za.get(), count, limits, releasePath);
     const fs::path realRelease = RealFolder(releasePath);
 
     std::vector<char> buffer(LuaUnzipHelper::kCopyBufferSize);
@@ -320,6 +334,8 @@ UnzipLimits UnzipLimits::FromSettings(const nlohmann::json& settings) {
     read("unzipMaxEntries", limits.maxEntries);
     read("unzipMaxTotalBytes", limits.maxTotalBytes);
     read("unzipMaxRatio", limits.maxRatio);
+    read("unzipRatioFromBytes", limits.ratioFromBytes);
+    read("unzipFreeSpaceReserve", limits.freeSpaceReserve);
     return limits;
 }
 

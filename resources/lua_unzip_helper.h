@@ -4,8 +4,9 @@
 // Every entry name is checked before anything is written: a name that is rooted, carries a drive
 // letter, a "." or ".." segment, or would reach outside the release folder through an existing link
 // fails the unpack with an error that names it. Symbolic-link entries are written as plain files.
-// The entry count, the total unpacked size and each entry's inflation ratio are capped
-// (`UnzipLimits`), and an entry that inflates past its declared size fails.
+// The entry count, the total unpacked size, each large entry's inflation ratio and the free space
+// left on the release folder's file system are capped (`UnzipLimits`), and an entry that inflates
+// past its declared size fails.
 #pragma once
 
 #include <cstdint>
@@ -26,16 +27,22 @@ class ThreadManager;
 
 namespace res {
 
-// Caps on what one package may unpack to; settings can lower or raise them.
+// Caps on what one package may unpack to; settings can lower or raise them. The declared sizes are
+// checked against them before anything is written, and an entry that inflates past its declared size
+// fails as soon as it does.
 struct UnzipLimits {
     std::uint64_t maxEntries = 200000;
-    std::uint64_t maxTotalBytes = 8ull << 30;  // a full container patch is up to about 6 GiB
-    // Uncompressed over compressed size of one entry. Deflate alone cannot pass about 1030:1, so this
-    // mostly stops other methods; the total cap is what stops a bomb of many entries.
-    std::uint64_t maxRatio = 1100;
+    std::uint64_t maxTotalBytes = 2ull << 30;
+    // Uncompressed over compressed size of one entry, for entries that inflate to more than
+    // ratioFromBytes: real game data compresses far less than 100:1, a deflate bomb about 1000:1.
+    std::uint64_t maxRatio = 100;
+    std::uint64_t ratioFromBytes = 1ull << 20;
+    // The package never fills the release folder's file system: this much free space stays.
+    std::uint64_t freeSpaceReserve = 64ull << 20;
 
-    // Reads "unzipMaxEntries", "unzipMaxTotalBytes" and "unzipMaxRatio" from a settings object;
-    // members that are missing keep their defaults. A member of the wrong type is an error.
+    // Reads "unzipMaxEntries", "unzipMaxTotalBytes", "unzipMaxRatio", "unzipRatioFromBytes" and
+    // "unzipFreeSpaceReserve" from a settings object; members that are missing keep their defaults.
+    // A member of the wrong type is an error.
     static UnzipLimits FromSettings(const nlohmann::json& settings);
 };
 

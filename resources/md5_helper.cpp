@@ -2,6 +2,7 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <stdexcept>
@@ -14,27 +15,45 @@ struct CtxFree {
 };
 
 // One digest computation over EVP; every failure of the library becomes an exception.
-class Md5 {
+class Digest {
   public:
-    Md5() : ctx_(EVP_MD_CTX_new()) {
-        if (!ctx_ || EVP_DigestInit_ex(ctx_.get(), EVP_md5(), nullptr) != 1)
-            throw std::runtime_error("MD5: cannot start digest");
+    Digest(const EVP_MD* type, const char* name) : ctx_(EVP_MD_CTX_new()), name_(name) {
+        if (!ctx_ || EVP_DigestInit_ex(ctx_.get(), type, nullptr) != 1)
+            throw std::runtime_error(std::string(name_) + ": cannot start digest");
     }
     void Update(const void* data, size_t n) {
         if (n != 0 && EVP_DigestUpdate(ctx_.get(), data, n) != 1)
-            throw std::runtime_error("MD5: update failed");
+            throw std::runtime_error(std::string(name_) + ": update failed");
     }
-    std::string Finish() {
-        std::array<uint8_t, EVP_MAX_MD_SIZE> out{};
+    std::span<const uint8_t> Finish() {
         unsigned int len = 0;
-        if (EVP_DigestFinal_ex(ctx_.get(), out.data(), &len) != 1 || len != 16)
-            throw std::runtime_error("MD5: finish failed");
-        return MD5Helper::MD5ByteToStr(std::span<const uint8_t, 16>(out.data(), 16));
+        if (EVP_DigestFinal_ex(ctx_.get(), out_.data(), &len) != 1)
+            throw std::runtime_error(std::string(name_) + ": finish failed");
+        return {out_.data(), len};
     }
 
   private:
     std::unique_ptr<EVP_MD_CTX, CtxFree> ctx_;
+    const char* name_;
+    std::array<uint8_t, EVP_MAX_MD_SIZE> out_{};
 };
+
+class Md5 : public Digest {
+  public:
+    Md5() : Digest(EVP_md5(), "MD5") {}
+    std::string Finish() { return MD5Helper::MD5ByteToStr(Digest::Finish().first<16>()); }
+};
+
+std::string LowerHex(std::span<const uint8_t> bytes) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (uint8_t b : bytes) {
+        out.push_back(kHex[b >> 4]);
+        out.push_back(kHex[b & 0xF]);
+    }
+    return out;
+}
 
 }  // namespace
 
@@ -60,6 +79,19 @@ std::string MD5Helper::ComputeMD5(std::span<const uint8_t> bytes) {
     Md5 md5;
     md5.Update(bytes.data(), bytes.size());
     return md5.Finish();
+}
+
+MD5Helper::MD5AndSHA256 MD5Helper::ComputeMD5AndSHA256(std::string_view bytes) {
+    // Pieces small enough to stay in the first-level cache between the two digests.
+    constexpr size_t kPiece = 16 * 1024;
+    Md5 md5;
+    Digest sha256(EVP_sha256(), "SHA-256");
+    for (size_t at = 0; at < bytes.size(); at += kPiece) {
+        const size_t n = std::min(kPiece, bytes.size() - at);
+        md5.Update(bytes.data() + at, n);
+        sha256.Update(bytes.data() + at, n);
+    }
+    return {md5.Finish(), LowerHex(sha256.Finish())};
 }
 
 std::string MD5Helper::MD5ByteToStr(std::span<const uint8_t, 16> digest) {

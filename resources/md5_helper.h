@@ -21,6 +21,14 @@ class MD5Helper {
     static std::string ComputeMD5(std::string_view text);
     static std::string ComputeMD5(std::span<const uint8_t> bytes);
 
+    // The MD5 digest (as above) and the SHA-256 digest (64 lower-case hexadecimal digits) of the same
+    // bytes, read once: each piece goes to both digests while it is still in the cache.
+    struct MD5AndSHA256 {
+        std::string md5;
+        std::string sha256;
+    };
+    static MD5AndSHA256 ComputeMD5AndSHA256(std::string_view bytes);
+
     // Each of the 16 digest bytes as two upper-case hexadecimal digits, in order.
     static std::string MD5ByteToStr(std::span<const uint8_t, 16> digest);
 };

@@ -3,9 +3,14 @@
 // for any asset; a text encoding by "utf-8" (also nil), "unicode" or "ascii".
 #include "resources/resource_manager_lua.h"
 
+#include <functional>
+#include <list>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "binding/lua_ref.h"
 #include "binding/lua_registrar.h"
 #include "binding/lua_stack.h"
 #include "core/base.h"
@@ -14,7 +19,10 @@
 #include "resources/asset_manager.h"
 #include "resources/bundle_manager.h"
 #include "resources/load_manager.h"
+#include "resources/main_thread_progress.h"
 #include "resources/resource_manager.h"
+#include "resources/lua_unzip_helper.h"
+#include "resources/vfs/container_maintenance.h"
 #include "resources/vfs/vfs_load_manager.h"
 #include "resources/vfs/virtual_file_system.h"
 
@@ -282,13 +290,41 @@ int TaskResource(lua_State* L) {
     PushEngineObject(L, LT(L)->resource);
     return 1;
 }
+int SetTaskResource(lua_State* L) {
+    LT(L)->resource = Check<std::shared_ptr<engine::Object>>(L, 2);
+    return 0;
+}
+int TaskResourceType(lua_State* L) {
+    Push(L, std::string(engine::AssetTypeName(LT(L)->resourceType)));
+    return 1;
+}
+int SetTaskResourceType(lua_State* L) {
+    LT(L)->resourceType = Type(L, 2);
+    return 0;
+}
 int TaskPath(lua_State* L) {
     Push(L, LT(L)->path);
     return 1;
 }
+int SetTaskPath(lua_State* L) {
+    LT(L)->path = Str(L, 2);
+    return 0;
+}
 int TaskSource(lua_State* L) {
     Push(L, LT(L)->source);
     return 1;
+}
+int SetTaskSource(lua_State* L) {
+    LT(L)->source = Source(L, 2);
+    return 0;
+}
+int TaskCurrent(lua_State* L) {
+    PushEngineObject(L, LT(L)->Current());
+    return 1;
+}
+int TaskReset(lua_State* L) {
+    LT(L)->Reset();
+    return 0;
 }
 int TaskMoveNext(lua_State* L) {
     Push(L, LT(L)->MoveNext());
@@ -333,6 +369,38 @@ int TaskDependencies(lua_State* L) {
     Push(L, BT(L)->dependencies);
     return 1;
 }
+// nil stands for no dependencies.
+std::vector<std::shared_ptr<BundleTask>> CheckTasks(lua_State* L, int idx) {
+    if (lua_isnoneornil(L, idx)) return {};
+    auto tasks = Check<std::vector<std::shared_ptr<BundleTask>>>(L, idx);
+    for (const auto& task : tasks)
+        if (!task) luaL_argerror(L, idx, "bundle tasks expected");
+    return tasks;
+}
+int SetTaskDependencies(lua_State* L) {
+    BT(L)->SetDependencies(CheckTasks(L, 2));
+    return 0;
+}
+int TaskIsDoneField(lua_State* L) {
+    Push(L, BT(L)->m_IsDone);
+    return 1;
+}
+int SetTaskIsDoneField(lua_State* L) {
+    BT(L)->m_IsDone = Check<bool>(L, 2);
+    return 0;
+}
+int NewBundleTask(lua_State* L) {
+    Push(L, std::make_shared<BundleTask>(Check<std::shared_ptr<engine::AssetBundleCreateRequest>>(L, 1)));
+    return 1;
+}
+// A bundle or nil.
+int TaskSetDone(lua_State* L) {
+    const auto object = Check<std::shared_ptr<engine::Object>>(L, 2);
+    auto bundle = std::dynamic_pointer_cast<engine::AssetBundle>(object);
+    if (object && !bundle) luaL_argerror(L, 2, "an asset bundle or nil expected");
+    BT(L)->SetDone(std::move(bundle));
+    return 0;
+}
 int ForceDone(lua_State* L) {
     BT(L)->ForceDone();
     return 0;
@@ -354,6 +422,14 @@ int BMInit(lua_State* L) {
 int BMManifest(lua_State* L) {
     PushEngineObject(L, BundleManager::manifest);
     return 1;
+}
+// A manifest or nil.
+int BMSetManifest(lua_State* L) {
+    const auto object = Check<std::shared_ptr<engine::Object>>(L, 1);
+    auto manifest = std::dynamic_pointer_cast<engine::AssetBundleManifest>(object);
+    if (object && !manifest) luaL_argerror(L, 1, "a bundle manifest or nil expected");
+    BundleManager::manifest = std::move(manifest);
+    return 0;
 }
 int BMFindCache(lua_State* L) {
     Push(L, BundleManager::FindCache(Str(L, 1), Source(L, 2)));
@@ -456,6 +532,22 @@ int VFSAllNodes(lua_State* L) {
     PushEntries(L, std::vector<FileEntry>(nodes.begin(), nodes.end()));
     return 1;
 }
+// Replaces the records (copies of the given ones) and rebuilds the lookup by path from them.
+int VFSSetAllNodes(lua_State* L) {
+    VirtualFileSystem* vfs = VFS(L);
+    std::list<FileEntry> nodes;
+    if (!lua_isnoneornil(L, 2)) {
+        for (const auto& entry : Check<std::vector<std::shared_ptr<FileEntry>>>(L, 2)) {
+            if (!entry) luaL_argerror(L, 2, "file entries expected");
+            nodes.push_back(*entry);
+        }
+    }
+    vfs->fileEntryDict.clear();
+    vfs->allNodes = std::move(nodes);
+    for (auto it = vfs->allNodes.begin(); it != vfs->allNodes.end(); ++it)
+        if (it->state == FileEntryState::Occupied) vfs->fileEntryDict[it->filePath] = it;
+    return 0;
+}
 int VFSIndexOffset(lua_State* L) {
     Push(L, VFS(L)->indexOffset());
     return 1;
@@ -463,6 +555,43 @@ int VFSIndexOffset(lua_State* L) {
 int VFSPath(lua_State* L) {
     Push(L, VFS(L)->fileSystemPath());
     return 1;
+}
+int VFSDefragmentation(lua_State* L) {
+    Defragmentation(*VFS(L));
+    return 0;
+}
+// The chunk paths come back as the result (the list the caller would have filled).
+int VFSSplitToChunks(lua_State* L) {
+    const auto paths = SplitVFSToChunks(Str(L, 1), Str(L, 2));
+    lua_createtable(L, static_cast<int>(paths.size()), 0);
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        Push(L, paths[i]);
+        lua_rawseti(L, -2, static_cast<int>(i + 1));
+    }
+    return 1;
+}
+int VFSCombineFromChunks(lua_State* L) {
+    CombineFromChunks(*Check<ContainerFileStream*>(L, 1), Str(L, 2));
+    return 0;
+}
+// The patch package is a Lua string of the archive's bytes. The script's progress function runs on the
+// main thread, when the job's events are handed over, never on the job's thread.
+int VFSStartPatchJob(lua_State* L) {
+    auto content = std::make_shared<std::istringstream>(Str(L, 1));
+    const std::string vfsPath = Str(L, 2);
+    std::function<void(float)> progress;
+    if (binding::LuaFunction fn = Check<binding::LuaFunction>(L, 3))
+        progress = OnMainThread([fn](float value) { fn.Call(value); });
+    Push(L, StartPatchJob(ApplicationThreadManager(), std::move(content), vfsPath, std::move(progress)));
+    return 1;
+}
+int NewContainerStream(lua_State* L) {
+    Push(L, std::make_shared<ContainerFileStream>(Str(L, 1)));
+    return 1;
+}
+int CloseContainerStream(lua_State* L) {
+    Check<ContainerFileStream*>(L, 1)->Close();
+    return 0;
 }
 int VFSNothing(lua_State*) {
     return 0;
@@ -610,9 +739,12 @@ void RegisterBundles(binding::Registrar& r) {
     r.EndClass();
 
     r.BeginClass<LoadTask>("LoadTask");
-    r.RegVar("resource", TaskResource, nullptr);
-    r.RegVar("path", TaskPath, nullptr);
-    r.RegVar("source", TaskSource, nullptr);
+    r.RegVar("resource", TaskResource, SetTaskResource);
+    r.RegVar("resourceType", TaskResourceType, SetTaskResourceType);
+    r.RegVar("path", TaskPath, SetTaskPath);
+    r.RegVar("source", TaskSource, SetTaskSource);
+    r.RegVar("Current", TaskCurrent, nullptr);
+    r.RegFunction("Reset", TaskReset);
     r.RegFunction("MoveNext", TaskMoveNext);
     r.RegVar("progress", TaskProgress, nullptr);
     r.RegVar("error", TaskError, nullptr);
@@ -623,13 +755,17 @@ void RegisterBundles(binding::Registrar& r) {
     r.BeginClass<BundleTask, LoadTask>("BundleTask");
     r.RegVar("referenceCount", GetReferenceCount, SetReferenceCount);
     r.RegVar("bundle", TaskBundle, nullptr);
-    r.RegVar("dependencies", TaskDependencies, nullptr);
+    r.RegFunction("New", NewBundleTask);
+    r.RegVar("m_IsDone", TaskIsDoneField, SetTaskIsDoneField);
+    r.RegVar("dependencies", TaskDependencies, SetTaskDependencies);
+    r.RegFunction("SetDone", TaskSetDone);
+    r.RegFunction("SetDependencies", SetTaskDependencies);
     r.RegFunction("ForceDone", ForceDone);
     r.RegFunction("ReleaseBundleAssets", ReleaseBundleAssets);
     r.EndClass();
 
     r.BeginStaticClass("BundleManager");
-    r.RegStaticVar("manifest", BMManifest, nullptr);
+    r.RegStaticVar("manifest", BMManifest, BMSetManifest);
     r.RegFunction("Init", BMInit);
     r.RegFunction("FindCache", BMFindCache);
     r.RegFunction("LoadTask", BMLoadTask);
@@ -669,7 +805,7 @@ void RegisterContainers(binding::Registrar& r) {
     r.RegFunction("Load", VFSLoad);
     r.RegFunction("Get", VFSGet);
     r.RegFunction("GetAllFiles", VFSGetAllFiles);
-    r.RegVar("allNodes", VFSAllNodes, nullptr);
+    r.RegVar("allNodes", VFSAllNodes, VFSSetAllNodes);
     r.RegVar("indexOffset", VFSIndexOffset, nullptr);
     r.RegVar("fileSystemPath", VFSPath, nullptr);
     r.RegFunction("Save", VFSNothing);
@@ -677,6 +813,15 @@ void RegisterContainers(binding::Registrar& r) {
     r.RegFunction("Replace", VFSNothing);
     r.RegFunction("Delete", VFSNothing);
     r.RegFunction("GetAllUnoccupiedEntries", VFSUnoccupied);
+    r.RegFunction("Defragmentation", VFSDefragmentation);
+    r.RegFunction("SplitVFSToChunks", VFSSplitToChunks);
+    r.RegFunction("CombineFromChunks", VFSCombineFromChunks);
+    r.RegFunction("StartPatchJob", VFSStartPatchJob);
+    r.EndClass();
+    // The open container file that CombineFromChunks writes into.
+    r.BeginClass<ContainerFileStream>("ContainerFileStream");
+    r.RegFunction("New", NewContainerStream);
+    r.RegFunction("Close", CloseContainerStream);
     r.EndClass();
 }
 

@@ -130,4 +130,28 @@ TEST(VandrelRun, DemoStartsUpThroughBothModulesToMain) {
     fs::remove_all(dir);
 }
 
+std::size_t Occurrences(const std::string& text, const std::string& line) {
+    std::size_t n = 0;
+    for (auto at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
+    return n;
+}
+
+TEST(VandrelRun, StartStateProcInitEntersTheStartUpStateOnce) {
+    fs::path dir = fs::temp_directory_path() / ("vandrel_procinit_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::copy(fs::path(VANDREL_DEMO_DIR) / "persistent", dir / "persistent", fs::copy_options::recursive);
+    std::string out;
+    EXPECT_EQ(RunVandrel("--persistent " + (dir / "persistent").string() + " --package " VANDREL_DEMO_DIR
+                         "/package --frames 30 --fps 1000 --start-state ProcInit",
+                         out),
+              0)
+        << out;
+    EXPECT_EQ(Occurrences(out, "HotFix.Main: registered HotFix.Greet"), 1u) << out;
+    EXPECT_EQ(Occurrences(out, "Main: hot-fix module greets the demo"), 1u) << out;
+    EXPECT_EQ(Occurrences(out, "Loading.Restart"), 0u) << out;
+    EXPECT_EQ(out.find("[Exception]"), std::string::npos) << out;
+    fs::remove_all(dir);
+}
+
 }  // namespace

@@ -31,6 +31,11 @@ int CompareItems(const T& x, const T& y) {
                             " items held");
 }
 
+[[noreturn]] inline void ThrowOutsideSlots(int32_t index, int32_t slots) {
+    throw std::out_of_range("heap index " + std::to_string(index) + " outside the " + std::to_string(slots) +
+                            " slots");
+}
+
 }  // namespace heap_detail
 
 // Min-heap comparer of int32: the smallest value comes out first. Never answers 0.
@@ -50,14 +55,18 @@ class HeapBase {
     bool IsEmpty() const { return HeapSize == 0; }
     int32_t size() const { return HeapSize; }
 
-    // The item in slot key (0 is the top); std::out_of_range outside the items held.
+    // The item in slot key (0 is the top). Slots past size() may still hold items moved or removed
+    // earlier and can be read; std::out_of_range only outside the slot array.
     const T& operator[](int32_t key) const {
-        if (key < 0 || key >= HeapSize) heap_detail::ThrowOutside(key, HeapSize);
+        if (key < 0 || static_cast<size_t>(key) >= Data.size()) heap_detail::ThrowOutsideSlots(key, SlotCount());
         return Data[static_cast<size_t>(key)];
     }
 
     // The top item without removing it; std::out_of_range on an empty heap.
-    const T& peak() const { return (*this)[0]; }
+    const T& peak() const {
+        if (HeapSize == 0) heap_detail::ThrowOutside(0, 0);
+        return Data[0];
+    }
 
     static int32_t left(int32_t i) { return 2 * i + 1; }
     static int32_t parent(int32_t i) { return (i - 1) >> 1; }

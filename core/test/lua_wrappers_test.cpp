@@ -75,14 +75,70 @@ TEST_F(LuaWrappersTest, AScriptHandlerErrorEndsTheDispatch) {
     }
 }
 
-TEST_F(LuaWrappersTest, SetJobRefusesALuaFunction) {
-    try {
-        lua.DoString("jobs:SetJob(function() end)", "job");
-        FAIL() << "no error";
-    } catch (const binding::LuaError& e) {
-        EXPECT_NE(std::string(e.what()).find("a Lua function cannot be a job's work"), std::string::npos);
+// Runs frames of the job manager (its per-frame callback) until the script's condition holds.
+bool FramesUntil(binding::LuaState& lua, core::ThreadManager& jobs, const std::string& condition) {
+    lua.DoString("function cond() return " + condition + " end", "cond");
+    for (int i = 0; i < 5000; ++i) {
+        jobs.Update();
+        if (lua.CallResult<bool>("cond").value_or(false)) return true;
+        std::this_thread::sleep_for(1ms);
     }
-    EXPECT_EQ(jobs.NextThreadJobID(), 0);  // no job was started
+    return false;
+}
+
+// Waits until the job has left the manager's table (its thread has ended its work).
+bool Ended(core::ThreadManager& jobs, int32_t id) {
+    for (int i = 0; i < 5000 && jobs.FindJob(id); ++i) std::this_thread::sleep_for(1ms);
+    return jobs.FindJob(id) == nullptr;
+}
+
+TEST_F(LuaWrappersTest, AScriptsJobRunsItsFunctionOnTheMainThreadAtAFrame) {
+    static std::thread::id main;
+    main = std::this_thread::get_id();
+    lua_pushcfunction(lua.L(), [](lua_State* L) {
+        lua_pushboolean(L, std::this_thread::get_id() == main);
+        return 1;
+    });
+    lua_setglobal(lua.L(), "isMain");
+    lua.DoString("job = jobs:SetJob(function() count = (count or 0) + 1 onMain = isMain() end)", "start");
+    // Nothing runs before a frame: the job's thread waits for the main thread.
+    std::this_thread::sleep_for(20ms);
+    lua.DoString("assert(count == nil and not job.finished and job:MoveNext())", "waiting");
+    ASSERT_TRUE(FramesUntil(lua, jobs, "count ~= nil"));
+    ASSERT_TRUE(Ended(jobs, 0));
+    lua.DoString(R"(
+        assert(count == 1 and onMain == true)
+        assert(job.finished and not job.canceled and job.error == nil and job.Current == nil and job.JobID == 0)
+    )",
+                 "finished");
+    jobs.Update();
+    lua.DoString("assert(count == 1)", "once");
+
+    EXPECT_THROW(lua.DoString("jobs:SetJob(42)", "bad"), binding::LuaError);
+    EXPECT_EQ(jobs.NextThreadJobID(), 1);  // no job was started for it
+}
+
+TEST_F(LuaWrappersTest, AScriptsJobFailsWithItsFunctionsError) {
+    lua.DoString("job = jobs:SetJob(function() error('no luck here') end)", "start");
+    ASSERT_TRUE(FramesUntil(lua, jobs, "job.finished"));
+    lua.DoString("assert(job.error:find('no luck here', 1, true) and not job.canceled and job.Current == nil, job.error)",
+                 "failed");
+}
+
+TEST_F(LuaWrappersTest, AScriptsJobCancelledBeforeItsFrameNeverRuns) {
+    lua.DoString("job = jobs:SetJob(function() ran = true end) job:Cancel()", "start");
+    ASSERT_TRUE(Ended(jobs, 0));
+    for (int i = 0; i < 3; ++i) jobs.Update();
+    lua.DoString("assert(ran == nil and job.finished and job.canceled and job.error == nil)", "cancelled");
+
+    // A job still waiting for its frame when the manager goes is cancelled without running.
+    {
+        core::ThreadManager other;
+        lua.SetGlobal("other", &other);
+        lua.DoString("late = other:SetJob(function() ran = true end)", "late");
+        std::this_thread::sleep_for(5ms);
+    }
+    lua.DoString("assert(ran == nil and late.canceled)", "destroyed");
 }
 
 TEST_F(LuaWrappersTest, ScriptsReadAndFillJobRecords) {

@@ -1,5 +1,9 @@
 #include "core/u_log.h"
 
+#include "binding/lua_state.h"
+#include "core/socket_error.h"
+#include "core/u_log_lua.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -109,7 +113,7 @@ TEST_F(ULogTest, OnlySocketErrorsGoStraightToTheFile) {
     engine::Logger::AddCallback([&](const std::string& m, const std::string&, LogType t) {
         if (t == LogType::Exception) seen.push_back(m);
     });
-    std::system_error socketError(std::make_error_code(std::errc::connection_refused), "connect");
+    core::SocketError socketError(std::make_error_code(std::errc::connection_refused), "connect");
     ULog::LogException(&socketError, "at Connect()");
     std::string text = socketError.what();
     EXPECT_EQ(seen, std::vector<std::string>{text});
@@ -121,8 +125,13 @@ TEST_F(ULogTest, OnlySocketErrorsGoStraightToTheFile) {
     engine::Logger::RemoveCallback(handler);
     std::runtime_error plain("not a socket");
     ULog::LogException(&plain);
+    // A file-system error is a system error too, but not a socket error.
+    std::filesystem::filesystem_error files("cannot open", std::make_error_code(std::errc::permission_denied));
+    ULog::LogException(&files, "at Open()");
+    std::system_error threads(std::make_error_code(std::errc::resource_unavailable_try_again));
+    ULog::LogException(&threads);
     ULog::LogException(nullptr);
-    EXPECT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen.size(), 5u);
     EXPECT_EQ(ULog::PendingEntries().size(), 4u);
 }
 
@@ -195,7 +204,7 @@ TEST_F(ULogTest, SwitchedOffTheSinkQueuesWritesAndDrawsNothing) {
     ULog::Log("a");
     ULog::LogError("b");
     ULog::LogWarning("c");
-    std::system_error socketError(std::make_error_code(std::errc::timed_out));
+    core::SocketError socketError(std::make_error_code(std::errc::timed_out));
     ULog::LogException(&socketError);
     ULog::ShowLog({"x"});
     engine::Debug::LogError("direct");
@@ -310,7 +319,7 @@ TEST_F(ULogTest, ReleaseSpeedIsFiniteWhateverTheTouchTime) {
 }
 
 TEST_F(ULogTest, ThreadedSocketErrorsAndTheMainThreadShareTheListsSafely) {
-    std::system_error socketError(std::make_error_code(std::errc::connection_reset));
+    core::SocketError socketError(std::make_error_code(std::errc::connection_reset));
     std::vector<std::jthread> workers;
     for (int w = 0; w < 4; ++w)
         workers.emplace_back([&] {
@@ -441,4 +450,36 @@ TEST_F(ULogFrameTest, FlingRunsOnTheFrameClockAndShowIsPressedFromTheGui) {
     Frame();
     EXPECT_TRUE(engine::GuiPass::Records(engine::GuiCall::BeginScrollView).empty());
     EXPECT_TRUE(engine::GuiPass::HasButton("Show"));
+}
+
+TEST_F(ULogTest, ScriptsLogShowAndSwitchThroughTheClass) {
+    std::vector<std::pair<LogType, std::string>> seen;
+    engine::Logger::AddCallback(
+        [&](const std::string& m, const std::string&, LogType t) { seen.emplace_back(t, m); });
+    binding::LuaState lua;
+    core::RegisterULogWrappers(lua.L());
+    lua.DoString(R"(
+        assert(ULog.IsDebug == true)
+        ULog.Log('plain')
+        ULog.LogError('bad')
+        ULog.LogWarning('careful')
+        local ok, err = pcall(error, 'boom', 0)
+        ULog.LogException(err, 'at script')
+        ULog.LogException(nil)
+        ULog.ShowLog('a', 2, true)
+        ULog.IsDebug = false
+        assert(ULog.IsDebug == false)
+        ULog.Log('quiet')
+        ULog.ShowLog('hidden')
+    )",
+                 "ulog");
+    EXPECT_EQ(seen, (std::vector<std::pair<LogType, std::string>>{{LogType::Log, "plain"},
+                                                                  {LogType::Error, "bad"},
+                                                                  {LogType::Warning, "careful"},
+                                                                  {LogType::Exception, "boom"},
+                                                                  {LogType::Exception, "null exception"}}));
+    EXPECT_EQ(ULog::Lines().back(), "a, 2, true");
+    // A script's error is not a socket error: only the handler's entries reach the file's list.
+    for (const auto& entry : ULog::PendingEntries()) EXPECT_EQ(entry.find("AM : boom"), std::string::npos) << entry;
+    EXPECT_FALSE(ULog::IsDebug);
 }

@@ -107,6 +107,43 @@ TEST_F(GameManagerTest, OverlappingSwitchesEndEveryBegunStateOnce) {
     EXPECT_EQ(game->CurrentStateName(), "B");
 }
 
+TEST_F(GameManagerTest, OnEndSeesItsStateCurrentAndTheStateIsClearedAfterEvenWhenItFails) {
+    // onEnd notes the current state's name, then fails or not.
+    struct Ending : Recorded {
+        Ending(Trace* trace, frame::GameManager* game, bool fails)
+            : Recorded("E", trace), trace_(trace), game_(game), fails_(fails) {}
+        void onEnd() override {
+            trace_->push_back("onEnd sees '" + game_->CurrentStateName() + "'");
+            if (fails_) throw std::runtime_error("onEnd failed");
+        }
+        Trace* trace_;
+        frame::GameManager* game_;
+        bool fails_;
+    };
+    for (bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "failing onEnd" : "onEnd");
+        game->ChangeState(std::make_shared<Ending>(&trace, game, fails));
+        Frame(0.0);
+        Frame(0.0);
+        ASSERT_EQ(game->CurrentStateName(), "E");
+        trace.clear();
+        game->ChangeState(std::make_shared<Recorded>("B", &trace));  // a failure ends the switch, logged
+        EXPECT_EQ(trace, (Trace{"onEnd sees 'E'"}));
+        EXPECT_EQ(game->CurrentState(), nullptr);
+        EXPECT_EQ(game->CurrentStateName(), "");
+        Frame(0.0);
+        Frame(0.0);
+        Frame(0.0);
+        EXPECT_EQ(game->CurrentStateName(), fails ? "" : "B");
+        if (fails) {
+            EXPECT_EQ(Messages(engine::LogType::Exception), (std::vector<std::string>{"onEnd failed (in routine)"}));
+        }
+        if (!fails) game->ChangeState(std::make_shared<Recorded>("idle", &trace));  // ends B for the next case
+        Frame(0.0);
+        Frame(0.0);
+    }
+}
+
 TEST_F(GameManagerTest, ASwitchToNoStateIsRefusedBeforeAnythingChanges) {
     game->ChangeState(std::make_shared<Recorded>("A", &trace));
     Frame(0.0);

@@ -14,6 +14,7 @@
 #include "engine/scene_manager.h"
 #include "frame/component_registry.h"
 #include "frame/game_manager.h"
+#include "frame/lua_manager.h"
 #include "frame/test/frame_fixture.h"
 #include "resources/load_manager_utils.h"
 
@@ -163,6 +164,33 @@ TEST_F(MainTest, ScenesFromDataCarryTheEntryComponents) {
     res::LoadManagerUtils::loadFromEditor = false;
     core::VersionInfo::onlinePatchVer = 0;
     engine::Logger::SetFilter(engine::LogType::Log);
+}
+
+TEST_F(MainTest, AnEditorStartClosesTheLuaStateThenForgetsTheFacadeWhenDestroyed) {
+    auto* editor = host->AddComponent<frame::EditorMain>();
+    EXPECT_TRUE(res::LoadManagerUtils::loadFromEditor);
+    auto* lua = core::AppFacade::Instance()->luaManager();
+    ASSERT_NE(lua, nullptr);
+    lua->InitStart();
+    // The state's last collection notes whether the facade was still the one the editor start used.
+    static const core::AppFacade* before;
+    static bool closedUnderTheSameFacade;
+    before = core::AppFacade::Instance().get();
+    closedUnderTheSameFacade = false;
+    const auto keep = core::AppFacade::Instance();  // so a new facade cannot take its address
+    lua_pushcfunction(lua->lua()->L(), [](lua_State*) {
+        closedUnderTheSameFacade = core::AppFacade::Instance().get() == before;
+        return 0;
+    });
+    lua_setglobal(lua->lua()->L(), "probe");
+    lua->lua()->DoString("local p = newproxy(true) getmetatable(p).__gc = function() probe() end keep = p", "probe");
+
+    player->DestroyNow(editor);
+    EXPECT_FALSE(lua->HasLuaState());
+    EXPECT_TRUE(closedUnderTheSameFacade) << "the Lua state closes before the facade is forgotten";
+    EXPECT_NE(core::AppFacade::Instance().get(), before) << "the facade is forgotten";
+    res::LoadManagerUtils::loadFromEditor = false;
+    core::VersionInfo::onlinePatchVer = 0;
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // switch's scene load.
 #include <gtest/gtest.h>
 
+#include "binding/lua_state.h"
+#include "core/app_facade_lua.h"
 #include "core/trusted_digests.h"
 #include "engine/bundle_writer.h"
 #include "engine/text_settings.h"
@@ -86,6 +88,23 @@ TEST_F(ResourceStartupTest, LoadTMPSettingInstallsTheFontBundlesSettingsAsset) {
     ASSERT_NE(asset, nullptr);
     EXPECT_EQ(asset->name(), "TMP Settings");
     engine::TextSettings::SetActive(nullptr);
+}
+
+TEST_F(ResourceStartupTest, LoadTMPSettingWithoutTheSettingsAssetFailsTheCall) {
+    engine::TextSettings::SetActive(nullptr);
+    folder.Write("package/assets/data/internal/font.orvex3d",
+                 engine::BuildBundle({{"Other", engine::AssetType::Object, Bytes("{}")}}, {}));
+    EXPECT_THROW(core::AppFacade::LoadTMPSetting(), std::runtime_error);
+    EXPECT_EQ(engine::TextSettings::Active(), nullptr);
+    // A calling script gets a Lua error.
+    binding::LuaState lua;
+    core::RegisterAppFacadeWrappers(lua.L());
+    lua.DoString(R"(
+        local ok, err = pcall(LuaFramework.AppFacade.LoadTMPSetting)
+        assert(not ok and tostring(err):find("no text settings asset", 1, true), tostring(err))
+    )",
+                 "tmp");
+    EXPECT_EQ(engine::TextSettings::Active(), nullptr);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ TEST_F(ScriptWrappersTest, EverySubsystemsClassesReachTheScripts) {
     lua->lua()->DoString(
         "local names = {'LuaFramework.AppFacade', 'LuaFramework.Facade', 'LuaFramework.AppConst',\n"
         "  'LuaFramework.VersionInfo', 'LuaFramework.GameManager', 'LuaFramework.SoundManager',\n"
-        "  'LuaFramework.EventManager', 'LuaFramework.ThreadManager', 'MessageStruct', 'MD5Helper',\n"
+        "  'LuaFramework.EventManager', 'LuaFramework.ThreadManager', 'MessageStruct', 'ULog', 'MD5Helper',\n"
         "  'Binutils', 'LuaUnzipHelper', 'DownloadHandlerFileRange', 'WebRequest', 'Network.TcpChannel', "
         "'Network.GZipCompresser', 'Network.GZipDecompresser'}\n"
         "local missing = {}\n"

@@ -133,12 +133,12 @@ TEST(TcpStreamCoDec, SplitBufferGrowth) {
     }
 }
 
-TEST(TcpStreamCoDec, RejectsLengthsOutsideTheLimitsBeforeAllocating) {
+TEST(TcpStreamCoDec, RejectsNegativeAndTooLargeLengthsBeforeAllocating) {
     struct Case {
         std::int32_t length;
         bool ok;
     };
-    const std::vector<Case> cases = {{33, false}, {0, false},   {-1, false},   {INT32_MIN, false},
+    const std::vector<Case> cases = {{33, true}, {0, true},    {-1, false},   {INT32_MIN, false},
                                      {34, true},  {4096, true}, {4097, false}, {INT32_MAX, false}};
     for (const auto& c : cases) {
         BytesAllocator pool;

@@ -96,6 +96,9 @@ TEST_F(NetLuaThreaded, TheRegistryThroughTheScripts) {
         assert(manager:CreateChannel('127.0.0.2', 2, 'a') == a and a.port == 1)
         local untagged = manager:CreateChannel('127.0.0.1', 3, nil)
         assert(manager:CreateChannel('127.0.0.1', 4, nil) == untagged)
+        assert(untagged.tag == nil)
+        local empty = manager:CreateChannel('127.0.0.1', 6, '')
+        assert(empty ~= untagged and empty.tag == '')
         manager:Connect('127.0.0.1', 1, 'unknown')
         manager:Close('a')
         assert(manager:CreateChannel('127.0.0.1', 5, 'a') ~= a)
@@ -104,6 +107,22 @@ TEST_F(NetLuaThreaded, TheRegistryThroughTheScripts) {
     )",
                  "registry");
     EXPECT_TRUE(manager.channels().empty());
+}
+
+TEST_F(NetLuaThreaded, AChannelMadeWithoutArgumentsHasNoHostOrTag) {
+    lua.DoString(R"(
+        local ch = Network.TcpChannel.New()
+        assert(ch.host == nil and ch.tag == nil and ch.port == 0)
+        local ok, err = pcall(ch.Connect, ch)
+        assert(not ok and tostring(err):find('host'), tostring(err))
+        assert(not ch.IsConnected)
+        ch.tag = 'game'
+        ch.host = '127.0.0.1'
+        assert(ch.tag == 'game' and ch.host == '127.0.0.1')
+        ch.tag = nil
+        assert(ch.tag == nil)
+    )",
+                 "unset");
 }
 
 }  // namespace

@@ -207,14 +207,16 @@ TEST_F(TcpChannelThreaded, LostConnectionsEndWithTheirLogLineAndOnDisconnect) {
         std::string line;
     };
     Bytes corrupt = testing::Frame({0, 0, 0, 0, 0, 1}, "", testing::ToBytes("not gzip at all"));
-    Bytes tooShort(4);
+    Bytes tooShort(4 + 5, 0);  // a whole frame of 5 bytes, shorter than its header
     WriteInt32BE(tooShort.data(), 5);
+    Bytes empty(4, 0);  // a frame of no bytes at all
     Bytes tooLong(4);
     WriteInt32BE(tooLong.data(), 1 << 30);
     const std::vector<Case> cases = {
         {"server closes", {}, true, "Server Active Close Connection"},
         {"corrupt gzip body", corrupt, false, "GZip Error: "},
-        {"length below the header", tooShort, false, "Tcp Frame Error: "},
+        {"frame shorter than its header", tooShort, false, "GZip Error: frame shorter than its header"},
+        {"empty frame", empty, false, "GZip Error: frame shorter than its header"},
         {"length above the maximum", tooLong, false, "Tcp Frame Error: "},
     };
     for (const auto& c : cases) {

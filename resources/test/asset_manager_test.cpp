@@ -137,5 +137,42 @@ TEST_F(AssetManagerTest, ADestroyedTaskTakesABundleTaskAgain) {
     EXPECT_TRUE(task->isDone());  // it ends instead of waiting for ever
 }
 
+TEST_F(AssetManagerTest, ATaskUsedAgainAfterDestroyHoldsOneReferenceThatUnloadGivesBack) {
+    for (bool forced : {false, true}) {
+        SCOPED_TRACE(forced ? "forced" : "stepped");
+        auto task = std::static_pointer_cast<AssetTask>(
+            AssetManager::LoadAsync(loader, "ui/login", "First", engine::AssetType::Object, LoadSource::Auto));
+        task->ForceDone();
+        ASSERT_EQ(Count("ui/login.orvex3d"), 1);
+        for (int use = 0; use < 2; ++use) {  // destroyed and used again twice
+            task->Destroy();
+            if (forced) {
+                task->ForceDone();
+            } else {
+                for (int steps = 0; task->MoveNext() && steps < 5; ++steps) {
+                }
+            }
+            EXPECT_TRUE(task->isDone());
+            EXPECT_EQ(Count("ui/login.orvex3d"), 1);
+        }
+        AssetManager::UnloadAsset("ui/login", "First", LoadSource::Auto);
+        EXPECT_EQ(BundleManager::FindCache("ui/login.orvex3d", LoadSource::Auto), nullptr)
+            << "no reference is left behind";
+    }
+}
+
+TEST_F(AssetManagerTest, ATaskUsedAgainAfterItsBundleLeftTheCacheTakesANewReference) {
+    auto task = std::static_pointer_cast<AssetTask>(
+        AssetManager::LoadAsync(loader, "ui/login", "First", engine::AssetType::Object, LoadSource::Auto));
+    task->ForceDone();
+    task->Destroy();
+    BundleManager::UnloadAllAssetBundles(false);
+    task->ForceDone();
+    EXPECT_EQ(Text(task->resource), "first");
+    EXPECT_EQ(Count("ui/login.orvex3d"), 1);
+    AssetManager::UnloadAsset("ui/login", "First", LoadSource::Auto);
+    EXPECT_EQ(BundleManager::FindCache("ui/login.orvex3d", LoadSource::Auto), nullptr);
+}
+
 }  // namespace
 }  // namespace res

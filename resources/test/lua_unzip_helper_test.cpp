@@ -166,7 +166,8 @@ TEST_F(UnzipTest, CapsAndBadArchivesFail) {
     };
     const std::vector<Case> cases = {
         {"total size", {.maxTotalBytes = 64 * 1024}, ZipBuilder().Add("bomb.bin", zeros).Build()},
-        {"ratio", {.maxRatio = 100}, ZipBuilder().Add("bomb.bin", zeros).Build()},
+        {"ratio", {.maxRatio = 100, .ratioFromBytes = 0}, ZipBuilder().Add("bomb.bin", zeros).Build()},
+        {"free space", {.freeSpaceReserve = ~0ull}, ZipBuilder().Add("a.txt", "alpha").Build()},
         {"entry count", {.maxEntries = 2}, ZipBuilder().Add("a", "1").Add("b", "2").Add("c", "3").Build()},
         {"longer than declared",
          {},
@@ -185,10 +186,54 @@ TEST_F(UnzipTest, CapsAndBadArchivesFail) {
     }
 }
 
+// Bytes written under the release folder.
+std::uintmax_t WrittenBytes(const fs::path& folder) {
+    std::uintmax_t total = 0;
+    if (fs::exists(folder))
+        for (auto& e : fs::recursive_directory_iterator(folder))
+            if (e.is_regular_file()) total += e.file_size();
+    return total;
+}
+
+TEST_F(UnzipTest, TheDefaultLimitsStopADeflateBombEarly) {
+    const std::string bomb(200u << 20, '\0');  // 200 MiB of zeros deflate to about 200 KB
+    struct Case {
+        const char* what;
+        ZipEntrySpec entry;
+    };
+    const std::vector<Case> cases = {
+        {"declared honestly", {"bomb.bin", bomb}},
+        {"declared as 1 MiB", {"bomb.bin", bomb, true, false, 1u << 20}},
+        {"declared as 0 bytes", {"bomb.bin", bomb, true, false, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto zip = ZipBuilder().Add(ZipEntrySpec(c.entry)).Build();
+        ASSERT_LT(zip.size(), 400u * 1024);
+        LuaUnzipHelper::SetLimits({});
+        EXPECT_THROW(Unzip(zip), UnzipError);
+        EXPECT_LT(WrittenBytes(release_), 10u << 20);
+        fs::remove_all(release_);
+    }
+    // Ordinary data under the ratio floor still unpacks at any ratio.
+    LuaUnzipHelper::SetLimits({});
+    EXPECT_NO_THROW(Unzip(ZipBuilder().Add("small.bin", std::string(1u << 20, '\0')).Build()));
+    EXPECT_EQ(WrittenBytes(release_), 1u << 20);
+}
+
 TEST_F(UnzipTest, LimitsComeFromSettings) {
     auto limits = res::UnzipLimits::FromSettings(nlohmann::json{{"unzipMaxTotalBytes", 10}, {"other", "x"}});
     EXPECT_EQ(limits.maxTotalBytes, 10u);
     EXPECT_EQ(limits.maxEntries, res::UnzipLimits{}.maxEntries);
+    EXPECT_EQ(res::UnzipLimits{}.maxTotalBytes, 2ull << 30);
+    limits = res::UnzipLimits::FromSettings(
+        nlohmann::json{{"unzipMaxRatio", 5000}, {"unzipRatioFromBytes", 0}, {"unzipFreeSpaceReserve", 0}});
+    EXPECT_EQ(limits.maxRatio, 5000u);
+    EXPECT_EQ(limits.ratioFromBytes, 0u);
+    EXPECT_EQ(limits.freeSpaceReserve, 0u);
+    // A raised ratio cap lets a highly compressible entry through.
+    LuaUnzipHelper::SetLimits(limits);
+    EXPECT_NO_THROW(Unzip(ZipBuilder().Add("zeros.bin", std::string(4u << 20, '\0')).Build()));
     EXPECT_THROW(res::UnzipLimits::FromSettings(nlohmann::json{{"unzipMaxRatio", "big"}}),
                  std::invalid_argument);
 }

@@ -5,6 +5,8 @@
 #include <sstream>
 #include <vector>
 
+#include "core/trusted_digests.h"
+
 namespace {
 
 using res::MD5Helper;
@@ -60,3 +62,17 @@ TEST(MD5HelperTest, TextIsHashedAsUtf8) {
 }
 
 }  // namespace
+
+TEST(MD5HelperTest, OnePassDigestsMatchEachDigestAlone) {
+    // Sizes around the pieces the one pass reads in.
+    for (const size_t size : {size_t{0}, size_t{1}, size_t{16384}, size_t{16385}, size_t{200000}}) {
+        SCOPED_TRACE(size);
+        std::string bytes(size, '\0');
+        for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 13 + 5);
+        const auto both = MD5Helper::ComputeMD5AndSHA256(bytes);
+        EXPECT_EQ(both.md5, MD5Helper::ComputeMD5(std::string_view(bytes)));
+        EXPECT_EQ(both.sha256, core::TrustedDigests::Sha256Hex(bytes));
+    }
+    EXPECT_EQ(MD5Helper::ComputeMD5AndSHA256("abc").sha256,
+              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+}

@@ -114,5 +114,57 @@ TEST_F(ResourceLuaTest, ScriptsLoadAssetsAndStepTasks) {
                  "assets");
 }
 
+TEST_F(ResourceLuaTest, ScriptsFillTasksTheManifestAndTheRecords) {
+    lua.DoString(R"(
+        local loaded = BundleManager.LoadTask(rm.loadManager, "ui/main.orvex3d", LoadSource.Auto)
+        local bundle = loaded.bundle
+        assert(bundle ~= nil)
+
+        -- a bundle task built and completed by the script
+        local task = BundleTask.New(nil)
+        assert(task.referenceCount == 1 and not task.m_IsDone and not task.isDone)
+        task.path = "ui/own.orvex3d"
+        task.source = LoadSource.Data
+        task.resourceType = "TextAsset"
+        assert(task.path == "ui/own.orvex3d" and task.source == LoadSource.Data and task.resourceType == "TextAsset")
+        task:SetDependencies({loaded})
+        assert(task.dependencies[1] == loaded)
+        task.dependencies = nil
+        assert(#task.dependencies == 0)
+        task:SetDone(bundle)
+        assert(task.isDone and task.m_IsDone and task.bundle == bundle and task.Current == bundle)
+        assert(not task:MoveNext())
+        task:Reset()
+        task.m_IsDone = false
+        assert(not task.isDone)
+        task.resource = nil
+        assert(task.resource == nil and task.bundle == nil and task.Current == nil)
+        task.resource = bundle
+        assert(task.bundle == bundle)
+        assert(not pcall(function() task:SetDone(loaded) end))
+        assert(not pcall(function() task.resourceType = "NoSuchType" end))
+
+        -- the manifest is the scripts' to replace
+        local manifest = BundleManager.manifest
+        BundleManager.manifest = nil
+        assert(BundleManager.manifest == nil)
+        BundleManager.manifest = manifest
+        assert(BundleManager.manifest == manifest)
+        assert(not pcall(function() BundleManager.manifest = bundle end))
+
+        -- the records of a container, replaced; lookups by path follow them
+        local vfs = VirtualFileSystem.New()
+        vfs:Load(container)
+        local nodes = vfs.allNodes
+        nodes[1].filePath = "lua64/ui/renamed.lua"
+        vfs.allNodes = {nodes[2], nodes[1]}
+        assert(#vfs.allNodes == 2 and vfs.allNodes[2].filePath == "lua64/ui/renamed.lua")
+        assert(vfs:Get("lua64/ui/login.lua") == nil and vfs:Get("lua64/ui/renamed.lua").length == 8)
+        vfs.allNodes = nil
+        assert(#vfs.allNodes == 0 and vfs:Get("lua64/ui/renamed.lua") == nil)
+    )",
+                 "fields");
+}
+
 }  // namespace
 }  // namespace res

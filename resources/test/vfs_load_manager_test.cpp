@@ -122,6 +122,7 @@ TEST_F(VFSLoadManagerTest, MissingOrVanishedContainers) {
 
     const auto path = Container("c.vq5", {{"a", Bytes("A")}, {"b.orvex3d", TextBundle("B")}});
     manager.AppendFileSystem(path);
+    EXPECT_EQ(manager.LoadText("a", LoadSource::Data), "A");  // read once, so the container is open
     std::filesystem::remove(path);
     EXPECT_TRUE(manager.FileExists("a", LoadSource::Data));  // the index is kept
     EXPECT_THROW(manager.LoadData("a", LoadSource::Data), std::runtime_error);

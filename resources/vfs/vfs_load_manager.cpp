@@ -45,7 +45,8 @@ std::string VFSLoadManager::GetFullDataPath(const std::string& path) {
 }
 
 void VFSLoadManager::AppendFileSystem(const std::string& path) {
-    Container container{path, ContainerLock::Key(path), ContainerLock::For(path), {}};
+    Container container{path, ContainerLock::Key(path), ContainerLock::For(path),
+                        std::make_unique<ContainerFile>(path), {}};
     {
         // The index is read under the container's lock but outside modifyMutex_, so a rewrite
         // that refreshes this manager cannot wait on an append that waits on the rewrite.
@@ -102,6 +103,7 @@ void VFSLoadManager::RefreshFileSystem(const std::string& containerPath) {
         if (c.key == key) {
             old.push_back(std::move(c.records));
             c.records = records;
+            c.file->Reopen();
         }
     }
     Index rebuilt;
@@ -136,14 +138,13 @@ std::optional<ByteArray> VFSLoadManager::Shared::ReadListed(const std::string& s
         if (!slot) return std::nullopt;
         std::shared_lock read(*slot->container->lock);
         // A rewrite that finished between the lookup and the lock has refreshed the index: look again.
-        std::uint64_t now = 0;
-        const auto again = Find(standardizedPath, &now);
+        const std::uint64_t now = generation.load(std::memory_order_acquire);
         if (now != seen) {
             seen = now;
-            slot = again;
+            slot = Find(standardizedPath, &seen);
             continue;
         }
-        auto bytes = ReadFileRange(slot->container->path, slot->offset, slot->length);
+        auto bytes = slot->container->file->ReadRange(slot->offset, slot->length);
         if (!bytes) {
             throw std::runtime_error("cannot read " + standardizedPath + " from container " +
                                      slot->container->path);

@@ -2,6 +2,7 @@
 // (the container appended last wins a path), the Package source the application package.
 #pragma once
 
+#include <atomic>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "resources/i_load_manager.h"
+#include "resources/vfs/container_file.h"
 #include "resources/vfs/container_lock.h"
 #include "resources/vfs/file_entry.h"
 
@@ -50,6 +52,7 @@ class VFSLoadManager : public ILoadManager, private ContainerListener {
         std::string path;  // as appended
         std::string key;   // ContainerLock::Key
         std::shared_ptr<std::shared_mutex> lock;
+        std::unique_ptr<ContainerFile> file;  // reads of the data slots
         std::vector<FileEntry> records;  // occupied records, index order; the index's keys view them
     };
     struct Slot {
@@ -65,7 +68,7 @@ class VFSLoadManager : public ILoadManager, private ContainerListener {
         mutable std::mutex fileEntryDictSpinLock;
         Index index;
         std::deque<Container> containers;  // append order; elements never move
-        std::uint64_t generation = 0;      // counts refreshes
+        std::atomic<std::uint64_t> generation{0};  // counts refreshes; changed under the lock
 
         std::optional<Slot> Find(std::string_view standardizedPath,
                                  std::uint64_t* generationOut = nullptr) const;

@@ -124,10 +124,14 @@ TEST(HeapTest, OutsideIndicesAreIgnoredOrRefused) {
     heap.RemoveAt(heap.size());
     heap.Remove(42);
     EXPECT_EQ(heap.size(), 3);
-    heap.pop();  // slot 2 now holds a stale item past the held ones
-    EXPECT_THROW(heap[2], std::out_of_range);
-    EXPECT_THROW(heap[-1], std::out_of_range);
+    heap.pop();  // slot 2 now holds a stale item past the held ones, and it can still be read
+    EXPECT_EQ(heap.size(), 2);
+    EXPECT_EQ(heap[0], 2);
     EXPECT_EQ(heap[1], 3);
+    EXPECT_EQ(heap[2], 2);  // the last item, moved to the top by pop
+    EXPECT_NO_THROW(heap[3]);  // a slot never filled, still inside the slot array of 4
+    EXPECT_THROW(heap[4], std::out_of_range);
+    EXPECT_THROW(heap[-1], std::out_of_range);
 
     Heap<int> empty(0);
     EXPECT_THROW(empty.peak(), std::out_of_range);
