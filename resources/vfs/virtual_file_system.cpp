@@ -119,9 +119,13 @@ bool VirtualFileSystem::ReadIndex(const std::string& fileSystemPath,
     if (!ReadAt(fd, word, 8, trailer)) return stop(trailer, "the trailer cannot be read");
     indexOffset = GetInt64BE(word);
     // The count and the records lie between the index position and the trailer.
-    if (indexOffset < 0 || indexOffset > trailer - 4)
-        return stop(trailer, "the trailer's index position " + std::to_string(indexOffset) +
-                                 " leaves no room for the index before the trailer");
+    if (indexOffset < 0 || indexOffset > trailer - 4) {
+        const std::string position = "the trailer's index position " + std::to_string(indexOffset);
+        if (indexOffset < 0 || indexOffset >= fileLength)
+            return stop(trailer, position + " lies outside the file of " + std::to_string(fileLength) +
+                                     " bytes (a cut or overwritten trailer)");
+        return stop(trailer, position + " leaves no room for the index before the trailer");
+    }
 
     IndexReader reader(fd, indexOffset, trailer);
     if (!reader.Read(word, 4)) return stop(indexOffset, "the record count cannot be read");

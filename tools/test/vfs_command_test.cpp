@@ -94,8 +94,11 @@ TEST_F(VfsCommand, DamagedContainersFailSayingWhereReadingStopped) {
     const Case cases[] = {
         {"zero-length", "",
          "damaged at offset 0 (the file has 0 bytes, fewer than its 8-byte trailer); 0 of 0", 0},
-        {"cut trailer", bytes({whole.begin(), whole.end() - 3}), "leaves no room for the index", 0},
-        {"index outside the file", outside, "index position 1000 leaves no room", 0},
+        {"cut trailer", bytes({whole.begin(), whole.end() - 3}), "lies outside the file of 135 bytes", 0},
+        {"index outside the file", outside, "index position 1000 lies outside the file of 138 bytes", 0},
+        {"index just before the trailer",
+         bytes({whole.begin(), whole.end() - 8}) + std::string("\0\0\0\0\0\0\0\x80", 8),
+         "index position 128 leaves no room for the index before the trailer", 0},
         {"third record cut", thirdCut,
          "damaged at offset 89 (record 3: its length 37 does not fit before the trailer); 2 of 3", 2},
     };
