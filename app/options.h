@@ -32,8 +32,11 @@ the game quits, or until --frames N frames have run, and prints every log messag
   --start-state ProcInit   enter the start-up game state directly
   -h, --help         print this help
 Both folders default to the demo that `make run` lays out under build/demo/.
-settings.json is a JSON object of the build's settings; every known key is checked at start-up, and
-digestPublicKey (64 hex digits, an Ed25519 public key) verifies digests.json.sig.
+settings.json is a JSON object of the build's settings; every key the client reads is checked at
+start-up: digestPublicKey (required: 64 hex digits, an Ed25519 public key, which verifies
+digests.json.sig), updateServerHost (a text), maxFrameLength (34 to 2147483643), maxInflatedLength
+(0 to 2147483643), unzipMaxEntries, unzipMaxTotalBytes and unzipMaxRatio (whole numbers, 0 or more).
+digests.json is {"version": N, "files": {"<path>": "<sha256 hex>"}}; digests.json.sig its signature.
 Exit status: 0 after a clean run, 1 when start-up cannot go on (the log names the file and the cause),
 2 for a bad command line.
 )";
