@@ -18,6 +18,8 @@
 #include <string>
 #include <thread>
 
+#include "core/trusted_digests.h"
+#include "engine/bundle_writer.h"
 #include "resources/vfs/virtual_file_system.h"
 
 extern char** environ;
@@ -77,6 +79,26 @@ class VandrelFailures : public ::testing::Test {
         WriteText(Data() / "settings.json", settings.dump(2));
     }
 
+    // A module that loads and is trusted but is no loading module: the demo's hot-fix module, packed in
+    // the loading module's bundle, with the digest list signed again by the demo's key.
+    void ReplaceLoadingModuleWithTheHotFixModule() {
+        const fs::path build = fs::path(VANDREL_DEMO_DIR).parent_path();
+        const std::string module = ReadText(build / "demo-staging/bundles/modules/hotfix.dll.txt");
+        ASSERT_FALSE(module.empty());
+        const auto bundle = engine::BuildBundle({{"loading.dll", engine::AssetType::TextAsset,
+                                                  std::vector<std::uint8_t>(module.begin(), module.end())}},
+                                                {});
+        WriteText(Data() / "internal/script/loading.dll.txt.orvex3d",
+                  std::string(bundle.begin(), bundle.end()));
+        auto list = core::DigestList::Parse(ReadText(Data() / "digests.json"));
+        ASSERT_TRUE(list);
+        list->files["internal/script/loading.dll.txt"] = core::TrustedDigests::Sha256Hex(module);
+        const std::string bytes = list->Serialize();
+        WriteText(Data() / "digests.json", bytes);
+        WriteText(Data() / "digests.json.sig",
+                  core::TrustedDigests::Sign(ReadText(fs::path(VANDREL_DEMO_DIR) / "keys/demo.key"), bytes));
+    }
+
     fs::path root;
     std::string demoSettings;
 };
@@ -117,6 +139,8 @@ TEST_F(VandrelFailures, StartUpsThatCannotGoOnEndWithStatus1NamingTheCause) {
          "digest list of the package: signature does not verify"},
         {"no loading module", [&] { fs::remove_all(Data() / "internal"); },
          "start-up cannot go on: the loading module Internal/Script/loading.dll.txt did not load"},
+        {"loading module without Loading.Main", [&] { ReplaceLoadingModuleWithTheHotFixModule(); },
+         "start-up cannot go on: the loading module Internal/Script/loading.dll.txt has no Loading.Main"},
         {"no Main.lua", [&] { fs::remove(Container()); }, "Main.lua"},
     };
     for (const Case& c : cases) {
