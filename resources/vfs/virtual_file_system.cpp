@@ -135,27 +135,29 @@ bool VirtualFileSystem::ReadIndex(const std::string& fileSystemPath,
     std::int64_t slotsEnd = 0;  // slots are listed in ascending order and do not overlap
     for (std::int32_t i = 0; i < count; ++i) {
         const std::int64_t at = reader.position();
-        const std::string record = "record " + std::to_string(i + 1);
-        if (!reader.Read(word, 4)) return stop(at, record + ": its length runs into the trailer");
+        // Named only when damaged: the loop stays free of allocations for good records.
+        const auto record = [i] { return "record " + std::to_string(i + 1); };
+        if (!reader.Read(word, 4)) return stop(at, record() + ": its length runs into the trailer");
         const std::int32_t recordLength = GetInt32BE(word);
         // Checked against what is left before anything is allocated.
         if (recordLength < 0 || recordLength > reader.remaining())
-            return stop(at, record + ": its length " + std::to_string(recordLength) +
+            return stop(at, record() + ": its length " + std::to_string(recordLength) +
                                 " does not fit before the trailer");
         const auto size = static_cast<std::size_t>(recordLength);
         if (size > buffer.size()) buffer.resize(std::max(size, buffer.size() * 2));
-        if (!reader.Read(buffer.data(), size)) return stop(at, record + ": cut short by the end of the file");
+        if (!reader.Read(buffer.data(), size))
+            return stop(at, record() + ": cut short by the end of the file");
 
         FileEntry entry;
         if (!entry.Deserialize(buffer.data(), size))
-            return stop(at, record + ": its fields run past its length");
+            return stop(at, record() + ": its fields run past its length");
         if (entry.offset < 0 || entry.length < 0 || entry.fileEntryLength < 0 ||
             entry.length > entry.fileEntryLength || entry.length > std::numeric_limits<std::int32_t>::max() ||
             entry.offset < slotsEnd || entry.fileEntryLength > indexOffset - entry.offset) {
-            return stop(at, record + ": its slot lies outside the data area or overlaps the one before");
+            return stop(at, record() + ": its slot lies outside the data area or overlaps the one before");
         }
         if (entry.state == FileEntryState::Occupied && entry.filePath.empty())
-            return stop(at, record + ": an occupied slot without a path");
+            return stop(at, record() + ": an occupied slot without a path");
         slotsEnd = entry.offset + entry.fileEntryLength;
 
         visit(std::move(entry));
