@@ -18,6 +18,7 @@
 #include "core/u_log.h"
 #include "engine/application.h"
 #include "engine/game_object.h"
+#include "engine/gui.h"
 #include "engine/log.h"
 #include "engine/player.h"
 #include "frame/client_folders.h"
@@ -122,6 +123,9 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, OnSignal);
 
     frame::RegisterSceneComponentTypes();
+    // Nothing shows the immediate-mode GUI in this client (no backend draws it), so the on-screen log
+    // and the other GUI callbacks draw nothing.
+    engine::GuiPass::SetShown(false);
     engine::Player player;
     auto* gameManager = engine::GameObject::Create("GameManager");
     engine::DontDestroyOnLoad(gameManager);

@@ -2,7 +2,10 @@
 //   - a call of a global Lua function by dotted name through the host, beside the same lookups and a
 //     raw lua_pcall;
 //   - ReadFile of a 100 KB confirmed downloaded source, beside reading the file and hashing it with
-//     SHA-256 directly.
+//     SHA-256 directly;
+//   - a wrapper generated from a member pointer beside the hand-written wrapper it replaces, called
+//     straight on a prepared stack (numbers; a text and an optional trailing number); the *Ratio
+//     benchmarks time both in alternating batches and report the ratio beside its aim (1.05).
 // Compare the pairs as ratios.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -12,8 +15,11 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "bench/ratio.h"
+#include "binding/lua_registrar.h"
 #include "binding/lua_state.h"
 #include "core/trusted_digests.h"
 #include "engine/application.h"
@@ -112,6 +118,123 @@ void ReadAndHashDirectly(benchmark::State& st) {
     }
 }
 BENCHMARK(ReadAndHashDirectly);
+
+struct Meter {
+    std::int32_t total = 0;
+    std::int32_t Add(std::int32_t a, std::int32_t b) { return total += a + b; }
+    std::size_t Describe(const std::string& unit, std::optional<std::int32_t> digits) const {
+        return unit.size() + static_cast<std::size_t>(digits.value_or(0));
+    }
+};
+
+int AddByHand(lua_State* L) {
+    Meter* self = binding::Check<Meter*>(L, 1);
+    const auto a = binding::Check<std::int32_t>(L, 2);
+    const auto b = binding::Check<std::int32_t>(L, 3);
+    binding::Push(L, self->Add(a, b));
+    return 1;
+}
+int DescribeByHand(lua_State* L) {
+    Meter* self = binding::Check<Meter*>(L, 1);
+    const auto unit = binding::Check<std::string>(L, 2);
+    binding::Push(L, self->Describe(unit, binding::Check<std::optional<std::int32_t>>(L, 3)));
+    return 1;
+}
+
+// A state with Meter registered and a stack holding a Meter and the arguments, as the trampoline
+// would hand it to a wrapper.
+class WrapperStack {
+  public:
+    template <class PushArgs>
+    explicit WrapperStack(PushArgs pushArgs) {
+        binding::LuaFileReader::Install(&reader_);
+        L_ = state_.L();
+        {
+            binding::Registrar r(L_);
+            r.BeginModule("Bench");
+            r.BeginClass<Meter>("Meter");
+            r.EndClass();
+            r.EndModule();
+        }
+        binding::PushObject(L_, &meter_);
+        pushArgs(L_);
+        top_ = lua_gettop(L_);
+    }
+    void Call(lua_CFunction wrapper) {
+        benchmark::DoNotOptimize(wrapper(L_));
+        lua_settop(L_, top_);
+    }
+    ~WrapperStack() { benchmark::DoNotOptimize(meter_.total); }
+
+  private:
+    NullReader reader_;
+    binding::LuaState state_;
+    lua_State* L_ = nullptr;
+    int top_ = 0;
+    Meter meter_;
+};
+
+void PushNumbers(lua_State* L) {
+    lua_pushnumber(L, 1);
+    lua_pushnumber(L, 2);
+}
+void PushTextAndNumber(lua_State* L) {
+    lua_pushstring(L, "centimetres");
+    lua_pushnumber(L, 2);
+}
+
+template <class PushArgs>
+void CallWrapper(benchmark::State& st, lua_CFunction wrapper, PushArgs pushArgs) {
+    WrapperStack stack(pushArgs);
+    for (auto _ : st) stack.Call(wrapper);
+}
+
+// Both wrappers on the same stack, in alternating batches: the generated one measured, the
+// hand-written one its baseline.
+template <class PushArgs>
+void CompareWrappers(benchmark::State& st, lua_CFunction generated, lua_CFunction handWritten,
+                     PushArgs pushArgs) {
+    constexpr int kBatch = 1000;
+    WrapperStack stack(pushArgs);
+    bench::RunRatio(
+        st, 1.05, kBatch,
+        [&] {
+            for (int i = 0; i < kBatch; ++i) stack.Call(generated);
+        },
+        [&] {
+            for (int i = 0; i < kBatch; ++i) stack.Call(handWritten);
+        });
+}
+
+constexpr lua_CFunction kGeneratedAdd = &binding::detail::MethodWrap<&Meter::Add, binding::detail::Default>;
+constexpr lua_CFunction kGeneratedDescribe =
+    &binding::detail::MethodWrap<&Meter::Describe, binding::detail::Default>;
+
+void HandWrittenMethod(benchmark::State& st) {
+    CallWrapper(st, &AddByHand, PushNumbers);
+}
+BENCHMARK(HandWrittenMethod);
+void GeneratedMethod(benchmark::State& st) {
+    CallWrapper(st, kGeneratedAdd, PushNumbers);
+}
+BENCHMARK(GeneratedMethod);
+void GeneratedMethodRatio(benchmark::State& st) {
+    CompareWrappers(st, kGeneratedAdd, &AddByHand, PushNumbers);
+}
+BENCHMARK(GeneratedMethodRatio);
+
+void HandWrittenMethodOptional(benchmark::State& st) {
+    CallWrapper(st, &DescribeByHand, PushTextAndNumber);
+}
+BENCHMARK(HandWrittenMethodOptional);
+void GeneratedMethodOptional(benchmark::State& st) {
+    CallWrapper(st, kGeneratedDescribe, PushTextAndNumber);
+}
+BENCHMARK(GeneratedMethodOptional);
+void GeneratedMethodOptionalRatio(benchmark::State& st) {
+    CompareWrappers(st, kGeneratedDescribe, &DescribeByHand, PushTextAndNumber);
+}
+BENCHMARK(GeneratedMethodOptionalRatio);
 
 }  // namespace
 

@@ -13,6 +13,21 @@
 //   r.RegVar("CurrentStateName", &GetName, nullptr);
 //   r.EndClass();
 //   r.EndModule();
+//
+// Members whose wrapper only checks arguments, calls and pushes the result are declared from their
+// pointers instead (lua_bind.h generates the wrapper):
+//
+//   r.Method<&NetworkManager::Connect>("Connect");
+//   r.Property<&Camera::fieldOfView, &Camera::setFieldOfView>("fieldOfView");
+//   r.Property<&SoundManager::effectVolume>("effectVolume");   // a data member: read and write
+//   r.Property<&SoundManager::BGaudio, nullptr>("BGaudio");    // read-only
+//   r.Property<&AudioSource::loop, binding::Default{}, AudioSource>("loop");  // a base's member
+//   r.StaticProperty<&AppConst::configUrl>("configUrl");
+//   r.Function<&LoadManagerUtils::StandardizePath>("StandardizePath");
+//   r.Constructor<ThreadJob, std::int32_t>("New");
+//
+// Hot-update ids, delegates, untyped Lua values, nil standing for a default, and results with rules of
+// their own need wrappers of their own (RegFunction).
 #pragma once
 
 #include <lua.hpp>
@@ -20,10 +35,15 @@
 #include <string_view>
 #include <vector>
 
+#include "binding/lua_bind.h"
 #include "binding/lua_object.h"
 #include "binding/lua_stack.h"
 
 namespace binding {
+
+// In a declaration: the setter a data member implies (a Set of binding::Default{}), or the class that
+// declares the member (a Self of binding::Default).
+using Default = detail::Default;
 
 class Registrar {
   public:
@@ -65,6 +85,40 @@ class Registrar {
     void RegConstant(const char* name, const V& value) {
         binding::Push(L_, value);
         SetRaw(name);
+    }
+
+    // Generated wrappers (lua_bind.h). Self names the class whose object the first argument must be
+    // when it is not the class that declares the member (a member inherited from a base class, whose
+    // error texts should name the derived class).
+    //
+    // obj:name(args...): a member function, or a free function taking the object (C*, C&) first.
+    template <auto M, class Self = detail::Default>
+    void Method(const char* name) {
+        RegFunction(name, &detail::MethodWrap<M, Self>);
+    }
+    // obj.name: Get is a member function without arguments (or a free function of the object) or a
+    // data member; Set a member function with one argument (or a free function of the object and the
+    // value), a data member, or nullptr for none. Without Set a data member is writable unless const
+    // and a getter function is read-only.
+    template <auto Get, auto Set = detail::Default{}, class Self = detail::Default>
+    void Property(const char* name) {
+        RegVar(name, detail::InstanceGetter<Get, Self>(), detail::InstanceSetter<Get, Set, Self>());
+    }
+    // Class.name (also read through instances): Get is a function without arguments or a pointer to a
+    // static variable; Set a function with one argument, a variable, or nullptr. Defaults as Property.
+    template <auto Get, auto Set = detail::Default{}>
+    void StaticProperty(const char* name) {
+        RegStaticVar(name, detail::StaticGetter<Get>(), detail::StaticSetter<Get, Set>());
+    }
+    // Class.name(args...): a free or static function.
+    template <auto F>
+    void Function(const char* name) {
+        RegFunction(name, &detail::FunctionWrap<F>);
+    }
+    // Class.name(args...): a new T made from the arguments, shared with the scripts.
+    template <class T, class... A>
+    void Constructor(const char* name) {
+        RegFunction(name, &detail::ConstructorWrap<T, A...>);
     }
 
     // The preload table (package.preload): openers that `require` runs for a module name.

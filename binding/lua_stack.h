@@ -215,6 +215,17 @@ struct Stack<std::shared_ptr<T>> {
     }
 };
 
+// Handles of engine objects: a destroyed object reads as nil.
+template <class T>
+struct Stack<engine::Ref<T>> {
+    static void Push(lua_State* L, const engine::Ref<T>& v) { PushObject(L, v.get()); }
+    static std::optional<engine::Ref<T>> Read(lua_State* L, int idx) {
+        auto p = Stack<T*>::Read(L, idx);
+        return p ? std::optional<engine::Ref<T>>(engine::Ref<T>(*p)) : std::nullopt;
+    }
+    static engine::Ref<T> Check(lua_State* L, int idx) { return engine::Ref<T>(Stack<T*>::Check(L, idx)); }
+};
+
 // Arrays: a table with the elements at keys 1..n.
 template <class T>
 struct Stack<std::vector<T>, std::enable_if_t<!std::is_same_v<T, std::uint8_t>>> {

@@ -37,10 +37,6 @@ void WithKey(lua_State* L, Op op) {
         binding::RaiseArgError(L, 2, "number or string");
 }
 
-int IsMainThread(lua_State* L) {
-    Push(L, Self(L)->IsMainThread());
-    return 1;
-}
 int RegisterEvent(lua_State* L) {
     EventManager* self = Self(L);
     EventHandler h = ReadHandler(L, 3);
@@ -59,10 +55,6 @@ int DispatchEvent(lua_State* L) {
     WithKey(L, [&](auto key) { self->DispatchEvent(key, param); });
     return 0;
 }
-int Clear(lua_State* L) {
-    Self(L)->Clear();
-    return 0;
-}
 
 }  // namespace
 
@@ -70,11 +62,11 @@ void RegisterEventManagerWrappers(lua_State* L) {
     binding::Registrar r(L);
     r.BeginModule("LuaFramework");
     r.BeginClass<EventManager, Manager>("EventManager");
-    r.RegVar("IsMainThread", IsMainThread, nullptr);
+    r.Property<&EventManager::IsMainThread>("IsMainThread");
     r.RegFunction("RegisterEvent", RegisterEvent);
     r.RegFunction("UnregisterEvent", UnregisterEvent);
     r.RegFunction("DispatchEvent", DispatchEvent);
-    r.RegFunction("Clear", Clear);
+    r.Method<&EventManager::Clear>("Clear");
     r.EndClass();
     r.EndModule();
 }

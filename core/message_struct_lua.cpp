@@ -57,15 +57,6 @@ int New(lua_State* L) {
     return 1;
 }
 
-int GetE(lua_State* L) {
-    Push(L, Check<MessageStruct*>(L, 1)->e);
-    return 1;
-}
-int SetE(lua_State* L) {
-    Check<MessageStruct*>(L, 1)->e = Check<MessageStruct::Message>(L, 2);
-    return 0;
-}
-
 int GetParam(lua_State* L) {
     const auto& params = Check<MessageStruct*>(L, 1)->param;
     if (!params) {
@@ -105,7 +96,7 @@ void RegisterMessageStructWrappers(lua_State* L) {
     r.BeginClass<MessageStruct>("MessageStruct");
     r.RegFunction("New", New);
     r.RegFunction("ConvertToObj", ConvertToObj);
-    r.RegVar("e", GetE, SetE);
+    r.Property<&MessageStruct::e>("e");
     r.RegVar("param", GetParam, SetParam);
     // Every code but CopySucc has a name the scripts see.
     lua_newtable(L);

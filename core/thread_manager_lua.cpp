@@ -41,23 +41,11 @@ int OnErrorCallback(lua_State* L) {
     self->OnErrorCallback(id, std::make_exception_ptr(std::runtime_error(Check<std::string>(L, 3))));
     return 0;
 }
-int OnJobCancel(lua_State* L) {
-    Jobs(L)->OnJobCancel(Check<int32_t>(L, 2));
-    return 0;
-}
-int NextThreadJobID(lua_State* L) {
-    Push(L, Jobs(L)->NextThreadJobID());
-    return 1;
-}
 
 ThreadJob* Job(lua_State* L) {
     return Check<ThreadJob*>(L, 1);
 }
 
-int JobNew(lua_State* L) {
-    Push(L, std::make_shared<ThreadJob>(Check<int32_t>(L, 1)));
-    return 1;
-}
 int JobSetResult(lua_State* L) {
     ThreadJob* job = Job(L);
     job->SetResult(FromScriptValue(Check<binding::Object>(L, 2)));
@@ -68,22 +56,6 @@ int JobSetError(lua_State* L) {
     job->SetError(std::make_exception_ptr(std::runtime_error(Check<std::string>(L, 2))));
     return 0;
 }
-int JobCancel(lua_State* L) {
-    Job(L)->Cancel();
-    return 0;
-}
-int JobFinished(lua_State* L) {
-    Push(L, Job(L)->finished());
-    return 1;
-}
-int JobCanceled(lua_State* L) {
-    Push(L, Job(L)->canceled());
-    return 1;
-}
-int JobID(lua_State* L) {
-    Push(L, Job(L)->JobID());
-    return 1;
-}
 // The error's text, or nil.
 int JobError(lua_State* L) {
     auto e = Job(L)->error();
@@ -93,17 +65,9 @@ int JobError(lua_State* L) {
         lua_pushnil(L);
     return 1;
 }
-int JobMoveNext(lua_State* L) {
-    Push(L, Job(L)->MoveNext());
-    return 1;
-}
 int JobCurrent(lua_State* L) {
     Push(L, ToScriptValue(Job(L)->Current()));
     return 1;
-}
-int JobReset(lua_State* L) {
-    Job(L)->Reset();
-    return 0;
 }
 
 }  // namespace
@@ -115,20 +79,20 @@ void RegisterThreadManagerWrappers(lua_State* L) {
     r.RegFunction("SetJob", SetJob);
     r.RegFunction("OnResultCallback", OnResultCallback);
     r.RegFunction("OnErrorCallback", OnErrorCallback);
-    r.RegFunction("OnJobCancel", OnJobCancel);
-    r.RegVar("NextThreadJobID", NextThreadJobID, nullptr);
+    r.Method<&ThreadManager::OnJobCancel>("OnJobCancel");
+    r.Property<&ThreadManager::NextThreadJobID>("NextThreadJobID");
     r.EndClass();
 
     r.BeginClass<ThreadJob>("ThreadJob");
-    r.RegFunction("New", JobNew);
+    r.Constructor<ThreadJob, int32_t>("New");
     r.RegFunction("SetResult", JobSetResult);
     r.RegFunction("SetError", JobSetError);
-    r.RegFunction("Cancel", JobCancel);
-    r.RegFunction("MoveNext", JobMoveNext);
-    r.RegFunction("Reset", JobReset);
-    r.RegVar("finished", JobFinished, nullptr);
-    r.RegVar("canceled", JobCanceled, nullptr);
-    r.RegVar("JobID", JobID, nullptr);
+    r.Method<&ThreadJob::Cancel>("Cancel");
+    r.Method<&ThreadJob::MoveNext>("MoveNext");
+    r.Method<&ThreadJob::Reset>("Reset");
+    r.Property<&ThreadJob::finished>("finished");
+    r.Property<&ThreadJob::canceled>("canceled");
+    r.Property<&ThreadJob::JobID>("JobID");
     r.RegVar("error", JobError, nullptr);
     r.RegVar("Current", JobCurrent, nullptr);
     r.EndClass();

@@ -42,49 +42,6 @@ int CurrentState(lua_State* L) {
     PushProc(L, Self(L)->ctrl().CurrProcShared());
     return 1;
 }
-int CurrentStateName(lua_State* L) {
-    Push(L, Self(L)->CurrentStateName());
-    return 1;
-}
-
-Proc* P(lua_State* L) {
-    return Check<Proc*>(L, 1);
-}
-int Type(lua_State* L) {
-    Push(L, P(L)->type());
-    return 1;
-}
-int Process(lua_State* L) {
-    P(L)->process();
-    return 0;
-}
-int FixedUpdate(lua_State* L) {
-    P(L)->fixedUpdate();
-    return 0;
-}
-int OnBegin(lua_State* L) {
-    P(L)->onBegin();
-    return 0;
-}
-int OnEnd(lua_State* L) {
-    P(L)->onEnd();
-    return 0;
-}
-int LoadSceneName(lua_State* L) {
-    Push(L, P(L)->loadSceneName());
-    return 1;
-}
-
-template <class T>
-int New(lua_State* L) {
-    Push(L, std::make_shared<T>());
-    return 1;
-}
-
-int IsDone(lua_State* L) {
-    Push(L, Check<engine::Coroutine*>(L, 1)->IsDone());
-    return 1;
-}
 
 }  // namespace
 
@@ -93,31 +50,31 @@ void RegisterGameManagerWrappers(lua_State* L) {
     r.BeginModule("LuaFramework");
 
     r.BeginClass<engine::Coroutine>("Coroutine");
-    r.RegVar("isDone", IsDone, nullptr);
+    r.Property<&engine::Coroutine::IsDone>("isDone");
     r.EndClass();
 
     r.BeginClass<GameManager, core::Manager>("GameManager");
     r.RegFunction("ChangeState", ChangeState);
     r.RegVar("CurrentState", CurrentState, nullptr);
-    r.RegVar("CurrentStateName", CurrentStateName, nullptr);
+    r.Property<&GameManager::CurrentStateName>("CurrentStateName");
     r.EndClass();
 
     r.BeginClass<Proc>("Proc");
-    r.RegVar("type", Type, nullptr);
-    r.RegFunction("process", Process);
-    r.RegFunction("fixedUpdate", FixedUpdate);
-    r.RegFunction("onBegin", OnBegin);
-    r.RegFunction("onEnd", OnEnd);
-    r.RegFunction("loadSceneName", LoadSceneName);
+    r.Property<&Proc::type>("type");
+    r.Method<&Proc::process>("process");
+    r.Method<&Proc::fixedUpdate>("fixedUpdate");
+    r.Method<&Proc::onBegin>("onBegin");
+    r.Method<&Proc::onEnd>("onEnd");
+    r.Method<&Proc::loadSceneName>("loadSceneName");
     r.EndClass();
 
     r.BeginClass<StartUpProc, Proc>("StartUpProc");
     r.EndClass();
     r.BeginClass<ProcInit, StartUpProc>("ProcInit");
-    r.RegFunction("New", New<ProcInit>);
+    r.Constructor<ProcInit>("New");
     r.EndClass();
     r.BeginClass<ProcInitBattleTest, StartUpProc>("ProcInitBattleTest");
-    r.RegFunction("New", New<ProcInitBattleTest>);
+    r.Constructor<ProcInitBattleTest>("New");
     r.EndClass();
 
     r.EndModule();

@@ -22,11 +22,6 @@ int ChangeLuaStateWrap(lua_State* L) {
     return 1;
 }
 
-int GetLuaObject(lua_State* L) {
-    Push(L, Check<LuaProc*>(L, 1)->LuaObject());
-    return 1;
-}
-
 }  // namespace
 
 void RegisterLuaProcWrappers(lua_State* L) {
@@ -36,7 +31,7 @@ void RegisterLuaProcWrappers(lua_State* L) {
     r.RegFunction("ChangeLuaState", ChangeLuaStateWrap);
     r.EndClass();
     r.BeginClass<LuaProc, Proc>("LuaProc");
-    r.RegVar("LuaObject", GetLuaObject, nullptr);
+    r.Property<&LuaProc::LuaObject>("LuaObject");
     r.EndClass();
     r.EndModule();
 }

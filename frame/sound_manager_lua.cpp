@@ -14,103 +14,16 @@ namespace {
 
 using binding::Check;
 using binding::Push;
-using ClipPtr = std::shared_ptr<engine::AudioClip>;
 
 SoundManager* Self(lua_State* L) {
     return Check<SoundManager*>(L, 1);
 }
 
-int GetBGaudio(lua_State* L) {
-    Push(L, Self(L)->BGaudio.get());
-    return 1;
-}
-int GetVoiceAudio(lua_State* L) {
-    Push(L, Self(L)->VoiceAudio.get());
-    return 1;
-}
-int GetBattleAudio(lua_State* L) {
-    Push(L, Self(L)->BattleAudio.get());
-    return 1;
-}
-int GetEffectVolume(lua_State* L) {
-    Push(L, Self(L)->effectVolume);
-    return 1;
-}
-int SetEffectVolume(lua_State* L) {
-    Self(L)->effectVolume = Check<float>(L, 2);
-    return 0;
-}
-int PlayBacksound(lua_State* L) {
-    Self(L)->PlayBacksound(Check<ClipPtr>(L, 2));
-    return 0;
-}
-int PlayBacksoundOnce(lua_State* L) {
-    Self(L)->PlayBacksoundOnce(Check<ClipPtr>(L, 2));
-    return 0;
-}
-int StopBackground(lua_State* L) {
-    Self(L)->StopBackground();
-    return 0;
-}
-int PlaySoundEffect(lua_State* L) {
-    Self(L)->PlaySoundEffect(Check<ClipPtr>(L, 2));
-    return 0;
-}
 int PlayVoice(lua_State* L) {
     SoundManager* self = Self(L);
     std::vector<float> samples = Check<std::vector<float>>(L, 2);
     self->PlayVoice(samples);
     return 0;
-}
-
-engine::AudioSource* Source(lua_State* L) {
-    return Check<engine::AudioSource*>(L, 1);
-}
-
-int SourceGetClip(lua_State* L) {
-    Push(L, Source(L)->clip);
-    return 1;
-}
-int SourceGetVolume(lua_State* L) {
-    Push(L, Source(L)->volume);
-    return 1;
-}
-int SourceSetVolume(lua_State* L) {
-    Source(L)->volume = Check<float>(L, 2);
-    return 0;
-}
-int SourceGetLoop(lua_State* L) {
-    Push(L, Source(L)->loop);
-    return 1;
-}
-int SourceSetLoop(lua_State* L) {
-    Source(L)->loop = Check<bool>(L, 2);
-    return 0;
-}
-int SourceIsPlaying(lua_State* L) {
-    Push(L, Source(L)->isPlaying());
-    return 1;
-}
-
-engine::AudioClip* Clip(lua_State* L) {
-    return Check<engine::AudioClip*>(L, 1);
-}
-
-int ClipName(lua_State* L) {
-    Push(L, Clip(L)->name());
-    return 1;
-}
-int ClipSamples(lua_State* L) {
-    Push(L, Clip(L)->samples());
-    return 1;
-}
-int ClipChannels(lua_State* L) {
-    Push(L, Clip(L)->channels());
-    return 1;
-}
-int ClipFrequency(lua_State* L) {
-    Push(L, Clip(L)->frequency());
-    return 1;
 }
 
 }  // namespace
@@ -119,29 +32,29 @@ void RegisterSoundManagerWrappers(lua_State* L) {
     binding::Registrar r(L);
     r.BeginModule("");
     r.BeginClass<engine::AudioClip>("AudioClip");
-    r.RegVar("name", ClipName, nullptr);
-    r.RegVar("samples", ClipSamples, nullptr);
-    r.RegVar("channels", ClipChannels, nullptr);
-    r.RegVar("frequency", ClipFrequency, nullptr);
+    r.Property<&engine::AudioClip::name>("name");
+    r.Property<&engine::AudioClip::samples>("samples");
+    r.Property<&engine::AudioClip::channels>("channels");
+    r.Property<&engine::AudioClip::frequency>("frequency");
     r.EndClass();
     r.BeginClass<engine::AudioSource>("AudioSource");
-    r.RegVar("clip", SourceGetClip, nullptr);
-    r.RegVar("volume", SourceGetVolume, SourceSetVolume);
-    r.RegVar("loop", SourceGetLoop, SourceSetLoop);
-    r.RegVar("isPlaying", SourceIsPlaying, nullptr);
+    r.Property<&engine::AudioSource::clip, nullptr, engine::AudioSource>("clip");
+    r.Property<&engine::AudioSource::volume, binding::Default{}, engine::AudioSource>("volume");
+    r.Property<&engine::AudioSource::loop, binding::Default{}, engine::AudioSource>("loop");
+    r.Property<&engine::AudioSource::isPlaying, nullptr, engine::AudioSource>("isPlaying");
     r.EndClass();
     r.EndModule();
 
     r.BeginModule("LuaFramework");
     r.BeginClass<SoundManager, core::Manager>("SoundManager");
-    r.RegVar("BGaudio", GetBGaudio, nullptr);
-    r.RegVar("VoiceAudio", GetVoiceAudio, nullptr);
-    r.RegVar("BattleAudio", GetBattleAudio, nullptr);
-    r.RegVar("effectVolume", GetEffectVolume, SetEffectVolume);
-    r.RegFunction("PlayBacksound", PlayBacksound);
-    r.RegFunction("PlayBacksoundOnce", PlayBacksoundOnce);
-    r.RegFunction("StopBackground", StopBackground);
-    r.RegFunction("PlaySoundEffect", PlaySoundEffect);
+    r.Property<&SoundManager::BGaudio, nullptr>("BGaudio");
+    r.Property<&SoundManager::VoiceAudio, nullptr>("VoiceAudio");
+    r.Property<&SoundManager::BattleAudio, nullptr>("BattleAudio");
+    r.Property<&SoundManager::effectVolume>("effectVolume");
+    r.Method<&SoundManager::PlayBacksound>("PlayBacksound");
+    r.Method<&SoundManager::PlayBacksoundOnce>("PlayBacksoundOnce");
+    r.Method<&SoundManager::StopBackground>("StopBackground");
+    r.Method<&SoundManager::PlaySoundEffect>("PlaySoundEffect");
     r.RegFunction("PlayVoice", PlayVoice);
     r.EndClass();
     r.EndModule();

@@ -15,11 +15,6 @@ GZipDecompresser* Self(lua_State* L) {
     return Check<GZipDecompresser*>(L, 1);
 }
 
-int New(lua_State* L) {
-    Push(L, std::make_shared<GZipDecompresser>());
-    return 1;
-}
-
 int TryGetDataPackage(lua_State* L) {
     auto record = Self(L)->TryGetDataPackage();
     if (!record) {
@@ -49,20 +44,15 @@ int TryGetDataPackage(lua_State* L) {
     return 1;
 }
 
-int Destroy(lua_State* L) {
-    Self(L)->Destroy();
-    return 0;
-}
-
 }  // namespace
 
 void RegisterGZipDecompresserWrappers(lua_State* L) {
     binding::Registrar r(L);
     r.BeginModule("Network");
     r.BeginClass<GZipDecompresser>("GZipDecompresser");
-    r.RegFunction("New", New);
+    r.Constructor<GZipDecompresser>("New");
     r.RegFunction("TryGetDataPackage", TryGetDataPackage);
-    r.RegFunction("Destroy", Destroy);
+    r.Method<&GZipDecompresser::Destroy>("Destroy");
     r.EndClass();
     r.EndModule();
 }

@@ -36,58 +36,6 @@ struct ScriptCallback {
     }
 };
 
-// ---- WebRequest ----
-
-WebRequest* Request(lua_State* L) {
-    return Check<WebRequest*>(L, 1);
-}
-
-int RequestGet(lua_State* L) {
-    Push(L, WebRequest::Get(Check<std::string>(L, 1)));
-    return 1;
-}
-int SetRequestHeader(lua_State* L) {
-    Request(L)->SetRequestHeader(Check<std::string>(L, 2), Check<std::string>(L, 3));
-    return 0;
-}
-int GetRequestHeader(lua_State* L) {
-    Push(L, Request(L)->GetRequestHeader(Check<std::string>(L, 2)));
-    return 1;
-}
-int GetResponseHeader(lua_State* L) {
-    Push(L, Request(L)->GetResponseHeader(Check<std::string>(L, 2)));
-    return 1;
-}
-int SendWebRequest(lua_State* L) {
-    Request(L)->SendWebRequest();
-    return 0;
-}
-int Abort(lua_State* L) {
-    Request(L)->Abort();
-    return 0;
-}
-int IsDone(lua_State* L) {
-    Push(L, Request(L)->isDone());
-    return 1;
-}
-int ResponseCode(lua_State* L) {
-    Push(L, Request(L)->responseCode());
-    return 1;
-}
-int Error(lua_State* L) {
-    Push(L, Request(L)->error());
-    return 1;
-}
-int GetHandler(lua_State* L) {
-    Push(L, Request(L)->downloadHandler());
-    return 1;
-}
-int SetHandler(lua_State* L) {
-    WebRequest* self = Request(L);
-    self->SetDownloadHandler(Check<std::shared_ptr<engine::DownloadHandler>>(L, 2));
-    return 0;
-}
-
 // ---- DownloadHandlerFileRange ----
 
 DownloadHandlerFileRange* Handler(lua_State* L) {
@@ -101,18 +49,6 @@ int New(lua_State* L) {
     if (binding::LuaFunction fn = Check<binding::LuaFunction>(L, 3))
         progress = ScriptCallback{fn, "DownloadHandlerFileRange progress"};
     Push(L, DownloadHandlerFileRange::New(path, request, std::move(progress)));
-    return 1;
-}
-int Speed(lua_State* L) {
-    Push(L, Handler(L)->Speed());
-    return 1;
-}
-int FileSize(lua_State* L) {
-    Push(L, Handler(L)->FileSize());
-    return 1;
-}
-int DownloadProgress(lua_State* L) {
-    Push(L, Handler(L)->DownloadProgress());
     return 1;
 }
 // The script's function, or nil (also when host code set the callback).
@@ -131,10 +67,6 @@ int SetStartDownloadEvent(lua_State* L) {
     if (fn) self->StartDownloadEvent = ScriptCallback{fn, "DownloadHandlerFileRange StartDownloadEvent"};
     return 0;
 }
-int Dispose(lua_State* L) {
-    Handler(L)->Dispose();
-    return 0;
-}
 
 }  // namespace
 
@@ -145,24 +77,24 @@ void RegisterDownloadHandlerFileRangeWrappers(lua_State* L) {
     r.EndClass();
     r.BeginClass<DownloadHandlerFileRange, engine::DownloadHandler>("DownloadHandlerFileRange");
     r.RegFunction("New", New);
-    r.RegVar("Speed", Speed, nullptr);
-    r.RegVar("FileSize", FileSize, nullptr);
-    r.RegVar("DownloadProgress", DownloadProgress, nullptr);
+    r.Property<&DownloadHandlerFileRange::Speed>("Speed");
+    r.Property<&DownloadHandlerFileRange::FileSize>("FileSize");
+    r.Property<&DownloadHandlerFileRange::DownloadProgress>("DownloadProgress");
     r.RegVar("StartDownloadEvent", GetStartDownloadEvent, SetStartDownloadEvent);
-    r.RegFunction("Dispose", Dispose);
+    r.Method<&DownloadHandlerFileRange::Dispose>("Dispose");
     r.EndClass();
 
     r.BeginClass<WebRequest>("WebRequest");
-    r.RegFunction("Get", RequestGet);
-    r.RegFunction("SetRequestHeader", SetRequestHeader);
-    r.RegFunction("GetRequestHeader", GetRequestHeader);
-    r.RegFunction("GetResponseHeader", GetResponseHeader);
-    r.RegFunction("SendWebRequest", SendWebRequest);
-    r.RegFunction("Abort", Abort);
-    r.RegVar("isDone", IsDone, nullptr);
-    r.RegVar("responseCode", ResponseCode, nullptr);
-    r.RegVar("error", Error, nullptr);
-    r.RegVar("downloadHandler", GetHandler, SetHandler);
+    r.Function<&WebRequest::Get>("Get");
+    r.Method<&WebRequest::SetRequestHeader>("SetRequestHeader");
+    r.Method<&WebRequest::GetRequestHeader>("GetRequestHeader");
+    r.Method<&WebRequest::GetResponseHeader>("GetResponseHeader");
+    r.Method<&WebRequest::SendWebRequest>("SendWebRequest");
+    r.Method<&WebRequest::Abort>("Abort");
+    r.Property<&WebRequest::isDone>("isDone");
+    r.Property<&WebRequest::responseCode>("responseCode");
+    r.Property<&WebRequest::error>("error");
+    r.Property<&WebRequest::downloadHandler, &WebRequest::SetDownloadHandler>("downloadHandler");
     r.EndClass();
     r.EndModule();
 }

@@ -35,10 +35,6 @@ int HexDump(lua_State* L) {
         Push(L, Binutils::HexDump(Check<std::string_view>(L, 1), perLine));
     return 1;
 }
-int BytesToIndexArray(lua_State* L) {
-    Push(L, Binutils::BytesToIndexArray(Check<std::string_view>(L, 1)));
-    return 1;
-}
 
 }  // namespace
 
@@ -51,7 +47,7 @@ void RegisterMD5HelperWrappers(lua_State* L) {
     r.EndClass();
     r.BeginStaticClass("Binutils");
     r.RegFunction("HexDump", HexDump);
-    r.RegFunction("BytesToIndexArray", BytesToIndexArray);
+    r.Function<&Binutils::BytesToIndexArray>("BytesToIndexArray");
     r.EndClass();
     r.EndModule();
 }

@@ -19,9 +19,9 @@
 #include "resources/asset_manager.h"
 #include "resources/bundle_manager.h"
 #include "resources/load_manager.h"
+#include "resources/lua_unzip_helper.h"
 #include "resources/main_thread_progress.h"
 #include "resources/resource_manager.h"
-#include "resources/lua_unzip_helper.h"
 #include "resources/vfs/container_maintenance.h"
 #include "resources/vfs/vfs_load_manager.h"
 #include "resources/vfs/virtual_file_system.h"
@@ -81,89 +81,19 @@ void PushEngineObject(lua_State* L, const std::shared_ptr<engine::Object>& objec
 
 // ---- LoadManagerUtils ----
 
-int PlatformName(lua_State* L) {
-    Push(L, LoadManagerUtils::platformName);
-    return 1;
-}
-int GetLoadFromEditor(lua_State* L) {
-    Push(L, LoadManagerUtils::loadFromEditor);
-    return 1;
-}
-int SetLoadFromEditor(lua_State* L) {
-    LoadManagerUtils::loadFromEditor = Check<bool>(L, 1);
-    return 0;
-}
-template <const std::string& (*Get)()>
-int PathValue(lua_State* L) {
-    Push(L, Get());
-    return 1;
-}
-int Data(lua_State* L) {
-    Push(L, LoadManagerUtils::DATA);
-    return 1;
-}
-int StandardizePath(lua_State* L) {
-    Push(L, LoadManagerUtils::StandardizePath(Check<std::string_view>(L, 1)));
-    return 1;
-}
-std::optional<std::string_view> OptPath(lua_State* L, int idx) {
-    if (lua_isnoneornil(L, idx)) return std::nullopt;
-    return Check<std::string_view>(L, idx);
-}
-int PathEquals(lua_State* L) {
-    Push(L, LoadManagerUtils::PathEquals(OptPath(L, 1), OptPath(L, 2)));
-    return 1;
-}
 int PathCharEquals(lua_State* L) {
     const std::string_view a = Check<std::string_view>(L, 1), b = Check<std::string_view>(L, 2);
     if (a.size() != 1 || b.size() != 1) return luaL_error(L, "PathCharEquals takes two one-character texts");
     Push(L, LoadManagerUtils::PathCharEquals(a[0], b[0]));
     return 1;
 }
-int RemoveBOM(lua_State* L) {
-    Push(L, LoadManagerUtils::RemoveBOM(Bytes(L, 1)));
-    return 1;
-}
-int GetRealPath(lua_State* L) {
-    Push(L, LoadManagerUtils::GetRealPath(Check<std::string_view>(L, 1)));
-    return 1;
-}
 
 // ---- RealFileInfo ----
-
-int NewFileInfo(lua_State* L) {
-    Push(L, std::make_shared<RealFileInfo>());
-    return 1;
-}
-// Plain record fields: getter and setter from a pointer to the member.
-template <class M>
-struct Member;
-template <class C, class V>
-struct Member<V C::*> {
-    using Owner = C;
-    using Value = V;
-};
-template <auto Field>
-int GetField(lua_State* L) {
-    using M = Member<decltype(Field)>;
-    Push(L, Check<typename M::Owner*>(L, 1)->*Field);
-    return 1;
-}
-template <auto Field>
-int SetField(lua_State* L) {
-    using M = Member<decltype(Field)>;
-    Check<typename M::Owner*>(L, 1)->*Field = Check<typename M::Value>(L, 2);
-    return 0;
-}
 
 // ---- ILoadManager ----
 
 ILoadManager* LM(lua_State* L) {
     return Check<ILoadManager*>(L, 1);
-}
-int AppendFileSystem(lua_State* L) {
-    LM(L)->AppendFileSystem(Str(L, 2));
-    return 0;
 }
 int FileExists(lua_State* L) {
     Push(L, LM(L)->FileExists(Str(L, 2), Source(L, 3)));
@@ -202,37 +132,13 @@ int GetFileInfo(lua_State* L) {
     }
     return 1;
 }
-int NewLoadManager(lua_State* L) {
-    Push(L, std::make_shared<LoadManager>());
-    return 1;
-}
-int NewVFSLoadManager(lua_State* L) {
-    Push(L, std::make_shared<VFSLoadManager>());
-    return 1;
-}
 int GetFullPath(lua_State* L) {
     Push(L, LoadManager::GetFullPath(Str(L, 1), Source(L, 2)));
-    return 1;
-}
-int GetFullPackagePath(lua_State* L) {
-    Push(L, VFSLoadManager::GetFullPackagePath(Str(L, 1)));
-    return 1;
-}
-int GetFullDataPath(lua_State* L) {
-    Push(L, VFSLoadManager::GetFullDataPath(Str(L, 1)));
     return 1;
 }
 
 // ---- bundle requests, bundles and assets ----
 
-int RequestIsDone(lua_State* L) {
-    Push(L, Check<engine::AssetBundleCreateRequest*>(L, 1)->isDone());
-    return 1;
-}
-int RequestProgress(lua_State* L) {
-    Push(L, Check<engine::AssetBundleCreateRequest*>(L, 1)->progress());
-    return 1;
-}
 int RequestBundle(lua_State* L) {
     PushEngineObject(L, Check<engine::AssetBundleCreateRequest*>(L, 1)->assetBundle());
     return 1;
@@ -240,44 +146,12 @@ int RequestBundle(lua_State* L) {
 engine::AssetBundle* AB(lua_State* L) {
     return Check<engine::AssetBundle*>(L, 1);
 }
-int BundleName(lua_State* L) {
-    Push(L, AB(L)->name());
-    return 1;
-}
-int GetAllAssetNames(lua_State* L) {
-    Push(L, AB(L)->GetAllAssetNames());
-    return 1;
-}
-int GetAllScenePaths(lua_State* L) {
-    Push(L, AB(L)->GetAllScenePaths());
-    return 1;
-}
 int BundleLoadAsset(lua_State* L) {
     PushEngineObject(L, AB(L)->LoadAsset(Check<std::string_view>(L, 2), Type(L, 3)));
     return 1;
 }
-int BundleUnload(lua_State* L) {
-    AB(L)->Unload(Check<bool>(L, 2));
-    return 0;
-}
-int AssetName(lua_State* L) {
-    Push(L, Check<engine::Asset*>(L, 1)->name());
-    return 1;
-}
 int AssetTypeOf(lua_State* L) {
     Push(L, engine::AssetTypeName(Check<engine::Asset*>(L, 1)->type()));
-    return 1;
-}
-int TextOf(lua_State* L) {
-    Push(L, Check<engine::TextAsset*>(L, 1)->bytes());
-    return 1;
-}
-int Dependencies(lua_State* L) {
-    Push(L, Check<engine::AssetBundleManifest*>(L, 1)->GetDirectDependencies(Check<std::string_view>(L, 2)));
-    return 1;
-}
-int AllBundles(lua_State* L) {
-    Push(L, Check<engine::AssetBundleManifest*>(L, 1)->GetAllAssetBundles());
     return 1;
 }
 
@@ -302,14 +176,6 @@ int SetTaskResourceType(lua_State* L) {
     LT(L)->resourceType = Type(L, 2);
     return 0;
 }
-int TaskPath(lua_State* L) {
-    Push(L, LT(L)->path);
-    return 1;
-}
-int SetTaskPath(lua_State* L) {
-    LT(L)->path = Str(L, 2);
-    return 0;
-}
 int TaskSource(lua_State* L) {
     Push(L, LT(L)->source);
     return 1;
@@ -322,44 +188,12 @@ int TaskCurrent(lua_State* L) {
     PushEngineObject(L, LT(L)->Current());
     return 1;
 }
-int TaskReset(lua_State* L) {
-    LT(L)->Reset();
-    return 0;
-}
-int TaskMoveNext(lua_State* L) {
-    Push(L, LT(L)->MoveNext());
-    return 1;
-}
-int TaskProgress(lua_State* L) {
-    Push(L, LT(L)->progress());
-    return 1;
-}
-int TaskError(lua_State* L) {
-    Push(L, LT(L)->error());
-    return 1;
-}
-int TaskIsDone(lua_State* L) {
-    Push(L, LT(L)->isDone());
-    return 1;
-}
-int TaskDestroy(lua_State* L) {
-    LT(L)->Destroy();
-    return 0;
-}
 int TaskPathEquals(lua_State* L) {
     Push(L, LT(L)->PathEquals(Str(L, 2), Source(L, 3)));
     return 1;
 }
 BundleTask* BT(lua_State* L) {
     return Check<BundleTask*>(L, 1);
-}
-int GetReferenceCount(lua_State* L) {
-    Push(L, BT(L)->referenceCount);
-    return 1;
-}
-int SetReferenceCount(lua_State* L) {
-    BT(L)->referenceCount = Check<int>(L, 2);
-    return 0;
 }
 int TaskBundle(lua_State* L) {
     PushEngineObject(L, BT(L)->bundle());
@@ -381,32 +215,12 @@ int SetTaskDependencies(lua_State* L) {
     BT(L)->SetDependencies(CheckTasks(L, 2));
     return 0;
 }
-int TaskIsDoneField(lua_State* L) {
-    Push(L, BT(L)->m_IsDone);
-    return 1;
-}
-int SetTaskIsDoneField(lua_State* L) {
-    BT(L)->m_IsDone = Check<bool>(L, 2);
-    return 0;
-}
-int NewBundleTask(lua_State* L) {
-    Push(L, std::make_shared<BundleTask>(Check<std::shared_ptr<engine::AssetBundleCreateRequest>>(L, 1)));
-    return 1;
-}
 // A bundle or nil.
 int TaskSetDone(lua_State* L) {
     const auto object = Check<std::shared_ptr<engine::Object>>(L, 2);
     auto bundle = std::dynamic_pointer_cast<engine::AssetBundle>(object);
     if (object && !bundle) luaL_argerror(L, 2, "an asset bundle or nil expected");
     BT(L)->SetDone(std::move(bundle));
-    return 0;
-}
-int ForceDone(lua_State* L) {
-    BT(L)->ForceDone();
-    return 0;
-}
-int ReleaseBundleAssets(lua_State* L) {
-    BT(L)->ReleaseBundleAssets();
     return 0;
 }
 
@@ -447,10 +261,6 @@ int BMUnload(lua_State* L) {
     BundleManager::UnloadAssetBundles(Str(L, 1), Source(L, 2));
     return 0;
 }
-int BMUnloadAll(lua_State* L) {
-    BundleManager::UnloadAllAssetBundles(Check<bool>(L, 1));
-    return 0;
-}
 int AMFindCache(lua_State* L) {
     Push(L,
          std::static_pointer_cast<LoadTask>(AssetManager::FindCache(Str(L, 1), OptStr(L, 2), Source(L, 3))));
@@ -475,36 +285,12 @@ int AMUnloadAsset(lua_State* L) {
 
 // ---- FileEntry and VirtualFileSystem ----
 
-int NewFileEntry(lua_State* L) {
-    Push(L, std::make_shared<FileEntry>());
-    return 1;
-}
-int GetState(lua_State* L) {
-    Push(L, Check<FileEntry*>(L, 1)->state);
-    return 1;
-}
-int SetState(lua_State* L) {
-    Check<FileEntry*>(L, 1)->state = static_cast<FileEntryState>(Check<std::int32_t>(L, 2));
-    return 0;
-}
-int Serialize(lua_State* L) {
-    Push(L, Check<FileEntry*>(L, 1)->Serialize());
-    return 1;
-}
 int Deserialize(lua_State* L) {
     Push(L, Check<FileEntry*>(L, 1)->Deserialize(Bytes(L, 2)));
     return 1;
 }
 VirtualFileSystem* VFS(lua_State* L) {
     return Check<VirtualFileSystem*>(L, 1);
-}
-int NewVFS(lua_State* L) {
-    Push(L, std::make_shared<VirtualFileSystem>());
-    return 1;
-}
-int VFSLoad(lua_State* L) {
-    VFS(L)->Load(Str(L, 2));
-    return 0;
 }
 int VFSGet(lua_State* L) {
     const FileEntry* entry = VFS(L)->Get(Str(L, 2));
@@ -548,18 +334,6 @@ int VFSSetAllNodes(lua_State* L) {
         if (it->state == FileEntryState::Occupied) vfs->fileEntryDict[it->filePath] = it;
     return 0;
 }
-int VFSIndexOffset(lua_State* L) {
-    Push(L, VFS(L)->indexOffset());
-    return 1;
-}
-int VFSPath(lua_State* L) {
-    Push(L, VFS(L)->fileSystemPath());
-    return 1;
-}
-int VFSDefragmentation(lua_State* L) {
-    Defragmentation(*VFS(L));
-    return 0;
-}
 // The chunk paths come back as the result (the list the caller would have filled).
 int VFSSplitToChunks(lua_State* L) {
     const auto paths = SplitVFSToChunks(Str(L, 1), Str(L, 2));
@@ -585,20 +359,8 @@ int VFSStartPatchJob(lua_State* L) {
     Push(L, StartPatchJob(ApplicationThreadManager(), std::move(content), vfsPath, std::move(progress)));
     return 1;
 }
-int NewContainerStream(lua_State* L) {
-    Push(L, std::make_shared<ContainerFileStream>(Str(L, 1)));
-    return 1;
-}
-int CloseContainerStream(lua_State* L) {
-    Check<ContainerFileStream*>(L, 1)->Close();
-    return 0;
-}
 int VFSNothing(lua_State*) {
     return 0;
-}
-int VFSUnoccupied(lua_State* L) {
-    Push(L, VFS(L)->GetAllUnoccupiedEntries());
-    return 1;
 }
 
 // ---- ResourceManager ----
@@ -609,18 +371,6 @@ ResourceManager* RM(lua_State* L) {
 int RMLoadManager(lua_State* L) {
     Push(L, &RM(L)->loadManager());
     return 1;
-}
-int RMCurrentScene(lua_State* L) {
-    Push(L, RM(L)->currentSceneBundlePath());
-    return 1;
-}
-int RMAppendVFS(lua_State* L) {
-    RM(L)->AppendVFS(Str(L, 2));
-    return 0;
-}
-int RMInitialize(lua_State* L) {
-    RM(L)->Initialize(Str(L, 2));
-    return 0;
 }
 int RMLoadAsset(lua_State* L) {
     PushEngineObject(L, RM(L)->LoadAsset(Str(L, 2), OptStr(L, 3), Type(L, 4), Source(L, 5)));
@@ -645,14 +395,6 @@ int RMFileExists(lua_State* L) {
     Push(L, RM(L)->FileExists(Str(L, 2), lua_toboolean(L, 3) != 0));
     return 1;
 }
-int RMGetFileSize(lua_State* L) {
-    Push(L, RM(L)->GetFileSize(Str(L, 2)));
-    return 1;
-}
-int RMLoadData(lua_State* L) {
-    PushBytes(L, RM(L)->LoadData(Str(L, 2)));
-    return 1;
-}
 int RMLoadText(lua_State* L) {
     Push(L, RM(L)->LoadText(Str(L, 2), Source(L, 3), Encoding(L, 4)));
     return 1;
@@ -660,19 +402,19 @@ int RMLoadText(lua_State* L) {
 
 void RegisterLoadManagers(binding::Registrar& r) {
     r.BeginStaticClass("LoadManagerUtils");
-    r.RegStaticVar("platformName", PlatformName, nullptr);
-    r.RegStaticVar("loadFromEditor", GetLoadFromEditor, SetLoadFromEditor);
-    r.RegStaticVar("rootPath", PathValue<&LoadManagerUtils::rootPath>, nullptr);
-    r.RegStaticVar("DATA", Data, nullptr);
-    r.RegStaticVar("dataPath", PathValue<&LoadManagerUtils::dataPath>, nullptr);
-    r.RegStaticVar("packagePath", PathValue<&LoadManagerUtils::packagePath>, nullptr);
-    r.RegStaticVar("configPath", PathValue<&LoadManagerUtils::configPath>, nullptr);
-    r.RegStaticVar("luaRootPath", PathValue<&LoadManagerUtils::luaRootPath>, nullptr);
-    r.RegFunction("StandardizePath", StandardizePath);
-    r.RegFunction("PathEquals", PathEquals);
+    r.StaticProperty<&LoadManagerUtils::platformName>("platformName");
+    r.StaticProperty<&LoadManagerUtils::loadFromEditor>("loadFromEditor");
+    r.StaticProperty<&LoadManagerUtils::rootPath>("rootPath");
+    r.StaticProperty<&LoadManagerUtils::DATA>("DATA");
+    r.StaticProperty<&LoadManagerUtils::dataPath>("dataPath");
+    r.StaticProperty<&LoadManagerUtils::packagePath>("packagePath");
+    r.StaticProperty<&LoadManagerUtils::configPath>("configPath");
+    r.StaticProperty<&LoadManagerUtils::luaRootPath>("luaRootPath");
+    r.Function<&LoadManagerUtils::StandardizePath>("StandardizePath");
+    r.Function<&LoadManagerUtils::PathEquals>("PathEquals");
     r.RegFunction("PathCharEquals", PathCharEquals);
-    r.RegFunction("RemoveBOM", RemoveBOM);
-    r.RegFunction("GetRealPath", GetRealPath);
+    r.Function<&LoadManagerUtils::RemoveBOM>("RemoveBOM");
+    r.Function<&LoadManagerUtils::GetRealPath>("GetRealPath");
     r.EndClass();
 
     r.BeginStaticClass("LoadSource");
@@ -682,14 +424,14 @@ void RegisterLoadManagers(binding::Registrar& r) {
     r.EndClass();
 
     r.BeginClass<RealFileInfo>("RealFileInfo");
-    r.RegFunction("New", NewFileInfo);
-    r.RegVar("absolutePath", GetField<&RealFileInfo::absolutePath>, SetField<&RealFileInfo::absolutePath>);
-    r.RegVar("offset", GetField<&RealFileInfo::offset>, SetField<&RealFileInfo::offset>);
-    r.RegVar("size", GetField<&RealFileInfo::size>, SetField<&RealFileInfo::size>);
+    r.Constructor<RealFileInfo>("New");
+    r.Property<&RealFileInfo::absolutePath>("absolutePath");
+    r.Property<&RealFileInfo::offset>("offset");
+    r.Property<&RealFileInfo::size>("size");
     r.EndClass();
 
     r.BeginClass<ILoadManager>("ILoadManager");
-    r.RegFunction("AppendFileSystem", AppendFileSystem);
+    r.Method<&ILoadManager::AppendFileSystem>("AppendFileSystem");
     r.RegFunction("FileExists", FileExists);
     r.RegFunction("GetFileSize", GetFileSize);
     r.RegFunction("LoadData", LoadData);
@@ -700,68 +442,68 @@ void RegisterLoadManagers(binding::Registrar& r) {
     r.RegFunction("GetFileInfo", GetFileInfo);
     r.EndClass();
     r.BeginClass<LoadManager, ILoadManager>("LoadManager");
-    r.RegFunction("New", NewLoadManager);
+    r.Constructor<LoadManager>("New");
     r.RegFunction("GetFullPath", GetFullPath);
     r.EndClass();
     r.BeginClass<VFSLoadManager, ILoadManager>("VFSLoadManager");
-    r.RegFunction("New", NewVFSLoadManager);
-    r.RegFunction("GetFullPackagePath", GetFullPackagePath);
-    r.RegFunction("GetFullDataPath", GetFullDataPath);
+    r.Constructor<VFSLoadManager>("New");
+    r.Function<&VFSLoadManager::GetFullPackagePath>("GetFullPackagePath");
+    r.Function<&VFSLoadManager::GetFullDataPath>("GetFullDataPath");
     r.EndClass();
 }
 
 void RegisterBundles(binding::Registrar& r) {
     r.BeginClass<engine::AssetBundleCreateRequest>("AssetBundleCreateRequest");
-    r.RegVar("isDone", RequestIsDone, nullptr);
-    r.RegVar("progress", RequestProgress, nullptr);
+    r.Property<&engine::AssetBundleCreateRequest::isDone>("isDone");
+    r.Property<&engine::AssetBundleCreateRequest::progress>("progress");
     r.RegVar("assetBundle", RequestBundle, nullptr);
     r.EndClass();
     r.BeginClass<engine::Object>("Object");
     r.EndClass();
     r.BeginClass<engine::AssetBundle, engine::Object>("AssetBundle");
-    r.RegVar("name", BundleName, nullptr);
-    r.RegFunction("GetAllAssetNames", GetAllAssetNames);
-    r.RegFunction("GetAllScenePaths", GetAllScenePaths);
+    r.Property<&engine::AssetBundle::name>("name");
+    r.Method<&engine::AssetBundle::GetAllAssetNames>("GetAllAssetNames");
+    r.Method<&engine::AssetBundle::GetAllScenePaths>("GetAllScenePaths");
     r.RegFunction("LoadAsset", BundleLoadAsset);
-    r.RegFunction("Unload", BundleUnload);
+    r.Method<&engine::AssetBundle::Unload>("Unload");
     r.EndClass();
     r.BeginClass<engine::Asset, engine::Object>("Asset");
-    r.RegVar("name", AssetName, nullptr);
+    r.Property<&engine::Asset::name>("name");
     r.RegVar("type", AssetTypeOf, nullptr);
     r.EndClass();
     r.BeginClass<engine::TextAsset, engine::Asset>("TextAsset");
-    r.RegVar("bytes", TextOf, nullptr);
-    r.RegVar("text", TextOf, nullptr);
+    r.Property<&engine::TextAsset::bytes>("bytes");
+    r.Property<&engine::TextAsset::bytes>("text");
     r.EndClass();
     r.BeginClass<engine::AssetBundleManifest, engine::Asset>("AssetBundleManifest");
-    r.RegFunction("GetAllAssetBundles", AllBundles);
-    r.RegFunction("GetDirectDependencies", Dependencies);
+    r.Method<&engine::AssetBundleManifest::GetAllAssetBundles>("GetAllAssetBundles");
+    r.Method<&engine::AssetBundleManifest::GetDirectDependencies>("GetDirectDependencies");
     r.EndClass();
 
     r.BeginClass<LoadTask>("LoadTask");
     r.RegVar("resource", TaskResource, SetTaskResource);
     r.RegVar("resourceType", TaskResourceType, SetTaskResourceType);
-    r.RegVar("path", TaskPath, SetTaskPath);
+    r.Property<&LoadTask::path>("path");
     r.RegVar("source", TaskSource, SetTaskSource);
     r.RegVar("Current", TaskCurrent, nullptr);
-    r.RegFunction("Reset", TaskReset);
-    r.RegFunction("MoveNext", TaskMoveNext);
-    r.RegVar("progress", TaskProgress, nullptr);
-    r.RegVar("error", TaskError, nullptr);
-    r.RegVar("isDone", TaskIsDone, nullptr);
-    r.RegFunction("Destroy", TaskDestroy);
+    r.Method<&LoadTask::Reset>("Reset");
+    r.Method<&LoadTask::MoveNext>("MoveNext");
+    r.Property<&LoadTask::progress>("progress");
+    r.Property<&LoadTask::error>("error");
+    r.Property<&LoadTask::isDone>("isDone");
+    r.Method<&LoadTask::Destroy>("Destroy");
     r.RegFunction("PathEquals", TaskPathEquals);
     r.EndClass();
     r.BeginClass<BundleTask, LoadTask>("BundleTask");
-    r.RegVar("referenceCount", GetReferenceCount, SetReferenceCount);
+    r.Property<&BundleTask::referenceCount>("referenceCount");
     r.RegVar("bundle", TaskBundle, nullptr);
-    r.RegFunction("New", NewBundleTask);
-    r.RegVar("m_IsDone", TaskIsDoneField, SetTaskIsDoneField);
+    r.Constructor<BundleTask, std::shared_ptr<engine::AssetBundleCreateRequest>>("New");
+    r.Property<&BundleTask::m_IsDone>("m_IsDone");
     r.RegVar("dependencies", TaskDependencies, SetTaskDependencies);
     r.RegFunction("SetDone", TaskSetDone);
     r.RegFunction("SetDependencies", SetTaskDependencies);
-    r.RegFunction("ForceDone", ForceDone);
-    r.RegFunction("ReleaseBundleAssets", ReleaseBundleAssets);
+    r.Method<&BundleTask::ForceDone>("ForceDone");
+    r.Method<&BundleTask::ReleaseBundleAssets>("ReleaseBundleAssets");
     r.EndClass();
 
     r.BeginStaticClass("BundleManager");
@@ -771,7 +513,7 @@ void RegisterBundles(binding::Registrar& r) {
     r.RegFunction("LoadTask", BMLoadTask);
     r.RegFunction("LoadAsync", BMLoadAsync);
     r.RegFunction("UnloadAssetBundles", BMUnload);
-    r.RegFunction("UnloadAllAssetBundles", BMUnloadAll);
+    r.Function<&BundleManager::UnloadAllAssetBundles>("UnloadAllAssetBundles");
     r.EndClass();
     r.BeginStaticClass("AssetManager");
     r.RegFunction("FindCache", AMFindCache);
@@ -788,40 +530,40 @@ void RegisterContainers(binding::Registrar& r) {
     r.RegConstant("Occupied", static_cast<int>(FileEntryState::Occupied));
     r.EndClass();
     r.BeginClass<FileEntry>("FileEntry");
-    r.RegFunction("New", NewFileEntry);
-    r.RegVar("filePath", GetField<&FileEntry::filePath>, SetField<&FileEntry::filePath>);
-    r.RegVar("offset", GetField<&FileEntry::offset>, SetField<&FileEntry::offset>);
-    r.RegVar("length", GetField<&FileEntry::length>, SetField<&FileEntry::length>);
-    r.RegVar("fileEntryLength", GetField<&FileEntry::fileEntryLength>, SetField<&FileEntry::fileEntryLength>);
-    r.RegVar("state", GetState, SetState);
-    r.RegFunction("Serialize", Serialize);
+    r.Constructor<FileEntry>("New");
+    r.Property<&FileEntry::filePath>("filePath");
+    r.Property<&FileEntry::offset>("offset");
+    r.Property<&FileEntry::length>("length");
+    r.Property<&FileEntry::fileEntryLength>("fileEntryLength");
+    r.Property<&FileEntry::state>("state");
+    r.Method<&FileEntry::Serialize>("Serialize");
     r.RegFunction("Deserialize", Deserialize);
     r.EndClass();
     r.BeginClass<VirtualFileSystem>("VirtualFileSystem");
-    r.RegFunction("New", NewVFS);
+    r.Constructor<VirtualFileSystem>("New");
     r.RegConstant("CHUNK_SIZE", static_cast<double>(VirtualFileSystem::CHUNK_SIZE));
     r.RegConstant("IDX", std::string(VirtualFileSystem::IDX));
     r.RegConstant("PART", std::string(VirtualFileSystem::PART));
-    r.RegFunction("Load", VFSLoad);
+    r.Method<&VirtualFileSystem::Load>("Load");
     r.RegFunction("Get", VFSGet);
     r.RegFunction("GetAllFiles", VFSGetAllFiles);
     r.RegVar("allNodes", VFSAllNodes, VFSSetAllNodes);
-    r.RegVar("indexOffset", VFSIndexOffset, nullptr);
-    r.RegVar("fileSystemPath", VFSPath, nullptr);
+    r.Property<&VirtualFileSystem::indexOffset>("indexOffset");
+    r.Property<&VirtualFileSystem::fileSystemPath>("fileSystemPath");
     r.RegFunction("Save", VFSNothing);
     r.RegFunction("Create", VFSNothing);
     r.RegFunction("Replace", VFSNothing);
     r.RegFunction("Delete", VFSNothing);
-    r.RegFunction("GetAllUnoccupiedEntries", VFSUnoccupied);
-    r.RegFunction("Defragmentation", VFSDefragmentation);
+    r.Method<&VirtualFileSystem::GetAllUnoccupiedEntries>("GetAllUnoccupiedEntries");
+    r.Method<&Defragmentation>("Defragmentation");
     r.RegFunction("SplitVFSToChunks", VFSSplitToChunks);
     r.RegFunction("CombineFromChunks", VFSCombineFromChunks);
     r.RegFunction("StartPatchJob", VFSStartPatchJob);
     r.EndClass();
     // The open container file that CombineFromChunks writes into.
     r.BeginClass<ContainerFileStream>("ContainerFileStream");
-    r.RegFunction("New", NewContainerStream);
-    r.RegFunction("Close", CloseContainerStream);
+    r.Constructor<ContainerFileStream, std::string>("New");
+    r.Method<&ContainerFileStream::Close>("Close");
     r.EndClass();
 }
 
@@ -838,16 +580,16 @@ void RegisterResourceWrappers(lua_State* L) {
     r.BeginModule("LuaFramework");
     r.BeginClass<ResourceManager, core::Manager>("ResourceManager");
     r.RegVar("loadManager", RMLoadManager, nullptr);
-    r.RegVar("currentSceneBundlePath", RMCurrentScene, nullptr);
-    r.RegFunction("AppendVFS", RMAppendVFS);
-    r.RegFunction("Initialize", RMInitialize);
+    r.Property<&ResourceManager::currentSceneBundlePath>("currentSceneBundlePath");
+    r.Method<&ResourceManager::AppendVFS>("AppendVFS");
+    r.Method<&ResourceManager::Initialize>("Initialize");
     r.RegFunction("LoadAsset", RMLoadAsset);
     r.RegFunction("LoadAssetAsync", RMLoadAssetAsync);
     r.RegFunction("LoadScene", RMLoadScene);
     r.RegFunction("LoadSceneAsync", RMLoadSceneAsync);
     r.RegFunction("FileExists", RMFileExists);
-    r.RegFunction("GetFileSize", RMGetFileSize);
-    r.RegFunction("LoadData", RMLoadData);
+    r.Method<&ResourceManager::GetFileSize>("GetFileSize");
+    r.Method<&ResourceManager::LoadData>("LoadData");
     r.RegFunction("LoadText", RMLoadText);
     r.EndClass();
     r.EndModule();

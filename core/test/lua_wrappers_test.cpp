@@ -11,6 +11,7 @@
 #include "binding/lua_state.h"
 #include "core/event_manager.h"
 #include "core/event_manager_lua.h"
+#include "core/message_struct_lua.h"
 #include "core/thread_manager.h"
 #include "core/thread_manager_lua.h"
 
@@ -169,6 +170,43 @@ TEST_F(LuaWrappersTest, ThreadedJobResultsReachTheScripts) {
     lua.DoString("jobs:OnErrorCallback(waiting.JobID, 'given up') assert(waiting.error:find('given up'))",
                  "err");
     waiting->Cancel();
+}
+
+// The messages a script gets for wrong arguments and a wrong object, as the scripts have always seen
+// them. Setters run from the class's __newindex, so their messages carry no line.
+TEST_F(LuaWrappersTest, WrongArgumentsGiveTheArgumentErrors) {
+    struct Case {
+        const char* call;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"jobs:OnJobCancel('x')", "s:1: bad argument #1 to 'OnJobCancel' (number expected, got string)"},
+        {"jobs.OnJobCancel(events, 1)",
+         "s:1: bad argument #1 to 'OnJobCancel' (LuaFramework.ThreadManager expected, got "
+         "LuaFramework.EventManager)"},
+        // A nil object is refused (it used to be called as a null object).
+        {"jobs.OnJobCancel(nil, 1)",
+         "s:1: bad argument #1 to 'OnJobCancel' (LuaFramework.ThreadManager expected, got nil)"},
+        {"LuaFramework.ThreadJob.New(1).Cancel()",
+         "s:1: bad argument #1 to 'Cancel' (LuaFramework.ThreadJob expected, got no value)"},
+        {"LuaFramework.ThreadJob.New({})", "s:1: bad argument #1 to 'New' (number expected, got table)"},
+        {"LuaFramework.ThreadJob.New(2^40)",
+         "s:1: bad argument #1 to 'New' (integer in range expected, got number)"},
+        {"LuaFramework.ThreadJob.New(1).Cancel(jobs)",
+         "s:1: bad argument #1 to 'Cancel' (LuaFramework.ThreadJob expected, got "
+         "LuaFramework.ThreadManager)"},
+        {"events.Clear(5)",
+         "s:1: bad argument #1 to 'Clear' (LuaFramework.EventManager expected, got number)"},
+        {"MessageStruct.New(1).e = 'x'", "bad argument #2 to '?' (number expected, got string)"},
+    };
+    core::RegisterMessageStructWrappers(lua.L());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        lua.DoString(
+            std::string("local ok, e = pcall(function() ") + c.call + " end) message = ok and 'none' or e",
+            "=s");
+        EXPECT_EQ(lua.GetGlobal<std::string>("message").value_or("?"), c.message);
+    }
 }
 
 }  // namespace

@@ -66,4 +66,39 @@ TEST_F(RegistryLuaTest, ScriptsReachTheRegistryAndSwitchStates) {
         "remove");
 }
 
+// The messages a script gets for wrong arguments and a wrong object, as the scripts have always seen
+// them. Setters run from the class's __newindex, so their messages carry no line.
+TEST_F(RegistryLuaTest, WrongArgumentsGiveTheArgumentErrors) {
+    struct Case {
+        const char* call;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"app.StartUp(gm)",
+         "s:1: bad argument #1 to 'StartUp' (LuaFramework.AppFacade expected, got "
+         "LuaFramework.GameManager)"},
+        {"app:RemoveManager({})", "s:1: bad argument #1 to 'RemoveManager' (string expected, got table)"},
+        {"app.RemoveManager(1, 'x')",
+         "s:1: bad argument #1 to 'RemoveManager' (LuaFramework.Facade expected, "
+         "got number)"},
+        {"F.AppFacade.isShuttingDown = 1", "bad argument #1 to '?' (boolean expected, got number)"},
+        {"F.AppConst.configUrl = {}", "bad argument #1 to '?' (string expected, got table)"},
+        {"F.VersionInfo.resVersion = 'x'", "bad argument #1 to '?' (number expected, got string)"},
+        {"F.VersionInfo.urlConfigStr = {}", "bad argument #1 to '?' (string expected, got table)"},
+        {"F.ProcInit.New().process(gm)",
+         "s:1: bad argument #1 to 'process' (LuaFramework.Proc expected, got "
+         "LuaFramework.GameManager)"},
+        {"gm:ChangeState(5)",
+         "s:1: bad argument #1 to 'ChangeState' (LuaFramework.Proc expected, got number)"},
+    };
+    lua.DoString("F = LuaFramework app = F.AppFacade.Instance gm = app.gameManager", "=s");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        lua.DoString(
+            std::string("local ok, e = pcall(function() ") + c.call + " end) message = ok and 'none' or e",
+            "=s");
+        EXPECT_EQ(lua.GetGlobal<std::string>("message").value_or("?"), c.message);
+    }
+}
+
 }  // namespace

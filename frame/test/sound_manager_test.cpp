@@ -158,6 +158,26 @@ TEST_F(SoundManagerTest, ScriptsPlayThroughTheWrappers) {
         "sound");
     EXPECT_EQ(sound->VoiceAudio->clip->data(), (std::vector<float>{0.25f, -0.5f}));
     EXPECT_THROW(lua.DoString("sound:PlayVoice('loud')", "bad"), binding::LuaError);
+
+    // The messages for wrong arguments, as the scripts have always seen them (setters run from the
+    // class's __newindex, so theirs carry no line).
+    const std::pair<const char*, const char*> cases[] = {
+        {"sound:PlayBacksound(5)",
+         "s:1: bad argument #1 to 'PlayBacksound' (AudioClip expected, got number)"},
+        {"sound.StopBackground(music)",
+         "s:1: bad argument #1 to 'StopBackground' (LuaFramework.SoundManager expected, got AudioClip)"},
+        {"sound.effectVolume = 'x'", "bad argument #2 to '?' (number expected, got string)"},
+        {"sound.BGaudio.loop = 1", "bad argument #2 to '?' (boolean expected, got number)"},
+        {"sound.BGaudio = 1", "s:1: LuaFramework.SoundManager has no writable member 'BGaudio'"},
+        {"music.samples = 1", "s:1: AudioClip has no writable member 'samples'"},
+    };
+    for (const auto& [call, message] : cases) {
+        SCOPED_TRACE(call);
+        lua.DoString(
+            std::string("local ok, e = pcall(function() ") + call + " end) message = ok and 'none' or e",
+            "=s");
+        EXPECT_EQ(lua.GetGlobal<std::string>("message").value_or("?"), message);
+    }
 }
 
 }  // namespace

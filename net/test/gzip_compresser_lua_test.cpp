@@ -4,11 +4,14 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 #include <thread>
+#include <utility>
 
 #include "binding/lua_state.h"
 #include "core/thread_job.h"
 #include "core/thread_manager_lua.h"
+#include "net/net_lua.h"
 
 namespace {
 
@@ -28,6 +31,28 @@ TEST(GZipCompresserLuaThreaded, ScriptsGetAJobHoldingTheGzipBytes) {
         "local gz = job.Current\n"
         "assert(type(gz) == 'string' and gz:byte(1) == 0x1f and gz:byte(2) == 0x8b and #gz < 700)\n",
         "done");
+}
+
+// The messages a script gets for wrong arguments and a wrong object, as the scripts have always seen
+// them.
+TEST(GZipCompresserLua, WrongArgumentsGiveTheArgumentErrors) {
+    binding::LuaState lua;
+    net::RegisterGZipCompresserWrappers(lua.L());
+    net::RegisterGZipDecompresserWrappers(lua.L());
+    const std::pair<const char*, const char*> cases[] = {
+        {"Network.GZipCompresser.CompressAsync({})",
+         "s:1: bad argument #1 to 'CompressAsync' (string expected, got table)"},
+        {"Network.GZipDecompresser.New().Destroy(5)",
+         "s:1: bad argument #1 to 'Destroy' (Network.GZipDecompresser expected, got number)"},
+        {"Network.GZipDecompresser.New():Destroy()", "none"},
+    };
+    for (const auto& [call, message] : cases) {
+        SCOPED_TRACE(call);
+        lua.DoString(
+            std::string("local ok, e = pcall(function() ") + call + " end) message = ok and 'none' or e",
+            "=s");
+        EXPECT_EQ(lua.GetGlobal<std::string>("message").value_or("?"), message);
+    }
 }
 
 }  // namespace

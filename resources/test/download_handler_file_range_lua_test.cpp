@@ -115,5 +115,30 @@ TEST_F(DownloadLuaThreaded, ScriptCallbackErrorsAreLoggedAndTheDownloadGoesOn) {
                  binding::LuaError);
 }
 
+// The messages a script gets for wrong arguments and a wrong object, as the scripts have always seen
+// them. Setters run from the class's __newindex, so their messages carry no line.
+TEST_F(DownloadLuaThreaded, WrongArgumentsGiveTheArgumentErrors) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"WebRequest.Get({})", "s:1: bad argument #1 to 'Get' (string expected, got table)"},
+        {"WebRequest.Get(url):SetRequestHeader('a', {})",
+         "s:1: bad argument #2 to 'SetRequestHeader' (string expected, got table)"},
+        {"WebRequest.Get(url):GetResponseHeader()",
+         "s:1: bad argument #1 to 'GetResponseHeader' (string expected, got no value)"},
+        {"WebRequest.Get(url).Abort(5)", "s:1: bad argument #1 to 'Abort' (WebRequest expected, got number)"},
+        {"WebRequest.Get(url).downloadHandler = 5",
+         "bad argument #2 to '?' (DownloadHandler expected, got number)"},
+        {"WebRequest.Get(url).isDone = true", "s:1: WebRequest has no writable member 'isDone'"},
+        {"local r = WebRequest.Get(url) DownloadHandlerFileRange.New('x', r, nil).Dispose(r)",
+         "s:1: bad argument #1 to 'Dispose' (DownloadHandlerFileRange expected, got WebRequest)"},
+    };
+    for (const auto& [call, message] : cases) {
+        SCOPED_TRACE(call);
+        lua.DoString(
+            std::string("local ok, e = pcall(function() ") + call + " end) message = ok and 'none' or e",
+            "=s");
+        EXPECT_EQ(lua.GetGlobal<std::string>("message").value_or("?"), message);
+    }
+}
+
 }  // namespace
 }  // namespace res

@@ -22,6 +22,9 @@ TEST(MD5HelperLuaTest, ScriptsReachTheDigestAndDumpHelpers) {
         "helpers");
     EXPECT_THROW(lua.DoString("Binutils.HexDump('A', 0)", "zero"), binding::LuaError);
     EXPECT_THROW(lua.DoString("MD5Helper.MD5ByteToStr('short')", "short"), binding::LuaError);
+    lua.DoString("local ok, e = pcall(function() Binutils.BytesToIndexArray({}) end) message = e", "=s");
+    EXPECT_EQ(lua.GetGlobal<std::string>("message"),
+              "s:1: bad argument #1 to 'BytesToIndexArray' (string expected, got table)");
 }
 
 }  // namespace

@@ -114,6 +114,64 @@ TEST_F(ResourceLuaTest, ScriptsLoadAssetsAndStepTasks) {
                  "assets");
 }
 
+// The messages a script gets for wrong arguments and a wrong object, as the scripts have always seen
+// them. Setters run from the class's __newindex, so their messages carry no line.
+TEST_F(ResourceLuaTest, WrongArgumentsGiveTheArgumentErrors) {
+    struct Case {
+        const char* call;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"LoadManagerUtils.StandardizePath({})",
+         "s:1: bad argument #1 to 'StandardizePath' (string expected, got table)"},
+        {"LoadManagerUtils.PathEquals('a', {})",
+         "s:1: bad argument #2 to 'PathEquals' (string expected, got table)"},
+        {"LoadManagerUtils.RemoveBOM(true)",
+         "s:1: bad argument #1 to 'RemoveBOM' (string expected, got boolean)"},
+        {"LoadManagerUtils.loadFromEditor = 1", "bad argument #1 to '?' (boolean expected, got number)"},
+        {"RealFileInfo.New().offset = 2^70",
+         "bad argument #2 to '?' (integer in range expected, got number)"},
+        {"RealFileInfo.New().absolutePath = {}", "bad argument #2 to '?' (string expected, got table)"},
+        {"rm.loadManager:AppendFileSystem()",
+         "s:1: bad argument #1 to 'AppendFileSystem' (string expected, got no value)"},
+        {"VFSLoadManager.New().AppendFileSystem(rm, 'x')",
+         "s:1: bad argument #1 to 'AppendFileSystem' (ILoadManager expected, got "
+         "LuaFramework.ResourceManager)"},
+        {"rm:LoadAsset('ui/main', 'Main'):Unload(true)",
+         "s:1: attempt to call method 'Unload' (a nil value)"},
+        {"BundleManager.FindCache('ui/main.orvex3d', 0):Unload(1)",
+         "s:1: attempt to call method 'Unload' (a nil value)"},
+        {"BundleManager.FindCache('ui/main.orvex3d', 0).bundle:Unload(1)",
+         "s:1: bad argument #1 to 'Unload' (boolean expected, got number)"},
+        {"BundleManager.FindCache('ui/main.orvex3d', 0).referenceCount = 'x'",
+         "bad argument #2 to '?' (number expected, got string)"},
+        {"BundleManager.FindCache('ui/main.orvex3d', 0).path = {}",
+         "bad argument #2 to '?' (string expected, got table)"},
+        {"BundleManager.FindCache('ui/main.orvex3d', 0).isDone = true",
+         "s:1: BundleTask has no writable member 'isDone'"},
+        {"BundleManager.FindCache('ui/main.orvex3d', 0).ForceDone(rm)",
+         "s:1: bad argument #1 to 'ForceDone' (BundleTask expected, got LuaFramework.ResourceManager)"},
+        {"BundleManager.UnloadAllAssetBundles()",
+         "s:1: bad argument #1 to 'UnloadAllAssetBundles' (boolean expected, got no value)"},
+        {"BundleManager.manifest:GetDirectDependencies({})",
+         "s:1: bad argument #1 to 'GetDirectDependencies' (string expected, got table)"},
+        {"FileEntry.New().state = 'x'", "bad argument #2 to '?' (number expected, got string)"},
+        {"FileEntry.New().length = 0.5", "none"},
+        {"VirtualFileSystem.New():Load({})", "s:1: bad argument #1 to 'Load' (string expected, got table)"},
+        {"VirtualFileSystem.New().Load(rm, 'x')",
+         "s:1: bad argument #1 to 'Load' (VirtualFileSystem expected, got LuaFramework.ResourceManager)"},
+        {"rm:AppendVFS({})", "s:1: bad argument #1 to 'AppendVFS' (string expected, got table)"},
+        {"rm:GetFileSize()", "s:1: bad argument #1 to 'GetFileSize' (string expected, got no value)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        lua.DoString(
+            std::string("local ok, e = pcall(function() ") + c.call + " end) message = ok and 'none' or e",
+            "=s");
+        EXPECT_EQ(lua.GetGlobal<std::string>("message").value_or("?"), c.message);
+    }
+}
+
 TEST_F(ResourceLuaTest, ScriptsFillTasksTheManifestAndTheRecords) {
     lua.DoString(R"(
         local loaded = BundleManager.LoadTask(rm.loadManager, "ui/main.orvex3d", LoadSource.Auto)
