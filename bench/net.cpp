@@ -42,10 +42,14 @@ Bytes Frame(const Bytes& body, std::uint8_t flag = 0) {
     return Bytes(c.data(), c.data() + c.length());
 }
 
-// A received stream cut in 1024-byte pieces, framed and decoded as the channel's tick does it, beside
+// A received frame in the pieces the channel hands its framer (a receive of up to recvBufferSize
+// bytes, in pool pieces of at most 10240), framed and decoded as the channel's tick does it, beside
 // copying the frame's body once from the offset the framer meets it at into a pooled array's start.
+// The second argument is the receive buffer's size: 65536 (the default) or 1024.
 void FrameAndDecodeRatio(benchmark::State& state) {
     const Bytes frame = Frame(Payload(static_cast<std::size_t>(state.range(0))));
+    const std::size_t piece = std::min<std::size_t>(static_cast<std::size_t>(state.range(1)),
+                                                    net::BytesAllocator::MAX_ALLOCATE_LEN);
     net::TcpStreamCoDec framer;
     net::GZipDecompresser decoder;
     const std::size_t bodyLength = frame.size() - net::kFrameLengthSize;
@@ -53,8 +57,8 @@ void FrameAndDecodeRatio(benchmark::State& state) {
     bench::RunRatio(
         state, state.range(0) <= 1024 ? 3.0 : 1.5, 1,
         [&] {
-            for (std::size_t pos = 0; pos < frame.size(); pos += 1024)
-                framer.Decode(std::span(frame.data() + pos, std::min<std::size_t>(1024, frame.size() - pos)));
+            for (std::size_t pos = 0; pos < frame.size(); pos += piece)
+                framer.Decode(std::span(frame.data() + pos, std::min(piece, frame.size() - pos)));
             while (net::ByteChunk f = framer.GetReceivedObject()) decoder.AddDecompressJob(std::move(f));
             auto record = decoder.TryGetDataPackage();
             benchmark::DoNotOptimize(record->data.data());
@@ -65,7 +69,7 @@ void FrameAndDecodeRatio(benchmark::State& state) {
             benchmark::ClobberMemory();
         });
 }
-BENCHMARK(FrameAndDecodeRatio)->Arg(1024)->Arg(64 * 1024);
+BENCHMARK(FrameAndDecodeRatio)->ArgsProduct({{1024, 64 * 1024}, {64 * 1024, 1024}});
 
 void BM_GzipDecode(benchmark::State& state) {
     const Bytes plain = Payload(static_cast<std::size_t>(state.range(0)));

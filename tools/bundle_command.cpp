@@ -40,7 +40,8 @@ The description is JSON:
                 "dependencies": ["ui/common.orvex3d"]}, ...]}
   name          the bundle's name: lower case, relative, "/" separators, not "data"; listed once
   assets        in order (the first is asset 0); each "name" once per bundle; "type" TextAsset
-                (default), Texture2D, Scene, ...; "file" relative to the description's folder
+                (the default), Scene, Manifest or AudioClip (a WAV, Ogg Vorbis or FLAC file);
+                "file" relative to the description's folder
   scenes        the scene names the bundle carries; a scene needs an asset of type Scene whose file
                 is the scene's description
   dependencies  names of other described bundles; a bundle may not depend on itself, and the
