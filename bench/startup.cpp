@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "binding/native_modules.h"
@@ -32,7 +33,9 @@ void Prepare(const fs::path& persistent) {
     fs::remove_all(persistent);
     fs::create_directories(persistent);
     fs::copy(VANDREL_DEMO_DIR "/persistent", persistent, fs::copy_options::recursive);
-    frame::UseClientFolders(persistent.string(), package);
+    // A demo that the client would refuse measures nothing.
+    if (!frame::UseClientFolders(persistent.string(), package))
+        throw std::runtime_error("the demo package " + package + " is not usable (see the log)");
     frame::RegisterSceneComponentTypes();
 }
 
