@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/options.h"
+#include "engine/graphics/gles/rgba_image.h"
 
 namespace {
 
@@ -165,6 +166,16 @@ TEST(VandrelRun, GlesWritesScreenshotsOrSaysWhatIsMissing) {
         shots.push_back(entry.path().filename().string());
     std::sort(shots.begin(), shots.end());
     EXPECT_EQ(shots, (std::vector<std::string>{"frame_000003.png", "frame_000006.png"}));
+    // The demo's camera: its background colour above the ground's horizon, the ground below.
+    auto shot = engine::gles::ReadPng((dir / "shots" / "frame_000006.png").string());
+    ASSERT_EQ(shot.width, 1280);
+    ASSERT_EQ(shot.height, 720);
+    const std::uint8_t* sky = shot.at(640, 20);
+    EXPECT_NEAR(sky[0], 0.1 * 255, 2);
+    EXPECT_NEAR(sky[1], 0.12 * 255, 2);
+    EXPECT_NEAR(sky[2], 0.16 * 255, 2);
+    const std::uint8_t* ground = shot.at(640, 700);
+    EXPECT_GT(ground[1], ground[0]) << "the ground's checker is green";
 
     out.clear();
     EXPECT_EQ(RunVandrel("--frames 1 --render gles", out, "__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent.json"),
