@@ -325,8 +325,11 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& cullingResults
             std::uint32_t bits;
             std::memcpy(&bits, &d, sizeof bits);
             if (sorting == SortingCriteria::CommonTransparent) bits = ~bits;
-            if (sorting == SortingCriteria::None) bits = 0;
-            const std::uint64_t key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(queue)) << 32) | bits;
+            // Without sorting the draws keep the visible list's order.
+            const std::uint64_t key =
+                sorting == SortingCriteria::None
+                    ? 0
+                    : (static_cast<std::uint64_t>(static_cast<std::uint32_t>(queue)) << 32) | bits;
             if (!keys_.empty() && key < keys_.back().key) sorted = false;
             keys_.push_back({key, static_cast<std::uint32_t>(draws_.size())});
             draws_.push_back(record::Draw{r->gameObject() ? r->gameObject()->name() : std::string(), mesh->name(),
