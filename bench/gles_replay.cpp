@@ -171,6 +171,16 @@ void GlesReplay(benchmark::State& state) {
 }
 BENCHMARK(GlesReplay)->Arg(64)->Arg(1280)->Unit(benchmark::kMillisecond);
 
+// The record's translation alone: the backend's share that touches no GL.
+void GlesTranslate(benchmark::State& state) {
+    Scene scene(64);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            scene.translator.Translate(RenderPipeline::lastFrame(), Screen::width(), Screen::height()));
+    state.SetItemsProcessed(state.iterations() * kRenderers);
+}
+BENCHMARK(GlesTranslate)->Unit(benchmark::kMillisecond);
+
 void DirectGl(benchmark::State& state) {
     Scene scene(static_cast<int>(state.range(0)));
     Direct direct(scene);
