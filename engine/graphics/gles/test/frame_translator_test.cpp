@@ -202,6 +202,46 @@ TEST_F(RecordedFrame, CommandBufferRecordsReplayThroughAPooledTarget) {
     replayer_->Replay({});
 }
 
+// Pass -1 of a blit or an instanced draw is every pass of the material, in order.
+TEST(FrameTranslator, PassMinusOneIsEveryPassInOrder) {
+    ShaderPass a, b;
+    a.name = "A";
+    b.name = "B";
+    b.state.blend = BlendMode::Additive;
+    auto material =
+        std::make_shared<Material>(Shader::Create("Two Passes", {a, b}, RenderQueue::kGeometry, true));
+    auto mesh = std::make_shared<MeshData>();
+    mesh->vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    mesh->subMeshes = {{0, 1, 2}};
+    auto matrices = std::make_shared<std::vector<Matrix4x4>>(3, Matrix4x4::identity());
+    engine::TargetRef screen;
+    screen.kind = engine::TargetRef::Kind::Screen;
+    FrameRecord record;
+    record.cameras.push_back(
+        {"Camera",
+         {record::Blit{screen, screen, material, nullptr, -1, nullptr},
+          record::Blit{screen, screen, material, nullptr, 1, nullptr},
+          record::DrawInstanced{"Tri", mesh, 0, material, nullptr, -1, 3, matrices, nullptr, nullptr}}});
+    FrameTranslator translator;
+    ReplayFrame frame = translator.Translate(record, 8, 8);
+    std::vector<int> passes;
+    std::vector<DrawState::Blend> blends;
+    for (const auto& c : frame.commands) {
+        if (auto* blit = std::get_if<replay::Blit>(&c)) {
+            passes.push_back(blit->material->pass);
+            blends.push_back(blit->material->state.blend);
+        } else if (auto* draw = std::get_if<replay::Draw>(&c)) {
+            passes.push_back(draw->material.pass);
+            blends.push_back(draw->material.state.blend);
+            EXPECT_EQ(draw->objectToWorld.size(), 3u);
+        }
+    }
+    EXPECT_EQ(passes, (std::vector<int>{0, 1, 1, 0, 1}));
+    EXPECT_EQ(blends, (std::vector<DrawState::Blend>{DrawState::Blend::Opaque, DrawState::Blend::Additive,
+                                                     DrawState::Blend::Additive, DrawState::Blend::Opaque,
+                                                     DrawState::Blend::Additive}));
+}
+
 TEST_F(RecordedFrame, MeshSnapshotsNoFrameDrawsAreLetGo) {
     MakeCamera("Main Camera");
     MeshRenderer* r = MakeRenderer("Changing", {0, 0, 5}, Solid("Red", Color(1, 0, 0, 1)));
