@@ -1,7 +1,7 @@
 # make run: build and run the client on the demo data. make test: the whole suite.
 JOBS ?= $(shell nproc)
 
-.PHONY: all bootstrap build run test test-asan test-tsan fuzz-smoke bench clean
+.PHONY: all bootstrap build run screenshot test test-asan test-tsan fuzz-smoke bench clean
 
 all: build
 
@@ -21,6 +21,18 @@ run: build
 	cmake --preset default -DVANDREL_DEMO_SERVER_PORT=$(DEMO_SERVER_PORT) >/dev/null
 	cmake --build --preset default --target demo -j $(JOBS)
 	scripts/run-demo $(RUN_ARGS)
+
+# The demo's start scene replayed on OpenGL ES (Mesa's software rasteriser): frame 30 as a PNG in
+# build/demo/shots/.
+SHOT_FRAMES ?= 30
+
+screenshot: build
+	cmake --build --preset default --target demo -j $(JOBS)
+	rm -rf build/demo/shots
+	build/bin/vtool server --port $(DEMO_SERVER_PORT) --lifetime 3600 & server=$$!; sleep 0.3; \
+	build/bin/vandrel --render gles --screenshot build/demo/shots --screenshot-every $(SHOT_FRAMES) \
+	  --frames $(SHOT_FRAMES) --fps 1000 >build/demo/screenshot.log; status=$$?; \
+	kill $$server 2>/dev/null; wait $$server; ls build/demo/shots; exit $$status
 
 test: build
 	scripts/check-layers

@@ -19,9 +19,15 @@
 #include "core/u_log.h"
 #include "engine/application.h"
 #include "engine/game_object.h"
+#include "engine/graphics/gles/frame_translator.h"
+#include "engine/graphics/gles/gles_presenter.h"
+#include "engine/graphics/render_pipeline.h"
 #include "engine/gui.h"
 #include "engine/log.h"
 #include "engine/player.h"
+#include "engine/render_hooks.h"
+#include "engine/screen.h"
+#include "engine/time.h"
 #include "frame/client_folders.h"
 #include "frame/component_registry.h"
 #include "frame/game_manager.h"
@@ -57,6 +63,18 @@ class MainEnteringProcInit : public frame::Main {
 
 extern "C" void OnSignal(int) {
     engine::Application::Quit();
+}
+
+// This frame's record in the replay's form, after the screen is cleared (a screen no camera draws
+// into shows black).
+engine::gles::ReplayFrame CurrentFrame(engine::gles::FrameTranslator& translator) {
+    engine::gles::ReplayFrame frame = translator.Translate(engine::RenderPipeline::lastFrame(),
+                                                           engine::Screen::width(), engine::Screen::height());
+    frame.frame = engine::Time::frameCount();
+    frame.commands.insert(
+        frame.commands.begin(),
+        {engine::gles::replay::SetTarget{engine::gles::TargetRef::Screen()}, engine::gles::replay::Clear{}});
+    return frame;
 }
 
 // The loading module loaded and its Main ran during the start scene's creation; without it the client
@@ -109,6 +127,17 @@ int main(int argc, char** argv) {
 
     std::string persistent = fs::absolute(options->persistent).lexically_normal().string();
     std::string package = fs::absolute(options->package).lexically_normal().string();
+    std::unique_ptr<engine::gles::GlesPresenter> presenter;
+    if (options->render == "gles") {
+        try {
+            presenter = std::make_unique<engine::gles::GlesPresenter>(
+                engine::gles::GlesPresenter::Options{options->screenshots, options->screenshotEvery});
+        } catch (const engine::gles::GlesError& e) {
+            std::fprintf(stderr, "vandrel: --render gles: %s\n", e.what());
+            return 1;
+        }
+    }
+
     app::FolderLock lock;
     if (!lock.Acquire(persistent, error)) {
         std::fprintf(stderr, "vandrel: %s\n", error.c_str());
@@ -139,6 +168,8 @@ int main(int argc, char** argv) {
     gameManager->AddComponent<core::ULog>();
     if (!LoadingModuleReady()) return 1;
     app::BuildDemoScene(package);
+    engine::gles::FrameTranslator translator;
+    if (presenter) engine::RenderHooks::AddRender([&] { presenter->Present(CurrentFrame(translator)); });
     player.Run(options->frames);
     return engine::Application::exitCode();
 }

@@ -22,7 +22,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, Option
             continue;
         }
         if (name != "--persistent" && name != "--package" && name != "--frames" && name != "--fps" &&
-            name != "--start-state") {
+            name != "--start-state" && name != "--render" && name != "--screenshot" &&
+            name != "--screenshot-every") {
             error = "unknown option " + name;
             return std::nullopt;
         }
@@ -50,6 +51,24 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, Option
                 return std::nullopt;
             }
             options.fps = static_cast<int>(number);
+        } else if (name == "--render") {
+            if (value != "none" && value != "gles") {
+                error = "unknown renderer " + value + " (none or gles)";
+                return std::nullopt;
+            }
+            options.render = value;
+        } else if (name == "--screenshot") {
+            if (value.empty()) {
+                error = name + " needs a folder";
+                return std::nullopt;
+            }
+            options.screenshots = value;
+        } else if (name == "--screenshot-every") {
+            if (!ParseNumber(value, 1, 1L << 40, number)) {
+                error = "bad screenshot interval " + value;
+                return std::nullopt;
+            }
+            options.screenshotEvery = number;
         } else {
             if (value != "ProcInit") {
                 error = "--start-state takes only ProcInit, not '" + value + "'";
@@ -57,6 +76,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, Option
             }
             options.startProcInit = true;
         }
+    }
+    if (!options.screenshots.empty() && options.render != "gles") {
+        error = "--screenshot needs --render gles";
+        return std::nullopt;
     }
     return options;
 }

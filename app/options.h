@@ -14,10 +14,14 @@ struct Options {
     int fps = 30;                // frames per second to aim at
     bool startProcInit = false;  // enter the start-up game state directly
     bool help = false;           // --help or -h: print kHelp and exit 0
+    std::string render = "none";  // "none": record only; "gles": replay each frame on OpenGL ES
+    std::string screenshots;     // write rendered frames as PNGs into this folder (needs --render gles)
+    long screenshotEvery = 1;    // every Nth frame
 };
 
 constexpr const char* kUsage =
-    "usage: vandrel [--persistent DIR] [--package DIR] [--frames N] [--fps N] [--start-state ProcInit]";
+    "usage: vandrel [--persistent DIR] [--package DIR] [--frames N] [--fps N] [--start-state ProcInit]\n"
+    "               [--render none|gles] [--screenshot DIR] [--screenshot-every N]";
 
 constexpr const char* kHelp = R"(
 Runs the game client headless: builds the start scene, runs frames until Ctrl-C (or SIGTERM), until
@@ -30,6 +34,12 @@ the game quits, or until --frames N frames have run, and prints every log messag
   --frames N         stop after N frames (0 or more); without it, run until stopped
   --fps N            frames per second to aim at, 1 to 1000 (default 30)
   --start-state ProcInit   enter the start-up game state directly
+  --render none|gles record each frame only (none, the default), or also replay it on OpenGL ES 3
+                     through EGL with no window (Mesa's software rasteriser serves); without a usable
+                     EGL display the run stops with status 1, naming what is missing
+  --screenshot DIR   with --render gles: write the screen of each rendered frame as
+                     DIR/frame_<number>.png
+  --screenshot-every N   only every Nth frame's (1 or more; default 1)
   -h, --help         print this help
 Both folders default to the demo that `make run` lays out under build/demo/.
 settings.json is a JSON object of the build's settings; every key the client reads is checked at

@@ -55,3 +55,13 @@ target_include_directories(vandrel_asio SYSTEM INTERFACE ${ASIO_INCLUDE_DIR})
 target_compile_definitions(vandrel_asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED)
 target_link_libraries(vandrel_asio INTERFACE Threads::Threads)
 add_library(vandrel::asio ALIAS vandrel_asio)
+
+# OpenGL ES 3 through EGL (the GL backend), and libpng for its screenshots.
+find_library(EGL_LIBRARY EGL REQUIRED)
+find_library(GLESV2_LIBRARY GLESv2 REQUIRED)
+find_path(EGL_INCLUDE_DIR EGL/egl.h REQUIRED)
+find_path(GLES3_INCLUDE_DIR GLES3/gl3.h REQUIRED)
+add_library(vandrel_gles INTERFACE)
+target_include_directories(vandrel_gles SYSTEM INTERFACE ${EGL_INCLUDE_DIR} ${GLES3_INCLUDE_DIR})
+target_link_libraries(vandrel_gles INTERFACE ${EGL_LIBRARY} ${GLESV2_LIBRARY})
+add_library(vandrel::gles ALIAS vandrel_gles)

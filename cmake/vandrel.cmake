@@ -1,10 +1,11 @@
-# vandrel_library(<target> ROOT <folder> [EXCLUDE <subfolders>...] [DEPS <targets>...])
+# vandrel_library(<target> ROOT <folder> [EXCLUDE <subfolders>...] [DEPS <targets>...] [LABELS <labels>...])
 #
 # One static library per folder: every .cpp below ROOT except test/ folders and the EXCLUDEd
 # subfolders (which are libraries of their own). Every test/*.cpp below ROOT (same exclusions)
-# goes into one test program, <target>_test, registered with CTest under the label <target>.
+# goes into one test program, <target>_test, registered with CTest under the label <target> and
+# the LABELS given.
 function(vandrel_library target)
-  cmake_parse_arguments(A "" "ROOT" "EXCLUDE;DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "ROOT" "EXCLUDE;DEPS;LABELS" ${ARGN})
   set(root ${PROJECT_SOURCE_DIR}/${A_ROOT})
   file(GLOB_RECURSE all CONFIGURE_DEPENDS ${root}/*.cpp)
   set(srcs)
@@ -55,6 +56,14 @@ function(vandrel_library target)
     gtest_discover_tests(${target}_test
       DISCOVERY_TIMEOUT 120
       PROPERTIES LABELS ${target} ENVIRONMENT "VANDREL_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    if(A_LABELS)
+      # Discovery splits a list of labels into separate arguments, so further labels are set by a
+      # script that CTest runs after the discovered tests are defined.
+      set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}_labels.cmake)
+      file(WRITE ${script} "foreach(t IN LISTS ${target}_test_TESTS)\n"
+        "  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${target};${A_LABELS}\")\nendforeach()\n")
+      set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+    endif()
   endif()
 endfunction()
 

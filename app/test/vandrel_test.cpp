@@ -2,12 +2,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/options.h"
+#include "engine/graphics/gles/rgba_image.h"
 
 namespace {
 
@@ -36,6 +39,12 @@ TEST(VandrelOptions, ParsesGoodValuesAndRefusesBadOnes) {
         {{"--persistent", ""}, false},
         {{"--verbose"}, false},
         {{"frames"}, false},
+        {{"--render", "gles", "--screenshot", "shots", "--screenshot-every", "10"}, true},
+        {{"--render", "none"}, true},
+        {{"--render", "vulkan"}, false},
+        {{"--screenshot", "shots"}, false},
+        {{"--render", "gles", "--screenshot", ""}, false},
+        {{"--render", "gles", "--screenshot-every", "0"}, false},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -56,11 +65,18 @@ TEST(VandrelOptions, ParsesGoodValuesAndRefusesBadOnes) {
     auto none = app::ParseOptions({}, defaults, error);
     EXPECT_EQ(none->persistent, "p");
     EXPECT_EQ(none->frames, -1);
+    EXPECT_EQ(none->render, "none");
+    EXPECT_EQ(none->screenshotEvery, 1);
+    auto shots = app::ParseOptions(cases[12].args, defaults, error);
+    ASSERT_TRUE(shots);
+    EXPECT_EQ(shots->render, "gles");
+    EXPECT_EQ(shots->screenshots, "shots");
+    EXPECT_EQ(shots->screenshotEvery, 10);
 }
 
 // Runs vandrel with arguments; returns its exit status and standard output (and error).
-int RunVandrel(const std::string& args, std::string& output) {
-    std::string command = std::string(VANDREL_EXE) + " " + args + " 2>&1";
+int RunVandrel(const std::string& args, std::string& output, const std::string& environment = "") {
+    std::string command = environment + (environment.empty() ? "" : " ") + VANDREL_EXE + " " + args + " 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return -1;
     std::array<char, 4096> buffer;
@@ -127,6 +143,45 @@ TEST(VandrelRun, DemoStartsUpThroughBothModulesToMain) {
     }
     EXPECT_EQ(out.find("[Error]"), std::string::npos) << out;
     EXPECT_EQ(out.find("[Exception]"), std::string::npos) << out;
+    fs::remove_all(dir);
+}
+
+// Every Nth frame's screen lands in the folder, named by its frame number; without a usable EGL
+// display the run stops at once with a message naming what is missing.
+TEST(VandrelRun, GlesWritesScreenshotsOrSaysWhatIsMissing) {
+    fs::path dir = fs::temp_directory_path() / ("vandrel_gles_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::copy(fs::path(VANDREL_DEMO_DIR) / "persistent", dir / "persistent", fs::copy_options::recursive);
+    std::string base = "--persistent " + (dir / "persistent").string() + " --package " VANDREL_DEMO_DIR
+                       "/package --fps 1000 --render gles";
+    std::string out;
+    EXPECT_EQ(
+        RunVandrel(base + " --frames 6 --screenshot " + (dir / "shots").string() + " --screenshot-every 3",
+                   out),
+        0)
+        << out;
+    std::vector<std::string> shots;
+    for (const auto& entry : fs::directory_iterator(dir / "shots"))
+        shots.push_back(entry.path().filename().string());
+    std::sort(shots.begin(), shots.end());
+    EXPECT_EQ(shots, (std::vector<std::string>{"frame_000003.png", "frame_000006.png"}));
+    // The demo's camera: its background colour above the ground's horizon, the ground below.
+    auto shot = engine::gles::ReadPng((dir / "shots" / "frame_000006.png").string());
+    ASSERT_EQ(shot.width, 1280);
+    ASSERT_EQ(shot.height, 720);
+    const std::uint8_t* sky = shot.at(640, 20);
+    EXPECT_NEAR(sky[0], 0.1 * 255, 2);
+    EXPECT_NEAR(sky[1], 0.12 * 255, 2);
+    EXPECT_NEAR(sky[2], 0.16 * 255, 2);
+    const std::uint8_t* ground = shot.at(640, 700);
+    EXPECT_GT(ground[1], ground[0]) << "the ground's checker is green";
+
+    out.clear();
+    EXPECT_EQ(RunVandrel("--frames 1 --render gles", out, "__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent.json"),
+              1)
+        << out;
+    EXPECT_NE(out.find("vandrel: --render gles: no usable EGL display"), std::string::npos) << out;
     fs::remove_all(dir);
 }
 
