@@ -31,6 +31,13 @@ inline void ReadSetting(const nlohmann::json& settings, const char* name, bool& 
     }
 }
 
+inline void ReadSetting(const nlohmann::json& settings, const char* name, std::string& out) {
+    if (const auto* v = Setting(settings, name)) {
+        if (!v->is_string()) throw std::invalid_argument(std::string("setting ") + name + " is not a text");
+        out = v->get<std::string>();
+    }
+}
+
 inline void ReadSetting(const nlohmann::json& settings, const char* name, int& out) {
     if (const auto* v = Setting(settings, name)) {
         if (!v->is_number_integer())

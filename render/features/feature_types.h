@@ -4,6 +4,7 @@
 namespace render {
 
 // Registers "MaskRender", "SecondMaskRender" and "VandrelLightRender"; a second call changes nothing.
+// Also the outline, path-line, border and blur features under their class names.
 void RegisterFeatureTypes();
 
 }  // namespace render

@@ -1,0 +1,88 @@
+// The blur features as scripts see them: the class-wide bokeh values, the Kawase set of blur names and
+// its operations, the settings of a feature a script made, and the refusal of nil for the set.
+#include "render/features/features_lua.h"
+
+#include <gtest/gtest.h>
+
+#include "binding/lua_error.h"
+#include "binding/lua_state.h"
+#include "render/features/bokeh_blur.h"
+#include "render/features/kawase_blur.h"
+#include "render/features/test/feature_fixture.h"
+
+namespace render::testing {
+namespace {
+
+class FeaturesLuaTest : public FeatureTest {
+  protected:
+    void SetUp() override {
+        FeatureTest::SetUp();
+        KawaseBlur::SetEnabled(std::make_shared<StringSet>());
+        RegisterFeatureWrappers(lua.L());
+    }
+    void TearDown() override {
+        KawaseBlur::SetEnabled(std::make_shared<StringSet>());
+        BokehBlur::BlurRadius = 1;
+        BokehBlur::Iteration = 32;
+        BokehBlur::RTDownScaling = 2;
+        FeatureTest::TearDown();
+    }
+    void Run(const char* chunk) { lua.DoString(chunk, "test"); }
+    binding::LuaState lua;
+};
+
+TEST_F(FeaturesLuaTest, ScriptsTuneTheBokehValuesThatTheNextCreateOverwrites) {
+    Run(R"(
+        assert(BokehBlur.Iteration == 32 and BokehBlur.RTDownScaling == 2 and BokehBlur.BlurRadius == 1)
+        BokehBlur.Iteration = 12
+        BokehBlur.BlurRadius = 2.5
+        BokehBlur.RTDownScaling = 4
+    )");
+    EXPECT_EQ(BokehBlur::Iteration, 12);
+    EXPECT_EQ(BokehBlur::BlurRadius, 2.5f);
+    EXPECT_EQ(BokehBlur::RTDownScaling, 4.0f);
+    Run(R"(
+        local b = BokehBlur.New()
+        local s = b.settings
+        s.Iteration = 7
+        s.RTDownScaling = 3
+        b:Create()
+        assert(BokehBlur.Iteration == 7 and BokehBlur.RTDownScaling == 3 and BokehBlur.BlurRadius == 1)
+        assert(b.Iteration == 7, "read through an instance too")
+    )");
+    EXPECT_THROW(Run("BokehBlur.Iteration = 'many'"), binding::LuaError);
+}
+
+TEST_F(FeaturesLuaTest, ScriptsChangeTheKawaseNamesThroughTheSetsOwnOperations) {
+    Run(R"(
+        local set = KawaseBlur.Enabled
+        assert(set.Count == 0 and not set:Contains(""))
+        assert(set:Add("menu") and not set:Add("menu"))
+        assert(set:Add(""))
+        assert(set:Contains("menu") and not set:Contains("Menu"))
+        assert(set.Count == 2)
+    )");
+    EXPECT_TRUE(KawaseBlur::Enabled().Contains("menu"));
+    EXPECT_TRUE(KawaseBlur::Enabled().Contains(""));
+    Run(R"(
+        assert(KawaseBlur.Enabled:Remove("menu") and not KawaseBlur.Enabled:Remove("menu"))
+        local other = StringSet.New()
+        other:Add("battle")
+        KawaseBlur.Enabled = other
+        assert(KawaseBlur.Enabled:Contains("battle") and KawaseBlur.Enabled.Count == 1)
+        local k = KawaseBlur.New()
+        k.settings.blurName = "battle"
+        k.settings.blurPasses = 3
+        assert(k.settings.targetName == "_blurTexture" and k.settings.copyToFramebuffer == false)
+        k:Create()
+    )");
+    EXPECT_TRUE(KawaseBlur::Enabled().Contains("battle"));
+    EXPECT_FALSE(KawaseBlur::Enabled().Contains(""));
+    // The set is never none.
+    EXPECT_THROW(Run("KawaseBlur.Enabled = nil"), binding::LuaError);
+    EXPECT_TRUE(KawaseBlur::Enabled().Contains("battle"));
+    EXPECT_THROW(Run("KawaseBlur.Enabled = 'battle'"), binding::LuaError);
+}
+
+}  // namespace
+}  // namespace render::testing
