@@ -22,6 +22,7 @@
 #include "frame/component_registry.h"
 #include "frame/game_manager.h"
 #include "frame/proc_init.h"
+#include "platform/platform_utils_sharp.h"
 
 namespace {
 
@@ -93,6 +94,7 @@ int main(int argc, char** argv) {
         gameManager->AddComponent<MainEnteringProcInit>();
     else
         gameManager->AddComponent<frame::Main>();
+    gameManager->AddComponent<platform::PlatformUtilsSharp>();
     gameManager->AddComponent<core::ULog>();
     player.Run(options->frames);
     return 0;

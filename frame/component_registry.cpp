@@ -3,6 +3,7 @@
 #include "core/un_destroy.h"
 #include "engine/component_types.h"
 #include "frame/main.h"
+#include "platform/platform_utils_sharp.h"
 
 namespace frame {
 
@@ -13,6 +14,7 @@ void RegisterSceneComponentTypes() {
     engine::ComponentTypes::Register<BattleEditorMain>("BattleEditorMain");
     engine::ComponentTypes::Register<core::UnDestroy>("UnDestroy");
     engine::ComponentTypes::Register<core::FirstExecution>("FirstExecution");
+    engine::ComponentTypes::Register<platform::PlatformUtilsSharp>("PlatformUtilsSharp");
 }
 
 }  // namespace frame
