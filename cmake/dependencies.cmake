@@ -52,3 +52,12 @@ target_include_directories(vandrel_asio SYSTEM INTERFACE ${ASIO_INCLUDE_DIR})
 target_compile_definitions(vandrel_asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED)
 target_link_libraries(vandrel_asio INTERFACE Threads::Threads)
 add_library(vandrel::asio ALIAS vandrel_asio)
+
+# opencore-amr's AMR-NB library: the voice codec opens it at run time; only the codec's benchmark links
+# it, to call it directly beside the codec.
+find_path(AMRNB_INCLUDE_DIR interf_enc.h PATH_SUFFIXES opencore-amrnb REQUIRED)
+find_library(AMRNB_LIBRARY opencore-amrnb REQUIRED)
+add_library(vandrel_amrnb INTERFACE)
+target_include_directories(vandrel_amrnb SYSTEM INTERFACE ${AMRNB_INCLUDE_DIR})
+target_link_libraries(vandrel_amrnb INTERFACE ${AMRNB_LIBRARY})
+add_library(vandrel::amrnb ALIAS vandrel_amrnb)
