@@ -3,6 +3,8 @@ find_package(Threads REQUIRED)
 find_package(GTest REQUIRED)
 find_package(benchmark REQUIRED)
 find_package(TBB REQUIRED)
+# glm is header only.
+find_package(glm REQUIRED)
 # libpng: screenshots as PNG.
 find_package(PNG REQUIRED)
 # libzip's own CMake file asks for its command-line tools, so the library is found directly.

@@ -12,6 +12,7 @@
 
 #include "engine/audio.h"
 #include "engine/log.h"
+#include "engine/scene_description.h"
 
 namespace engine {
 namespace {
@@ -149,14 +150,8 @@ std::shared_ptr<Asset> MakeAsset(const std::string& name, AssetType type, std::v
             return std::make_shared<AssetBundleManifest>(name, std::move(bundles));
         }
         case AssetType::Scene: {
-            const auto json = nlohmann::json::parse(bytes.begin(), bytes.end());
-            SceneDefinition definition{name, {}};
-            for (const auto& object : json.at("objects")) {
-                definition.objects.push_back({object.at("name").get<std::string>(),
-                                              object.value("components", std::vector<std::string>{}),
-                                              object.value("active", true)});
-            }
-            return std::make_shared<SceneAsset>(name, std::move(definition));
+            const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+            return std::make_shared<SceneAsset>(name, ParseSceneDescription(name, text));
         }
         case AssetType::Object:
             break;

@@ -8,19 +8,23 @@ namespace engine {
 
 Component::~Component() = default;
 
+Transform* Component::transform() const {
+    return gameObject_ ? gameObject_->transform() : nullptr;
+}
+
 const std::string& Component::name() const {
     static const std::string none;
     return gameObject_ ? gameObject_->name() : none;
 }
 
 bool Component::isActiveAndEnabled() const {
-    return enabled_ && gameObject_ && gameObject_->activeSelf();
+    return enabled_ && gameObject_ && gameObject_->activeInHierarchy();
 }
 
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
-    if (!awake_ || destroyPending_ || !gameObject_->activeSelf()) return;
+    if (!awake_ || destroyPending_ || !gameObject_->activeInHierarchy()) return;
     try {
         if (enabled && !enableCalled_) {
             enableCalled_ = true;

@@ -15,8 +15,10 @@
 
 namespace engine {
 
+class ComponentFields;
 class GameObject;
 class Player;
+class Transform;
 
 class Component : public Object {
   public:
@@ -37,12 +39,17 @@ class Component : public Object {
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
+    // Sets the fields a scene description gives the component; runs before Awake. Fields the component
+    // does not know are ignored.
+    virtual void ReadFields(const ComponentFields& /*fields*/) {}
+
     GameObject* gameObject() const { return gameObject_; }
+    Transform* transform() const;
     const std::string& name() const;
 
     bool enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
-    // Enabled and on an active object.
+    // Enabled and on an object active in the hierarchy.
     bool isActiveAndEnabled() const;
 
     template <class T>

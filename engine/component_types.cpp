@@ -18,10 +18,10 @@ bool ComponentTypes::Contains(std::string_view name) {
     return Types().find(name) != Types().end();
 }
 
-Component* ComponentTypes::Create(std::string_view name, GameObject& object) {
+Component* ComponentTypes::Create(std::string_view name, GameObject& object, const ComponentFields& fields) {
     auto it = Types().find(name);
     if (it == Types().end()) return nullptr;
-    return it->second(object);
+    return it->second(object, fields);
 }
 
 }  // namespace engine

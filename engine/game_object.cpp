@@ -7,6 +7,7 @@
 #include "engine/log.h"
 #include "engine/player.h"
 #include "engine/scene_manager.h"
+#include "engine/transform.h"
 
 namespace engine {
 namespace {
@@ -23,7 +24,22 @@ GameObject* GameObject::Create(std::string name) {
 
 GameObject* GameObject::Find(std::string_view name) {
     Player* player = Player::Current();
-    return player ? player->FindObject(name) : nullptr;
+    if (!player) return nullptr;
+    const size_t slash = name.find('/', name.starts_with('/') ? 1 : 0);
+    if (slash == std::string_view::npos)
+        return player->FindObject(name.starts_with('/') ? name.substr(1) : name);
+    std::string_view rootName = name.substr(0, slash);
+    if (rootName.starts_with('/')) rootName.remove_prefix(1);
+    const std::string_view rest = name.substr(slash + 1);
+    for (auto& o : player->objects()) {
+        if (o->destroyPending_ || o->transform_->parent() || o->name_ != rootName) continue;
+        if (Transform* found = o->transform_->Find(rest)) return found->gameObject();
+    }
+    return nullptr;
+}
+
+GameObject::GameObject(std::string name) : name_(std::move(name)), transform_(new Transform()) {
+    transform_->gameObject_ = this;
 }
 
 GameObject::~GameObject() = default;
@@ -31,28 +47,66 @@ GameObject::~GameObject() = default;
 void GameObject::SetActive(bool active) {
     if (active_ == active) return;
     active_ = active;
-    // Components attached from OnEnable/OnDisable are handled by their own attach.
-    const size_t n = components_.size();
-    for (size_t i = 0; i < n && i < components_.size(); ++i) {
-        Component* c = components_[i].get();
-        if (!c->enabled_ || !c->awake_ || c->destroyPending_) continue;
-        try {
-            if (active && !c->enableCalled_) {
-                c->enableCalled_ = true;
-                c->OnEnable();
-            } else if (!active && c->enableCalled_) {
-                c->enableCalled_ = false;
-                c->OnDisable();
+    RefreshActiveInHierarchy();
+}
+
+void GameObject::RefreshActiveInHierarchy() {
+    const Transform* parent = transform_->parent();
+    const bool now = active_ && (!parent || parent->gameObject()->activeInHierarchy_);
+    if (now != activeInHierarchy_) {
+        activeInHierarchy_ = now;
+        // Components attached from OnEnable/OnDisable are handled by their own attach.
+        const size_t n = components_.size();
+        for (size_t i = 0; i < n && i < components_.size(); ++i) {
+            Component* c = components_[i].get();
+            if (!c->enabled_ || !c->awake_ || c->destroyPending_) continue;
+            try {
+                if (now && !c->enableCalled_) {
+                    c->enableCalled_ = true;
+                    c->OnEnable();
+                } else if (!now && c->enableCalled_) {
+                    c->enableCalled_ = false;
+                    c->OnDisable();
+                }
+            } catch (...) {
+                Debug::LogCurrentException(now ? "OnEnable" : "OnDisable");
             }
-        } catch (...) {
-            Debug::LogCurrentException(active ? "OnEnable" : "OnDisable");
         }
     }
+    // A copy: a callback may reparent or destroy children.
+    std::vector<Ref<Transform>> children(transform_->children().begin(), transform_->children().end());
+    for (auto& child : children)
+        if (Transform* c = child.get(); c && c->parent() == transform_.get())
+            c->gameObject()->RefreshActiveInHierarchy();
+}
+
+void GameObject::OnParentChanged() {
+    if (const Transform* parent = transform_->parent()) MoveToScene(parent->gameObject()->scene_);
+    RefreshActiveInHierarchy();
+}
+
+void GameObject::SetLayer(int layer) {
+    if (layer < 0 || layer > 31) {
+        Debug::LogError("Layer " + std::to_string(layer) + " of '" + name_ +
+                        "' is out of range: layers run from 0 to 31");
+        return;
+    }
+    layer_ = layer;
 }
 
 void GameObject::SetSurvivesSceneLoads(bool survives) {
     survives_ = survives;
-    scene_ = survives ? Scene::kDontDestroyOnLoad : SceneManager::GetActiveScene().handle;
+    MoveToScene(survives ? Scene::kDontDestroyOnLoad : SceneManager::GetActiveScene().handle);
+}
+
+void GameObject::MoveToScene(int handle) {
+    std::vector<Transform*> todo{transform_.get()};
+    while (!todo.empty()) {
+        Transform* t = todo.back();
+        todo.pop_back();
+        t->gameObject()->scene_ = handle;
+        todo.insert(todo.end(), t->children().begin(), t->children().end());
+    }
 }
 
 Component* GameObject::AddComponent(std::string_view typeName) {
@@ -79,7 +133,7 @@ Component* GameObject::Attach(std::unique_ptr<Component> component, unsigned cal
     } catch (...) {
         Debug::LogCurrentException("Awake");
     }
-    if (c->enabled_ && active_ && !c->destroyPending_ && !c->enableCalled_) {
+    if (c->enabled_ && activeInHierarchy_ && !c->destroyPending_ && !c->enableCalled_) {
         c->enableCalled_ = true;
         try {
             c->OnEnable();

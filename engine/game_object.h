@@ -1,4 +1,8 @@
 // GameObject: a named scene object that holds components and belongs to a loaded scene.
+//
+// Every object has a Transform, made with it, which places it in the scene's hierarchy. An object is
+// active in the hierarchy when it and all its ancestors are active; only then do its components get
+// their callbacks. Destroying an object destroys its children with it.
 #pragma once
 
 #include <memory>
@@ -12,13 +16,17 @@
 namespace engine {
 
 class Component;
+class ComponentFields;
 class Player;
+class Transform;
 
 class GameObject : public Object {
   public:
     // A new object in the active scene. Needs a running Player.
     static GameObject* Create(std::string name);
     // The first live object with this name, active or not, in creation order; null when there is none.
+    // A name with "/" is a path: its first part names a root object ("/" before it is allowed), the rest
+    // the descendants below it (Transform::Find).
     static GameObject* Find(std::string_view name);
 
     ~GameObject() override;
@@ -26,38 +34,64 @@ class GameObject : public Object {
     const std::string& name() const { return name_; }
     void SetName(std::string name) { name_ = std::move(name); }
 
+    Transform* transform() const { return transform_.get(); }
+
+    // The object's own flag, and whether it and every ancestor are active.
     bool activeSelf() const { return active_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
     void SetActive(bool active);
 
-    // Kept when a scene is loaded in single mode.
+    // The layer (0 to 31) that cameras and renderers select objects by (LayerMask). A layer out of range
+    // is refused with an error in the log.
+    int layer() const { return layer_; }
+    void SetLayer(int layer);
+
+    // Kept when a scene is loaded in single mode. A child follows its root: it is kept when the root is.
     bool survivesSceneLoads() const { return survives_; }
     void SetSurvivesSceneLoads(bool survives);
-    // The handle of the scene that holds the object.
+    // The handle of the scene that holds the object; its children are always in the same scene.
     int sceneHandle() const { return scene_; }
-    void MoveToScene(int handle) { scene_ = handle; }
+    void MoveToScene(int handle);
 
     // Attaches a new component; its Awake (and OnEnable, when enabled) has run when this returns.
     template <class T, class... Args>
     T* AddComponent(Args&&... args);
     // Attaches a component of a type registered by name (ComponentTypes); null for an unknown name.
     Component* AddComponent(std::string_view typeName);
+    // Attaches a new component whose fields (ReadFields) are set before its Awake runs, as for a
+    // component loaded with a scene.
+    template <class T>
+    T* AddComponentWithFields(const ComponentFields& fields);
 
+    // Transform is found like any component, though it is not among Components().
     template <class T>
     T* GetComponent() const {
-        for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
-        return nullptr;
+        if constexpr (std::is_same_v<T, Transform>) {
+            return transform_.get();
+        } else {
+            for (auto& c : components_)
+                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            return nullptr;
+        }
     }
     std::vector<Component*> Components() const;
 
   private:
     friend class Player;
     friend class Component;
-    explicit GameObject(std::string name) : name_(std::move(name)) {}
+    friend class Transform;
+    explicit GameObject(std::string name);
     Component* Attach(std::unique_ptr<Component> component, unsigned callbacks);
+    // After a reparenting: the subtree joins the parent's scene and follows its active state.
+    void OnParentChanged();
+    // Recomputes activeInHierarchy here and below, running OnEnable/OnDisable where it changed.
+    void RefreshActiveInHierarchy();
 
     std::string name_;
+    std::unique_ptr<Transform> transform_;
     bool active_ = true;
+    bool activeInHierarchy_ = true;
+    int layer_ = 0;
     bool survives_ = false;
     bool destroyPending_ = false;
     int scene_ = 0;
@@ -79,6 +113,15 @@ T* GameObject::AddComponent(Args&&... args) {
     static_assert(std::is_base_of_v<Component, T>, "components derive from engine::Component");
     auto component = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = component.get();
+    Attach(std::move(component), detail::CallbacksOf<T>());
+    return raw;
+}
+template <class T>
+T* GameObject::AddComponentWithFields(const ComponentFields& fields) {
+    static_assert(std::is_base_of_v<Component, T>, "components derive from engine::Component");
+    auto component = std::make_unique<T>();
+    T* raw = component.get();
+    static_cast<Component*>(raw)->ReadFields(fields);
     Attach(std::move(component), detail::CallbacksOf<T>());
     return raw;
 }

@@ -14,6 +14,7 @@
 #include "engine/render_hooks.h"
 #include "engine/scene_manager.h"
 #include "engine/time.h"
+#include "engine/transform.h"
 
 namespace engine {
 
@@ -68,7 +69,8 @@ void Player::RunList(List list, const char* what, Call call) {
     const size_t n = entries.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = entries[i];
-        if (!c || !c->enabled_ || !c->started_ || c->destroyPending_ || !c->gameObject_->active_) continue;
+        if (!c || !c->enabled_ || !c->started_ || c->destroyPending_ || !c->gameObject_->activeInHierarchy_)
+            continue;
         try {
             call(c);
         } catch (...) {
@@ -221,7 +223,7 @@ void Player::RunStarts() {
     const size_t n = pendingStart_.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = pendingStart_[i];
-        if (!c || c->destroyPending_ || !c->enabled_ || !c->gameObject_->active_) continue;
+        if (!c || c->destroyPending_ || !c->enabled_ || !c->gameObject_->activeInHierarchy_) continue;
         pendingStart_[i] = nullptr;
         c->started_ = true;
         if (!(c->callbacks_ & Component::kStart)) continue;
@@ -238,6 +240,9 @@ void Player::QueueDestroy(Object* object) {
     if (auto* go = dynamic_cast<GameObject*>(object)) {
         if (go->destroyPending_) return;
         go->destroyPending_ = true;
+    } else if (dynamic_cast<Transform*>(object)) {
+        Debug::LogError("A transform cannot be destroyed on its own: destroy its game object instead");
+        return;
     } else if (auto* c = dynamic_cast<Component*>(object)) {
         if (c->destroyPending_) return;
         c->destroyPending_ = true;
@@ -295,6 +300,9 @@ void Player::DestroyNow(GameObject* go) {
                  static_cast<Object*>(nullptr));
     go->destroyPending_ = true;
     while (!go->components_.empty()) DestroyNow(go->components_.front().get());
+    // The children go with their parent.
+    while (Transform* child = go->transform_->GetChild(0)) DestroyNow(child->gameObject());
+    go->transform_->Detach();
     auto it = std::find_if(objects_.begin(), objects_.end(), [go](auto& p) { return p.get() == go; });
     if (it != objects_.end()) {
         std::unique_ptr<GameObject> dying = std::move(*it);

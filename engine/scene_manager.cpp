@@ -7,6 +7,7 @@
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/player.h"
+#include "engine/transform.h"
 
 namespace engine {
 namespace {
@@ -48,7 +49,7 @@ void Load(PendingLoad& load) {
     if (load.mode == LoadSceneMode::Single) {
         std::vector<GameObject*> dying;
         for (auto& o : player->objects())
-            if (!o->survivesSceneLoads()) dying.push_back(o.get());
+            if (!o->transform()->root()->gameObject()->survivesSceneLoads()) dying.push_back(o.get());
         for (GameObject* o : dying) {
             // An OnDestroy may have destroyed a later one already.
             bool alive = std::any_of(player->objects().begin(), player->objects().end(),
@@ -60,14 +61,33 @@ void Load(PendingLoad& load) {
     Scene scene{s.nextHandle++, load.definition.name};
     s.loaded.push_back(scene);
     if (load.mode == LoadSceneMode::Single) s.active = static_cast<int>(s.loaded.size()) - 1;
+    // The whole hierarchy with its poses and active flags exists before any component wakes, so an
+    // Awake sees its object where the scene puts it.
+    std::vector<GameObject*> made;
     for (auto& def : load.definition.objects) {
         GameObject* object = GameObject::Create(def.name);
         object->MoveToScene(scene.handle);
         object->SetActive(def.active);
-        for (auto& type : def.components) {
-            if (!ComponentTypes::Create(type, *object))
-                Debug::LogError("Scene '" + scene.name + "': unknown component type '" + type + "' on '" +
-                                def.name + "'");
+        object->SetLayer(def.layer);
+        // Parents come first; the scene reader checks that, definitions made in code may not.
+        if (def.parent >= 0 && def.parent < static_cast<int>(made.size()))
+            object->transform()->SetParent(made[def.parent]->transform(), false);
+        else if (def.parent >= 0)
+            Debug::LogError("Scene '" + scene.name + "': '" + def.name +
+                            "' names a parent that does not come before it");
+        object->transform()->SetLocalPosition(def.localPosition);
+        object->transform()->SetLocalRotation(def.localRotation);
+        object->transform()->SetLocalScale(def.localScale);
+        made.push_back(object);
+    }
+    for (size_t i = 0; i < made.size(); ++i) {
+        const SceneObject& def = load.definition.objects[i];
+        Ref<GameObject> object(made[i]);
+        for (auto& component : def.components) {
+            if (!object) break;  // an Awake destroyed it
+            if (!ComponentTypes::Create(component.type, *object, component.fields))
+                Debug::LogError("Scene '" + scene.name + "': unknown component type '" + component.type +
+                                "' on '" + def.name + "'");
         }
     }
     if (load.operation) load.operation->MarkDone();

@@ -1,4 +1,5 @@
-// SceneManager: scenes as data (objects with components by registered type name), loaded by name.
+// SceneManager: scenes as data (objects with their hierarchy, pose, layer and components by registered
+// type name), loaded by name.
 //
 // Whoever reads scenes (the asset-bundle layer) registers their definitions here; a load copies the
 // definition at the call, and the load itself happens at the start of the next frame, for the
@@ -10,6 +11,10 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "engine/component_fields.h"
+#include "engine/math/quaternion.h"
+#include "engine/math/vector3.h"
 
 namespace engine {
 
@@ -23,10 +28,31 @@ struct Scene {
     bool IsValid() const { return handle > 0; }
 };
 
+// One component of a scene object: its registered type name and the fields it is given before Awake.
+struct SceneComponent {
+    std::string type;
+    ComponentFields fields;
+
+    SceneComponent() = default;
+    SceneComponent(std::string type_, ComponentFields fields_ = {})
+        : type(std::move(type_)), fields(std::move(fields_)) {}
+    SceneComponent(const char* type_) : type(type_) {}
+    friend bool operator==(const SceneComponent&, const SceneComponent&) = default;
+};
+
 struct SceneObject {
     std::string name;
-    std::vector<std::string> components;  // registered component type names, attached in order
+    std::vector<SceneComponent> components;  // attached in order
     bool active = true;
+    // The index of an earlier object of the same scene that is this one's parent; -1 for a root.
+    int parent = -1;
+    int layer = 0;
+    // The pose relative to the parent.
+    Vector3 localPosition;
+    Quaternion localRotation;
+    Vector3 localScale = Vector3::one();
+
+    friend bool operator==(const SceneObject&, const SceneObject&) = default;
 };
 
 struct SceneDefinition {

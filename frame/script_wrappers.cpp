@@ -1,6 +1,7 @@
 #include "frame/script_wrappers.h"
 
 #include "binding/delegate_factory.h"
+#include "binding/engine_lua.h"
 #include "core/app_facade_lua.h"
 #include "core/event_manager_lua.h"
 #include "core/message_struct_lua.h"
@@ -20,6 +21,7 @@ namespace frame {
 
 // One line per subsystem's registration function.
 void RegisterScriptWrappers(lua_State* L) {
+    binding::RegisterEngineWrappers(L);
     core::RegisterAppFacadeWrappers(L);
     core::RegisterMessageStructWrappers(L);
     core::RegisterULogWrappers(L);

@@ -113,6 +113,16 @@ struct TcpChannel::Queues {
         record->Data = std::move(data);
         _socketCommandQueue.Enqueue(std::move(record));
     }
+
+    // Spare records for everything one connection can have queued at once: the pieces of one
+    // receive, one send, and a connect and a close outcome. Made before the connection runs, so the
+    // completions never make one.
+    void Reserve(std::int32_t recvBufferSize) {
+        const std::int32_t pieces = (recvBufferSize + BytesAllocator::MAX_ALLOCATE_LEN - 1) / BytesAllocator::MAX_ALLOCATE_LEN;
+        for (std::int32_t i = reserved; i < pieces + 3; ++i, ++reserved)
+            _socketCommandPool.Enqueue(std::make_unique<SocketCommand>());
+    }
+    std::int32_t reserved = 0;  // main thread only
 };
 
 // One connect attempt: its socket, whether an outcome has been queued, and the event the watch waits on.
@@ -184,6 +194,7 @@ void TcpChannel::Connect(const std::string& hostName, std::int32_t portNumber) {
         queues->Push(Type::ON_CONNECT_FAILED, attempt->socket);
         PostClose(attempt->socket);
     });
+    _queues->Reserve(_limits.recvBufferSize);
     _sendQueue.emplace();
     _state = ConnectionState::CONNECTING;
 }

@@ -5,8 +5,8 @@
 // compared without regard to case; "http" and "https" when absent) are opened; any other is logged as
 // a warning and dropped, since link texts can come from outside the client. Main thread only.
 //
-// Without a uiCamera the first click looks up the canvas camera at kCameraPath; the headless engine has
-// no object hierarchy, so that is the object named by the whole path.
+// Without a uiCamera the first click looks up the canvas camera at the scene path kCameraPath and keeps
+// it; when neither exists, the link is looked up in screen pixels.
 #pragma once
 
 #include <string>

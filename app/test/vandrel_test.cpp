@@ -73,15 +73,22 @@ int RunVandrel(const std::string& args, std::string& output) {
 TEST(VandrelRun, RunsTheStartSceneForTheGivenFramesAndReportsBadUse) {
     fs::path dir = fs::temp_directory_path() / ("vandrel_" + std::to_string(::getpid()));
     fs::remove_all(dir);
-    fs::create_directories(dir / "package" / "assets" / "data");
+    fs::create_directories(dir);
+    fs::copy(fs::path(VANDREL_DEMO_DIR) / "persistent", dir / "persistent", fs::copy_options::recursive);
     std::string out;
-    EXPECT_EQ(RunVandrel("--persistent " + (dir / "persistent").string() + " --package " +
-                             (dir / "package").string() + " --frames 3 --fps 1000 --start-state ProcInit",
-                         out),
-              0)
+    EXPECT_EQ(
+        RunVandrel("--persistent " + (dir / "persistent").string() +
+                       " --package " VANDREL_DEMO_DIR "/package --frames 3 --fps 1000 --start-state ProcInit",
+                   out),
+        0)
         << out;
     EXPECT_NE(out.find("~GameManager was destroyed"), std::string::npos) << out;
-    EXPECT_TRUE(fs::is_directory(dir / "persistent"));
+    // A persistent folder that is not there yet is made.
+    out.clear();
+    RunVandrel(
+        "--persistent " + (dir / "fresh").string() + " --package " VANDREL_DEMO_DIR "/package --frames 1",
+        out);
+    EXPECT_TRUE(fs::is_directory(dir / "fresh")) << out;
 
     out.clear();
     EXPECT_EQ(RunVandrel("--bogus", out), 2);
@@ -101,8 +108,8 @@ TEST(VandrelRun, DemoStartsUpThroughBothModulesToMain) {
     fs::create_directories(dir);
     fs::copy(fs::path(VANDREL_DEMO_DIR) / "persistent", dir / "persistent", fs::copy_options::recursive);
     std::string out;
-    EXPECT_EQ(RunVandrel("--persistent " + (dir / "persistent").string() + " --package " VANDREL_DEMO_DIR
-                         "/package --frames 30 --fps 1000",
+    EXPECT_EQ(RunVandrel("--persistent " + (dir / "persistent").string() +
+                             " --package " VANDREL_DEMO_DIR "/package --frames 30 --fps 1000",
                          out),
               0)
         << out;

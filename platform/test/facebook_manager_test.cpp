@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "core/settings.h"
+#include "engine/game_object.h"
 #include "engine/player_prefs.h"
+#include "engine/routine.h"
 #include "engine/time.h"
 #include "platform/signin/sign_in_manager.h"
 #include "platform/test/platform_fixture.h"
@@ -184,6 +186,27 @@ TEST_F(FacebookManagerTest, AReplacedRequestStillFinishesItsNameFetch) {
     EXPECT_EQ(channel.currentLoginRequest->UserName, "");
     EXPECT_FALSE(first->MoveNext());
     EXPECT_TRUE(channel.currentLoginRequest->MoveNext());
+}
+
+TEST_F(FacebookManagerTest, ARoutineWaitsForTheLoginAndTheNameFetch) {
+    FacebookManager& channel = Registered();
+    channel.Login();
+    auto request = channel.currentLoginRequest;
+    bool done = false;
+    auto* host = engine::GameObject::Create("Waiter")->AddComponent<engine::Component>();
+    host->StartCoroutine([](std::shared_ptr<FacebookManager::LoginFBRequest> r, bool* d) -> engine::Routine {
+        co_await r;
+        *d = true;
+    }(request, &done));
+    Frame();
+    facebook->CompleteLogin(Success(), true);
+    Frame();
+    EXPECT_FALSE(done);  // the name is still being fetched
+    engine::FacebookGraphResult answer{"", R"({"name":"Ann"})"};
+    facebook->CompleteGraph(&answer);
+    Frame();
+    EXPECT_TRUE(done);
+    EXPECT_EQ(request->Current(), std::nullopt);
 }
 
 TEST_F(FacebookManagerTest, AppEvents) {

@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "engine/game_object.h"
 #include "engine/link_text.h"
+#include "engine/transform.h"
 #include "platform/android_taptic_manager.h"
 #include "platform/platform_wrappers.h"
 #include "platform/test/platform_fixture.h"
@@ -113,14 +114,23 @@ class HyperlinksTest : public platformtest::PlatformTest {
                        {"http://c.example/", {{40, 0, 10, 10}}}};
         links = go->AddComponent<TMPHyperlinks>();
         object = go;
-        auto* cam = engine::GameObject::Create(TMPHyperlinks::kCameraPath);
-        sceneCamera = cam->AddComponent<engine::CanvasCamera>();
+        auto* init = engine::GameObject::Create("init");
+        canvas = engine::GameObject::Create("ScreenCanvas2D");
+        canvas->transform()->SetParent(init->transform());
+        sceneCamera = CanvasCameraObject("Camera");
     }
     std::string Click(float x, float y = 5) {
         engine::Application::Reset();
         engine::ExecutePointerClick(object, {{x, y}});
         return engine::Application::lastOpenedUrl();
     }
+    // A camera on a new object below init/ScreenCanvas2D.
+    engine::CanvasCamera* CanvasCameraObject(const char* name) {
+        auto* go = engine::GameObject::Create(name);
+        go->transform()->SetParent(canvas->transform());
+        return go->AddComponent<engine::CanvasCamera>();
+    }
+    engine::GameObject* canvas = nullptr;
     engine::GameObject* object = nullptr;
     engine::LinkText* text = nullptr;
     TMPHyperlinks* links = nullptr;
@@ -172,8 +182,7 @@ TEST_F(HyperlinksTest, LooksTheCameraUpOnlyWhileItIsUnset) {
 
     // Kept for later clicks: another camera now at the path is not looked at.
     sceneCamera->gameObject()->SetName("elsewhere");
-    auto* other =
-        engine::GameObject::Create(TMPHyperlinks::kCameraPath)->AddComponent<engine::CanvasCamera>();
+    auto* other = CanvasCameraObject("Camera");
     other->pixelRect = {200, 0, 640, 360};
     EXPECT_EQ(Click(105), "https://a.example/");
 

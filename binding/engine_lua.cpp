@@ -1,0 +1,11 @@
+#include "binding/engine_lua.h"
+
+namespace binding {
+
+void RegisterEngineWrappers(lua_State* L) {
+    RegisterMathWrappers(L);
+    RegisterGameObjectWrappers(L);
+    RegisterTransformWrappers(L);
+}
+
+}  // namespace binding

@@ -1,0 +1,16 @@
+// Registers the engine's classes for the scripts, as globals: Vector2, Vector3, Vector4, Quaternion,
+// Color (math_values.h), Component, GameObject and Transform.
+#pragma once
+
+#include <lua.hpp>
+
+namespace binding {
+
+void RegisterEngineWrappers(lua_State* L);
+
+// One per file, called by RegisterEngineWrappers (in this order: a class's base comes first).
+void RegisterMathWrappers(lua_State* L);
+void RegisterGameObjectWrappers(lua_State* L);
+void RegisterTransformWrappers(lua_State* L);
+
+}  // namespace binding

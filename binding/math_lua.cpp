@@ -1,0 +1,321 @@
+// Script wrappers of Vector2, Vector3, Vector4, Quaternion and Color: constructors, the class-wide
+// constants and functions, and the values' metatables (arithmetic, ==, tostring, methods and computed
+// members through __index).
+#include <cstdio>
+#include <string>
+#include <type_traits>
+
+#include "binding/engine_lua.h"
+#include "binding/lua_bind.h"
+#include "binding/lua_registrar.h"
+#include "binding/math_values.h"
+
+namespace binding {
+
+namespace detail {
+std::optional<float> NumberField(lua_State* L, int idx, const char* name) {
+    lua_getfield(L, idx, name);
+    std::optional<float> out;
+    if (lua_type(L, -1) == LUA_TNUMBER) out = static_cast<float>(lua_tonumber(L, -1));
+    lua_pop(L, 1);
+    return out;
+}
+
+void PushFieldTable(lua_State* L, const char* metatable, const char* const* names, const float* values,
+                    int n) {
+    lua_createtable(L, 0, n);
+    for (int i = 0; i < n; ++i) {
+        lua_pushnumber(L, values[i]);
+        lua_setfield(L, -2, names[i]);
+    }
+    lua_getfield(L, LUA_REGISTRYINDEX, metatable);
+    if (lua_istable(L, -1))
+        lua_setmetatable(L, -2);
+    else
+        lua_pop(L, 1);
+}
+}  // namespace detail
+
+namespace {
+
+using engine::Color;
+using engine::Quaternion;
+using engine::Vector2;
+using engine::Vector3;
+using engine::Vector4;
+
+// Arithmetic shared by the vector types.
+template <class V>
+int Add(lua_State* L) {
+    Push(L, Check<V>(L, 1) + Check<V>(L, 2));
+    return 1;
+}
+template <class V>
+int Sub(lua_State* L) {
+    Push(L, Check<V>(L, 1) - Check<V>(L, 2));
+    return 1;
+}
+template <class V>
+int Scale(lua_State* L) {  // v * s or s * v
+    if (lua_type(L, 1) == LUA_TNUMBER)
+        Push(L, Check<V>(L, 2) * Check<float>(L, 1));
+    else
+        Push(L, Check<V>(L, 1) * Check<float>(L, 2));
+    return 1;
+}
+template <class V>
+int Div(lua_State* L) {
+    Push(L, Check<V>(L, 1) / Check<float>(L, 2));
+    return 1;
+}
+template <class V>
+int Unm(lua_State* L) {
+    Push(L, -Check<V>(L, 1));
+    return 1;
+}
+template <class V>
+int Eq(lua_State* L) {
+    auto a = Read<V>(L, 1);
+    auto b = Read<V>(L, 2);
+    lua_pushboolean(L, a && b && *a == *b);
+    return 1;
+}
+template <class V, int N>
+int ToString(lua_State* L) {
+    const char* const* names = std::is_same_v<V, Color> ? detail::kRgba : detail::kXyzw;
+    std::string out = std::is_same_v<V, Color> ? "RGBA(" : "(";
+    for (int i = 0; i < N; ++i) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%s%.5g", i ? ", " : "", *detail::NumberField(L, 1, names[i]));
+        out += buf;
+    }
+    Push(L, out + ")");
+    return 1;
+}
+
+// Computed members (v.magnitude, ...): the key at 2 of the value at 1; nothing pushed for other keys.
+int VectorMembers2(lua_State* L) {
+    const std::string_view key = Check<std::string_view>(L, 2);
+    const Vector2 v = Check<Vector2>(L, 1);
+    if (key == "magnitude") return Push(L, v.magnitude()), 1;
+    if (key == "sqrMagnitude") return Push(L, Vector2::Dot(v, v)), 1;
+    if (key == "normalized") return Push(L, v.normalized()), 1;
+    return 0;
+}
+int VectorMembers3(lua_State* L) {
+    const std::string_view key = Check<std::string_view>(L, 2);
+    const Vector3 v = Check<Vector3>(L, 1);
+    if (key == "magnitude") return Push(L, v.magnitude()), 1;
+    if (key == "sqrMagnitude") return Push(L, v.sqrMagnitude()), 1;
+    if (key == "normalized") return Push(L, v.normalized()), 1;
+    return 0;
+}
+int VectorMembers4(lua_State* L) {
+    const std::string_view key = Check<std::string_view>(L, 2);
+    const Vector4 v = Check<Vector4>(L, 1);
+    if (key == "magnitude") return Push(L, v.magnitude()), 1;
+    if (key == "sqrMagnitude") return Push(L, Vector4::Dot(v, v)), 1;
+    return 0;
+}
+int QuaternionMembers(lua_State* L) {
+    const std::string_view key = Check<std::string_view>(L, 2);
+    const Quaternion q = Check<Quaternion>(L, 1);
+    if (key == "eulerAngles") return Push(L, q.eulerAngles()), 1;
+    if (key == "normalized") return Push(L, q.Normalized()), 1;
+    return 0;
+}
+int NoMembers(lua_State*) {
+    return 0;
+}
+
+// __index: the class table's member (methods, constants), else a computed member, else nil.
+int Index(lua_State* L) {
+    lua_pushvalue(L, 2);
+    lua_gettable(L, lua_upvalueindex(1));
+    if (!lua_isnil(L, -1) || lua_type(L, 2) != LUA_TSTRING) return 1;
+    lua_pop(L, 1);
+    const int before = lua_gettop(L);
+    lua_pushvalue(L, lua_upvalueindex(2));
+    lua_pushvalue(L, 1);
+    lua_pushvalue(L, 2);
+    lua_call(L, 2, 1);
+    return lua_gettop(L) - before;
+}
+
+struct Op {
+    const char* name;
+    lua_CFunction fn;
+};
+
+// The values' metatable, in the registry under the class's name, with its operators and __index
+// reaching the class table (on top of the stack, left there).
+void MakeMetatable(lua_State* L, const char* name, lua_CFunction members, std::initializer_list<Op> ops) {
+    const int classTable = lua_gettop(L);
+    luaL_newmetatable(L, name);
+    for (const Op& op : ops) {
+        lua_pushcfunction(L, op.fn);
+        lua_setfield(L, -2, op.name);
+    }
+    lua_pushvalue(L, classTable);
+    lua_pushcfunction(L, members);
+    lua_pushcclosure(L, Index, 2);
+    lua_setfield(L, -2, "__index");
+    lua_pop(L, 1);
+}
+
+template <class V>
+void VectorOps(lua_State* L, const char* name, lua_CFunction members, lua_CFunction toString) {
+    MakeMetatable(L, name, members,
+                  {{"__add", Add<V>},
+                   {"__sub", Sub<V>},
+                   {"__mul", Scale<V>},
+                   {"__div", Div<V>},
+                   {"__unm", Unm<V>},
+                   {"__eq", Eq<V>},
+                   {"__tostring", toString}});
+}
+
+// Class-wide functions.
+float Num(std::optional<float> v, float otherwise = 0) {
+    return v.value_or(otherwise);
+}
+Vector2 NewVector2(std::optional<float> x, std::optional<float> y) {
+    return {Num(x), Num(y)};
+}
+Vector3 NewVector3(std::optional<float> x, std::optional<float> y, std::optional<float> z) {
+    return {Num(x), Num(y), Num(z)};
+}
+Vector4 NewVector4(std::optional<float> x, std::optional<float> y, std::optional<float> z,
+                   std::optional<float> w) {
+    return {Num(x), Num(y), Num(z), Num(w)};
+}
+Quaternion NewQuaternion(float x, float y, float z, float w) {
+    return {x, y, z, w};
+}
+Color NewColor(float r, float g, float b, std::optional<float> a) {
+    return {r, g, b, Num(a, 1)};
+}
+template <class V>
+float Distance(V a, V b) {
+    return (a - b).magnitude();
+}
+template <class V>
+V Lerp(V a, V b, float t) {
+    t = t < 0 ? 0.0f : t > 1 ? 1.0f : t;
+    return a + (b - a) * t;
+}
+template <class V>
+V Normalize(V v) {
+    return v.normalized();
+}
+Vector3 Vector3Up() {
+    return Vector3::up();
+}
+Vector3 Vector3Right() {
+    return Vector3::right();
+}
+Vector3 Vector3Forward() {
+    return Vector3::forward();
+}
+
+// Quaternion.Euler(x, y, z) or Quaternion.Euler(v).
+int Euler(lua_State* L) {
+    if (lua_istable(L, 1))
+        Push(L, Quaternion::Euler(Check<Vector3>(L, 1)));
+    else
+        Push(L, Quaternion::Euler(Check<float>(L, 1), Check<float>(L, 2), Check<float>(L, 3)));
+    return 1;
+}
+Quaternion LookRotation(Vector3 forward, std::optional<Vector3> up) {
+    return Quaternion::LookRotation(forward, up.value_or(Vector3::up()));
+}
+// q1 * q2, or q * v (the vector turned).
+int QuaternionMul(lua_State* L) {
+    const Quaternion q = Check<Quaternion>(L, 1);
+    if (auto q2 = Read<Quaternion>(L, 2))
+        Push(L, q * *q2);
+    else
+        Push(L, q * Check<Vector3>(L, 2));
+    return 1;
+}
+// c1 * c2 (by channel) or c * s.
+int ColorMul(lua_State* L) {
+    if (lua_type(L, 1) == LUA_TNUMBER) return Push(L, Check<Color>(L, 2) * Check<float>(L, 1)), 1;
+    const Color c = Check<Color>(L, 1);
+    if (lua_type(L, 2) == LUA_TNUMBER)
+        Push(L, c * Check<float>(L, 2));
+    else
+        Push(L, c * Check<Color>(L, 2));
+    return 1;
+}
+
+}  // namespace
+
+void RegisterMathWrappers(lua_State* L) {
+    Registrar r(L);
+    r.BeginStaticClass(kVector2);
+    r.Function<&NewVector2>("New");
+    r.StaticProperty<&Vector2::zero, nullptr>("zero");
+    r.StaticProperty<&Vector2::one, nullptr>("one");
+    r.Function<&Vector2::Dot>("Dot");
+    r.Function<&Distance<Vector2>>("Distance");
+    r.Function<&Lerp<Vector2>>("Lerp");
+    r.Function<&Normalize<Vector2>>("Normalize");
+    VectorOps<Vector2>(L, kVector2, VectorMembers2, ToString<Vector2, 2>);
+    r.EndClass();
+
+    r.BeginStaticClass(kVector3);
+    r.Function<&NewVector3>("New");
+    r.StaticProperty<&Vector3::zero, nullptr>("zero");
+    r.StaticProperty<&Vector3::one, nullptr>("one");
+    r.StaticProperty<&Vector3Up, nullptr>("up");
+    r.StaticProperty<&Vector3Right, nullptr>("right");
+    r.StaticProperty<&Vector3Forward, nullptr>("forward");
+    r.Function<&Vector3::Dot>("Dot");
+    r.Function<&Vector3::Cross>("Cross");
+    r.Function<&Vector3::Scale>("Scale");
+    r.Function<&Vector3::Min>("Min");
+    r.Function<&Vector3::Max>("Max");
+    r.Function<&Vector3::Distance>("Distance");
+    r.Function<&Vector3::Lerp>("Lerp");
+    r.Function<&Normalize<Vector3>>("Normalize");
+    VectorOps<Vector3>(L, kVector3, VectorMembers3, ToString<Vector3, 3>);
+    r.EndClass();
+
+    r.BeginStaticClass(kVector4);
+    r.Function<&NewVector4>("New");
+    r.StaticProperty<&Vector4::zero, nullptr>("zero");
+    r.Function<&Vector4::Dot>("Dot");
+    r.Function<&Lerp<Vector4>>("Lerp");
+    VectorOps<Vector4>(L, kVector4, VectorMembers4, ToString<Vector4, 4>);
+    r.EndClass();
+
+    r.BeginStaticClass(kQuaternion);
+    r.Function<&NewQuaternion>("New");
+    r.StaticProperty<&Quaternion::identity, nullptr>("identity");
+    r.RegFunction("Euler", Euler);
+    r.Function<&Quaternion::AngleAxis>("AngleAxis");
+    r.Function<&LookRotation>("LookRotation");
+    r.Function<&Quaternion::FromToRotation>("FromToRotation");
+    r.Function<&Quaternion::Inverse>("Inverse");
+    r.Function<&Quaternion::Angle>("Angle");
+    r.Function<&Quaternion::Dot>("Dot");
+    MakeMetatable(
+        L, kQuaternion, QuaternionMembers,
+        {{"__mul", QuaternionMul}, {"__eq", Eq<Quaternion>}, {"__tostring", ToString<Quaternion, 4>}});
+    r.EndClass();
+
+    r.BeginStaticClass(kColor);
+    r.Function<&NewColor>("New");
+    r.StaticProperty<&Color::white, nullptr>("white");
+    r.StaticProperty<&Color::black, nullptr>("black");
+    r.StaticProperty<&Color::clear, nullptr>("clear");
+    MakeMetatable(L, kColor, NoMembers,
+                  {{"__add", Add<Color>},
+                   {"__mul", ColorMul},
+                   {"__eq", Eq<Color>},
+                   {"__tostring", ToString<Color, 4>}});
+    r.EndClass();
+}
+
+}  // namespace binding

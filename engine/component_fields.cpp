@@ -1,0 +1,74 @@
+#include "engine/component_fields.h"
+
+#include <cmath>
+#include <limits>
+
+namespace engine {
+
+const std::vector<float>* ComponentFields::List(std::string_view name, std::size_t size) const {
+    auto it = values_.find(name);
+    if (it == values_.end()) return nullptr;
+    const auto* list = std::get_if<std::vector<float>>(&it->second);
+    return list && list->size() == size ? list : nullptr;
+}
+
+std::optional<bool> ComponentFields::GetBool(std::string_view name) const {
+    auto it = values_.find(name);
+    if (it == values_.end()) return std::nullopt;
+    if (const bool* b = std::get_if<bool>(&it->second)) return *b;
+    return std::nullopt;
+}
+
+std::optional<double> ComponentFields::GetNumber(std::string_view name) const {
+    auto it = values_.find(name);
+    if (it == values_.end()) return std::nullopt;
+    if (const double* d = std::get_if<double>(&it->second)) return *d;
+    return std::nullopt;
+}
+
+std::optional<float> ComponentFields::GetFloat(std::string_view name) const {
+    if (auto d = GetNumber(name)) return static_cast<float>(*d);
+    return std::nullopt;
+}
+
+std::optional<int> ComponentFields::GetInt(std::string_view name) const {
+    auto d = GetNumber(name);
+    if (!d || std::trunc(*d) != *d || *d < std::numeric_limits<int>::min() ||
+        *d > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return static_cast<int>(*d);
+}
+
+std::optional<std::string> ComponentFields::GetString(std::string_view name) const {
+    auto it = values_.find(name);
+    if (it == values_.end()) return std::nullopt;
+    if (const auto* s = std::get_if<std::string>(&it->second)) return *s;
+    return std::nullopt;
+}
+
+std::optional<Vector2> ComponentFields::GetVector2(std::string_view name) const {
+    if (const auto* v = List(name, 2)) return Vector2((*v)[0], (*v)[1]);
+    return std::nullopt;
+}
+
+std::optional<Vector3> ComponentFields::GetVector3(std::string_view name) const {
+    if (const auto* v = List(name, 3)) return Vector3((*v)[0], (*v)[1], (*v)[2]);
+    return std::nullopt;
+}
+
+std::optional<Vector4> ComponentFields::GetVector4(std::string_view name) const {
+    if (const auto* v = List(name, 4)) return Vector4((*v)[0], (*v)[1], (*v)[2], (*v)[3]);
+    return std::nullopt;
+}
+
+std::optional<Quaternion> ComponentFields::GetQuaternion(std::string_view name) const {
+    if (const auto* v = List(name, 4)) return Quaternion((*v)[0], (*v)[1], (*v)[2], (*v)[3]);
+    return std::nullopt;
+}
+
+std::optional<Color> ComponentFields::GetColor(std::string_view name) const {
+    if (const auto* v = List(name, 4)) return Color((*v)[0], (*v)[1], (*v)[2], (*v)[3]);
+    return std::nullopt;
+}
+
+}  // namespace engine

@@ -1,0 +1,153 @@
+#include "engine/scene_description.h"
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+namespace engine {
+namespace {
+
+using nlohmann::json;
+
+[[noreturn]] void Fail(const std::string& where, const std::string& what) {
+    throw std::runtime_error("scene object " + where + ": " + what);
+}
+
+std::vector<float> Numbers(const json& value, std::size_t size, const std::string& where, const char* key) {
+    if (!value.is_array() || value.size() != size)
+        Fail(where, std::string("\"") + key + "\" needs " + std::to_string(size) + " numbers");
+    std::vector<float> out;
+    for (const json& n : value) {
+        // Finite as a float: a double beyond its range would turn into infinity.
+        if (!n.is_number() || !std::isfinite(n.get<float>()))
+            Fail(where, std::string("\"") + key + "\" holds a value that is not a finite number");
+        out.push_back(n.get<float>());
+    }
+    return out;
+}
+
+ComponentFields ReadFields(const json& fields, const std::string& where) {
+    if (!fields.is_object()) Fail(where, "component fields need an object");
+    ComponentFields out;
+    for (const auto& [key, value] : fields.items()) {
+        if (value.is_boolean()) {
+            out.Set(key, value.get<bool>());
+        } else if (value.is_number() && std::isfinite(value.get<double>())) {
+            out.Set(key, value.get<double>());
+        } else if (value.is_string()) {
+            out.Set(key, value.get<std::string>());
+        } else if (value.is_array()) {
+            out.Set(key, Numbers(value, value.size(), where, key.c_str()));
+        } else {
+            Fail(where,
+                 "field \"" + key + "\" is neither a finite number, a flag, a text nor a list of numbers");
+        }
+    }
+    return out;
+}
+
+SceneComponent ReadComponent(const json& c, const std::string& where) {
+    if (c.is_string()) return SceneComponent(c.get<std::string>());
+    if (!c.is_object() || !c.contains("type") || !c.at("type").is_string())
+        Fail(where, "a component is a type name or an object with a \"type\"");
+    return SceneComponent(c.at("type").get<std::string>(),
+                          c.contains("fields") ? ReadFields(c.at("fields"), where) : ComponentFields());
+}
+
+SceneObject ReadObject(const json& o, int index) {
+    std::string where = "#" + std::to_string(index);
+    if (!o.is_object() || !o.contains("name") || !o.at("name").is_string()) Fail(where, "needs a \"name\"");
+    SceneObject object;
+    object.name = o.at("name").get<std::string>();
+    where += " '" + object.name + "'";
+    if (o.contains("active")) {
+        if (!o.at("active").is_boolean()) Fail(where, "\"active\" needs true or false");
+        object.active = o.at("active").get<bool>();
+    }
+    if (o.contains("parent")) {
+        const json& p = o.at("parent");
+        if (!p.is_number_integer() || p.get<long long>() < -1 || p.get<long long>() >= index)
+            Fail(where, "\"parent\" needs the index of an earlier object, or -1");
+        object.parent = p.get<int>();
+    }
+    if (o.contains("layer")) {
+        const json& l = o.at("layer");
+        if (!l.is_number_integer() || l.get<long long>() < 0 || l.get<long long>() > 31)
+            Fail(where, "\"layer\" needs a layer from 0 to 31");
+        object.layer = l.get<int>();
+    }
+    if (o.contains("position")) {
+        auto v = Numbers(o.at("position"), 3, where, "position");
+        object.localPosition = {v[0], v[1], v[2]};
+    }
+    if (o.contains("rotation")) {
+        auto v = Numbers(o.at("rotation"), 4, where, "rotation");
+        const Quaternion q(v[0], v[1], v[2], v[3]);
+        const float norm = Quaternion::Dot(q, q);
+        if (!(norm >= 1e-12f && std::isfinite(norm))) Fail(where, "\"rotation\" is not a rotation");
+        object.localRotation = q;  // the transform normalises it
+    }
+    if (o.contains("scale")) {
+        auto v = Numbers(o.at("scale"), 3, where, "scale");
+        object.localScale = {v[0], v[1], v[2]};
+    }
+    if (o.contains("components")) {
+        if (!o.at("components").is_array()) Fail(where, "\"components\" needs a list");
+        for (const json& c : o.at("components")) object.components.push_back(ReadComponent(c, where));
+    }
+    return object;
+}
+
+json FieldsJson(const ComponentFields& fields) {
+    json out = json::object();
+    for (const auto& entry : fields.values()) {
+        json& slot = out[entry.first];
+        std::visit([&slot](const auto& v) { slot = v; }, entry.second);
+    }
+    return out;
+}
+
+}  // namespace
+
+SceneDefinition ParseSceneDescription(std::string name, std::string_view text) {
+    json doc;
+    try {
+        doc = json::parse(text.begin(), text.end());
+    } catch (const json::exception& e) {
+        throw std::runtime_error("scene " + name + " is not JSON: " + e.what());
+    }
+    if (!doc.is_object() || !doc.contains("objects") || !doc.at("objects").is_array())
+        throw std::runtime_error("scene " + name + " needs a list \"objects\"");
+    SceneDefinition definition{std::move(name), {}};
+    int index = 0;
+    for (const json& o : doc.at("objects")) definition.objects.push_back(ReadObject(o, index++));
+    return definition;
+}
+
+std::string WriteSceneDescription(const SceneDefinition& definition) {
+    json objects = json::array();
+    for (const SceneObject& o : definition.objects) {
+        json out = {{"name", o.name}};
+        if (!o.active) out["active"] = false;
+        if (o.parent >= 0) out["parent"] = o.parent;
+        if (o.layer != 0) out["layer"] = o.layer;
+        if (!(o.localPosition == Vector3::zero()))
+            out["position"] = {o.localPosition.x, o.localPosition.y, o.localPosition.z};
+        if (!(o.localRotation == Quaternion::identity()))
+            out["rotation"] = {o.localRotation.x, o.localRotation.y, o.localRotation.z, o.localRotation.w};
+        if (!(o.localScale == Vector3::one()))
+            out["scale"] = {o.localScale.x, o.localScale.y, o.localScale.z};
+        json components = json::array();
+        for (const SceneComponent& c : o.components) {
+            if (c.fields.empty())
+                components.push_back(c.type);
+            else
+                components.push_back({{"type", c.type}, {"fields", FieldsJson(c.fields)}});
+        }
+        if (!components.empty()) out["components"] = std::move(components);
+        objects.push_back(std::move(out));
+    }
+    return json{{"objects", std::move(objects)}}.dump();
+}
+
+}  // namespace engine
