@@ -75,9 +75,12 @@ Vector4 MirrorReflectionRender::CustomRenderPass::ReflectedClipPlane(
     // GetMirrorPlane is the plane in the camera's own view space. The reflected view maps the plane's
     // points where the camera's view does, but it turns its normal round (its determinant is negative),
     // so in the view the pass draws with, the side the reflected objects stand on is the negative side
-    // of that plane: negated, the plane keeps them and clips what lies behind the mirror.
+    // of that plane: negated, the plane keeps them and clips what lies behind the mirror. The mirror
+    // surfaces lie in the plane itself, right on the near plane, where rounding alone decides whether
+    // they mark the stencil; the slack keeps them.
     const Vector4 p = GetMirrorPlane(cameraData);
-    return {-p.x, -p.y, -p.z, -p.w};
+    if (p.x == 0 && p.y == 0 && p.z == 0) return {0, 0, 0, 0};
+    return {-p.x, -p.y, -p.z, -p.w + kClipPlaneSlack};
 }
 
 void MirrorReflectionRender::CustomRenderPass::Execute(engine::ScriptableRenderContext& context,

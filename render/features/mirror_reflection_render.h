@@ -43,6 +43,8 @@ class MirrorReflectionRender : public engine::ScriptableRendererFeature {
       public:
         // The stencil value the mirror surfaces' pass writes and the reflection tests.
         static constexpr int kStencilReference = 8;
+        // How far behind the mirror plane the reflected view's near plane lies, in world units.
+        static constexpr float kClipPlaneSlack = 0.01f;
 
         CustomRenderPass(std::uint32_t mirrorLayerMask, std::uint32_t reflectionLayerMask,
                          std::string profilerTag);
@@ -58,7 +60,8 @@ class MirrorReflectionRender : public engine::ScriptableRendererFeature {
         // for a zero normal.
         engine::Vector4 GetMirrorPlane(const engine::CameraData& cameraData) const;
         // The near clip plane of the reflected view: the mirror plane with its kept side where the
-        // reflected objects stand (see Execute).
+        // reflected objects stand, moved kClipPlaneSlack behind the mirror so that the mirror surfaces
+        // in the plane are kept; (0, 0, 0, 0) for a zero normal.
         engine::Vector4 ReflectedClipPlane(const engine::CameraData& cameraData) const;
 
         engine::Vector3 position;

@@ -94,7 +94,7 @@ TEST_F(MirrorTest, MirrorMatrixAndClipPlane) {
         EXPECT_NEAR(distance(c.clipPoint + c.normal), 1, 1e-4f) << "the normal's side is positive";
         // The reflected view draws with the plane turned round.
         const Vector4 clip = pass.ReflectedClipPlane(cameraData);
-        EXPECT_EQ(clip, Vector4(-plane.x, -plane.y, -plane.z, -plane.w));
+        EXPECT_EQ(clip, Vector4(-plane.x, -plane.y, -plane.z, -plane.w + 0.01f));
     }
     // The default plane: the reflection y → −y.
     auto& pass = Pass();
@@ -108,6 +108,7 @@ TEST_F(MirrorTest, MirrorMatrixAndClipPlane) {
     pass.offset = 2;
     EXPECT_EQ(pass.GetMirrorMatrix(), Matrix4x4::identity());
     EXPECT_EQ(pass.GetMirrorPlane(cameraData), Vector4(0, 0, 0, 0));
+    EXPECT_EQ(pass.ReflectedClipPlane(cameraData), Vector4(0, 0, 0, 0));
 }
 
 TEST_F(MirrorTest, OffByDefaultNothingIsClaimedSetOrDrawn) {
