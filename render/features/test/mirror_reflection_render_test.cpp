@@ -236,6 +236,30 @@ TEST_F(MirrorTest, AZeroNormalDrawsWithThePlainProjectionAndTinyCamerasGetOnePix
         for (int c = 0; c < 4; ++c) EXPECT_TRUE(std::isfinite(views[0]->projection(r, c)));
 }
 
+TEST_F(MirrorTest, ACameraIntoAFlippedTextureGetsTheFlippedObliqueProjection) {
+    GraphicsDevice::SetClipConvention(ClipConvention::ZeroToOneTopFirst());
+    Camera* camera = CameraAt({0, 5, -8}, {0, 0, 0});
+    camera->SetTargetTexture(
+        std::make_shared<RenderTexture>(RenderTextureDescriptor(64, 32, RenderTextureFormat::ARGB32, 24)));
+    ASSERT_TRUE(camera->projectionFlipped());
+    UseMirror();
+    MirrorReflectionRender::Enabled = true;
+    Frame();
+    CameraData cameraData;
+    cameraData.camera = camera;
+    const Matrix4x4 oblique =
+        Matrix4x4::ObliqueNearPlane(camera->projectionMatrix(), Pass().ReflectedClipPlane(cameraData));
+    const auto records = PassRecords("MirrorStencil");
+    const auto views = Of<record::SetViewProjection>(records);
+    ASSERT_EQ(views.size(), 2u);
+    EXPECT_EQ(views[0]->projection, GraphicsDevice::GPUProjectionMatrix(oblique, true));
+    EXPECT_EQ(views[1]->projection, camera->deviceProjectionMatrix());
+    const auto claims = Of<record::ClaimTarget>(records);
+    ASSERT_EQ(claims.size(), 1u);
+    EXPECT_EQ(claims[0]->target.width, 32);
+    EXPECT_EQ(claims[0]->target.height, 16);
+}
+
 TEST_F(MirrorTest, SettingsComeFromTheRendererDataAndReachThePassThroughCreate) {
     UseMirror({{"planeNormal", {0, 0, 2}}, {"planePos", {1, 2, 3}}, {"offset", 0.5}});
     auto* feature = FeatureAt<MirrorReflectionRender>(0);
