@@ -92,7 +92,8 @@ TEST_F(MirrorPixels, ReflectionsShowOnlyOnTheMirrorMirroredAndNeverFromBelowTheP
     EXPECT_TRUE(IsColour(Sample(reflection, vp, mirrored(yellow)), 0, 0, 0));
     // Below the plane: drawn by the pass, but clipped by the oblique near plane.
     bool magentaDrawn = false;
-    for (const auto* d : Of<record::Draw>(PassRecords("MirrorStencil")))
+    const auto records = PassRecords("MirrorStencil");
+    for (const auto* d : Of<record::Draw>(records))
         magentaDrawn |= d->renderer == "Magenta";
     EXPECT_TRUE(magentaDrawn);
     EXPECT_TRUE(IsColour(Sample(reflection, vp, mirrored(magenta)), 0, 0, 0));

@@ -128,7 +128,8 @@ class CaptureFeature : public ScriptableRendererFeature {
 class ReplayTest : public FeatureTest {
   protected:
     static void SetUpTestSuite() {
-        if (!device_) device_ = std::make_unique<gles::GlesDevice>();
+        // Never destroyed: the driver stays loaded to the end, so its own allocations stay reachable.
+        if (!device_) device_ = new gles::GlesDevice();
     }
     void SetUp() override {
         FeatureTest::SetUp();
@@ -178,7 +179,7 @@ class ReplayTest : public FeatureTest {
         return image.at(x, y);
     }
 
-    static inline std::unique_ptr<gles::GlesDevice> device_;
+    static inline gles::GlesDevice* device_ = nullptr;
     std::unique_ptr<gles::GlesReplayer> replayer_;
     gles::FrameTranslator translator_;
     CapturePass capture_;
