@@ -5,9 +5,11 @@
 #include "render/features/kawase_blur.h"
 #include "render/features/kawase_blur_with_mask.h"
 #include "render/features/mask_render.h"
+#include "render/features/mirror_reflection_render.h"
 #include "render/features/out_border.h"
 #include "render/features/outline_render.h"
 #include "render/features/path_line_render.h"
+#include "render/features/render_normal_to_screen_space.h"
 #include "render/features/second_mask_render.h"
 #include "render/features/vandrel_light_render.h"
 
@@ -33,6 +35,12 @@ void RegisterFeatureTypes() {
         "SecondMaskRender", [](const RendererFeatureData& d) { return SecondMaskRender::FromData(d); });
     engine::RendererFeatureTypes::Register(
         "VandrelLightRender", [](const RendererFeatureData& d) { return VandrelLightRender::FromData(d); });
+    engine::RendererFeatureTypes::Register("MirrorReflectionRender", [](const RendererFeatureData& d) {
+        return MirrorReflectionRender::FromData(d);
+    });
+    engine::RendererFeatureTypes::Register("RenderNormalToScreenSpace", [](const RendererFeatureData& d) {
+        return RenderNormalToScreenSpace::FromData(d);
+    });
 }
 
 }  // namespace render

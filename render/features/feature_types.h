@@ -3,8 +3,9 @@
 
 namespace render {
 
-// Registers "MaskRender", "SecondMaskRender" and "VandrelLightRender"; a second call changes nothing.
-// Also the outline, path-line, border and blur features under their class names.
+// Registers "MaskRender", "SecondMaskRender", "VandrelLightRender", "MirrorReflectionRender" and
+// "RenderNormalToScreenSpace"; also the outline, path-line, border and blur features under their class
+// names. A second call changes nothing.
 void RegisterFeatureTypes();
 
 }  // namespace render
