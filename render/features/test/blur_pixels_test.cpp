@@ -3,47 +3,18 @@
 // brightness, and outline and path quads landing on their cells. Images go to test-output/render.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <nlohmann/json.hpp>
-#include <sstream>
 
-#include "engine/graphics/gles/engine_resources.h"
-#include "engine/graphics/gles/frame_translator.h"
-#include "engine/graphics/gles/gles_device.h"
-#include "engine/graphics/gles/gles_replayer.h"
-#include "engine/graphics/gles/rgba_image.h"
-#include "engine/graphics/scriptable_renderer.h"
 #include "render/features/bokeh_blur.h"
 #include "render/features/kawase_blur.h"
 #include "render/features/outline_render.h"
 #include "render/features/path_line_render.h"
-#include "render/features/test/feature_fixture.h"
+#include "render/features/test/replay_fixture.h"
 
 namespace render::testing {
 namespace {
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// A demo shader as the build packs it: each pass's source file as its program.
-std::shared_ptr<Shader> DemoShaderOf(const std::string& file, const std::string& name) {
-    const char* source = std::getenv("VANDREL_SOURCE_DIR");
-    const std::string folder = std::string(source ? source : ".") + "/examples/demo/shaders/";
-    nlohmann::json json = nlohmann::json::parse(ReadAll(folder + file + ".shader.json"));
-    for (auto& pass : json["passes"]) {
-        pass["program"] = ReadAll(folder + pass["source"].get<std::string>());
-        pass.erase("source");
-    }
-    const std::string text = json.dump();
-    return ParseShader(name, std::vector<std::uint8_t>(text.begin(), text.end()));
-}
 
 // At its event: first paints a texture over the camera target (when given), then copies each source
 // into its render texture.
@@ -129,29 +100,22 @@ Image KawaseModel(const Image& source, int passes, int downsample, bool copyToFr
     return copyToFramebuffer ? KawaseStep(t1, source.width, source.height, last) : KawaseStep(t1, w, h, last);
 }
 
-class BlurPixels : public FeatureTest {
+class BlurPixels : public replay::ReplayTest {
   protected:
-    static void SetUpTestSuite() {
-        // Never destroyed: the driver stays loaded to the end, so its own allocations stay reachable.
-        if (!device_) device_ = new gles::GlesDevice();
-    }
     void SetUp() override {
-        FeatureTest::SetUp();
-        KawaseBlur::SetEnabled(std::make_shared<StringSet>());
-        OutlineRender::_cells().Clear();
-        OutlineRender::SetVisible(false);
-        PathLineRender::UnregisterAllCell();
-        PathLineRender::UnregisterCell();
-        replayer_ = std::make_unique<gles::GlesReplayer>(*device_);
+        ReplayTest::SetUp();
+        ClearSwitches();
     }
     void TearDown() override {
-        replayer_.reset();
+        ClearSwitches();
+        ReplayTest::TearDown();
+    }
+    static void ClearSwitches() {
         KawaseBlur::SetEnabled(std::make_shared<StringSet>());
         OutlineRender::_cells().Clear();
         OutlineRender::SetVisible(false);
         PathLineRender::UnregisterAllCell();
         PathLineRender::UnregisterCell();
-        FeatureTest::TearDown();
     }
     // The entries' features, with `before` at the frame's start and `after` at its end.
     void Use(std::vector<RendererFeatureData> entries) {
@@ -162,22 +126,9 @@ class BlurPixels : public FeatureTest {
     static std::shared_ptr<RenderTexture> TargetOf(int w, int h, const char* name) {
         return std::make_shared<RenderTexture>(RenderTextureDescriptor(w, h), name);
     }
-    void RenderAndReplay() {
-        Frame();
-        ASSERT_TRUE(RenderPipeline::lastFrame().issues.empty())
-            << RenderPipeline::lastFrame().issues[0].Message();
-        auto report = replayer_->Replay(
-            translator_.Translate(RenderPipeline::lastFrame(), Screen::width(), Screen::height()));
-        ASSERT_TRUE(report.errors.empty()) << report.errors[0];
-    }
     gles::RgbaImage Read(const std::shared_ptr<RenderTexture>& t) {
         return replayer_->ReadBack(
             gles::TargetRef::OfRenderTexture(t->instanceId(), gles::DescriptorOf(t->descriptor())));
-    }
-    static void Save(const gles::RgbaImage& image, const std::string& name) {
-        const auto folder = std::filesystem::current_path() / "test-output" / "render";
-        std::filesystem::create_directories(folder);
-        gles::WritePng((folder / (name + ".png")).string(), image);
     }
     // Opaque black with the listed pixels set (x, y from the bottom row).
     static std::shared_ptr<Texture2D> Picture(int w, int h,
@@ -191,9 +142,6 @@ class BlurPixels : public FeatureTest {
         return t;
     }
 
-    static inline gles::GlesDevice* device_ = nullptr;
-    std::unique_ptr<gles::GlesReplayer> replayer_;
-    gles::FrameTranslator translator_;
     PaintAndCapturePass before{"Paint", RenderPassEvent::BeforeRendering};
     PaintAndCapturePass after{"Capture", RenderPassEvent::AfterRendering};
 };
@@ -202,7 +150,7 @@ TEST_F(BlurPixels, AKawaseBlurOfAnImpulseMatchesTheFilterComputedOnTheCpu) {
     constexpr int W = 48, H = 36;
     Screen::SetResolution(W, H);
     MakeCamera("Main Camera");
-    auto blur = std::make_shared<Material>(DemoShaderOf("kawase_blur", "Vandrel/KawaseBlur"), "Kawase");
+    auto blur = std::make_shared<Material>(replay::DemoShader("kawase_blur", "Vandrel/KawaseBlur"), "Kawase");
     struct Case {
         int passes, downsample;
         bool copy;
@@ -253,7 +201,7 @@ TEST_F(BlurPixels, TheBokehBlurKeepsTheImagesTotalBrightness) {
     constexpr int W = 160, H = 96;
     Screen::SetResolution(W, H);
     MakeCamera("Main Camera");
-    auto blur = std::make_shared<Material>(DemoShaderOf("bokeh_blur", "Vandrel/BokehBlur"), "Bokeh");
+    auto blur = std::make_shared<Material>(replay::DemoShader("bokeh_blur", "Vandrel/BokehBlur"), "Bokeh");
     Use({Entry("BokehBlur", nlohmann::json::object(), {{"blurMaterial", blur}})});
     std::vector<std::tuple<int, int, Color32>> square;
     for (int y = H / 2 - 12; y < H / 2 + 12; ++y)
@@ -284,7 +232,7 @@ TEST_F(BlurPixels, TheBokehBlurKeepsTheImagesTotalBrightness) {
 TEST_F(BlurPixels, OutlinesAndPathLinesLandOnTheirCells) {
     Screen::SetResolution(160, 90);
     Camera* camera = CameraAt({0, 30, 0}, {0, 0, 0.001f});
-    auto unlit = DemoShaderOf("unlit", "Vandrel/Unlit");
+    auto unlit = replay::DemoShader("unlit", "Vandrel/Unlit");
     auto colour = [&](const char* name, Color c) {
         auto m = std::make_shared<Material>(unlit, name);
         m->SetEnableInstancing(true);
@@ -316,10 +264,7 @@ TEST_F(BlurPixels, OutlinesAndPathLinesLandOnTheirCells) {
     Save(image, "outlines_and_path");
     const Matrix4x4 vp = camera->deviceProjectionMatrix() * camera->worldToCameraMatrix();
     auto at = [&](Vector3 p) {
-        const Vector4 clip = vp * Vector4(p, 1);
-        const int x = static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * 160);
-        const int y = static_cast<int>((0.5f - clip.y / clip.w * 0.5f) * 90);
-        const std::uint8_t* px = image.at(std::clamp(x, 0, 159), std::clamp(y, 0, 89));
+        const std::uint8_t* px = Sample(image, vp, p);
         return std::array<int, 3>{px[0], px[1], px[2]};
     };
     using RGB = std::array<int, 3>;
