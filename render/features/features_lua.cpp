@@ -1,5 +1,6 @@
 #include "render/features/features_lua.h"
 
+#include <cstdint>
 #include <memory>
 
 #include "binding/lua_bind.h"
@@ -24,6 +25,17 @@ int SettingsOf(lua_State* L) {
     return 1;
 }
 
+// settings.renderPassEvent as its event value (250 before opaque objects, 300 after, 500 after
+// transparent ones).
+template <class Settings>
+std::int32_t EventOf(const Settings& s) {
+    return static_cast<std::int32_t>(s.renderPassEvent);
+}
+template <class Settings>
+void SetEventOf(Settings& s, std::int32_t event) {
+    s.renderPassEvent = static_cast<engine::RenderPassEvent>(event);
+}
+
 }  // namespace
 
 void RegisterFeatureWrappers(lua_State* L) {
@@ -38,6 +50,7 @@ void RegisterFeatureWrappers(lua_State* L) {
     r.EndClass();
 
     r.BeginClass<BokehSettings>("BokehBlurSettings");
+    r.Property<&EventOf<BokehSettings>, &SetEventOf<BokehSettings>>("renderPassEvent");
     r.Property<&BokehSettings::BlurRadius>("BlurRadius");
     r.Property<&BokehSettings::Iteration>("Iteration");
     r.Property<&BokehSettings::RTDownScaling>("RTDownScaling");
@@ -53,6 +66,7 @@ void RegisterFeatureWrappers(lua_State* L) {
     r.EndClass();
 
     r.BeginClass<KawaseSettings>("KawaseBlurSettings");
+    r.Property<&EventOf<KawaseSettings>, &SetEventOf<KawaseSettings>>("renderPassEvent");
     r.Property<&KawaseSettings::blurPasses>("blurPasses");
     r.Property<&KawaseSettings::downsample>("downsample");
     r.Property<&KawaseSettings::copyToFramebuffer>("copyToFramebuffer");

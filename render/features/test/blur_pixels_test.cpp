@@ -275,5 +275,23 @@ TEST_F(BlurPixels, OutlinesAndPathLinesLandOnTheirCells) {
     EXPECT_EQ(at({0, 0, 0}), (RGB{0, 0, 0})) << "between the cells";
 }
 
+TEST_F(BlurPixels, TheBorderCoversTheGroundSquareAroundTheOrigin) {
+    Screen::SetResolution(160, 90);
+    Camera* camera = CameraAt({0, 30, 0}, {0, 0, 0.001f});
+    auto map = std::make_shared<Material>(replay::DemoShader("unlit", "Vandrel/Unlit"), "Map");
+    map->SetColor("_Color", Color(0, 1, 0, 1));
+    Use({Entry("OutBorder", {{"BorderSize", 6}}, {{"mapMaterial", map}})});
+    before.paint = Picture(160, 90, {});
+    RenderAndReplay();
+    const gles::RgbaImage image = Screenshot();
+    Save(image, "border");
+    const Matrix4x4 vp = camera->deviceProjectionMatrix() * camera->worldToCameraMatrix();
+    for (Vector3 p :
+         {Vector3{0, 0, 0}, Vector3{5.5f, 0, 5.5f}, Vector3{-5.5f, 0, -5.5f}, Vector3{5.5f, 0, -5.5f}})
+        EXPECT_EQ(Sample(image, vp, p)[1], 255) << p.x << "," << p.z;
+    for (Vector3 p : {Vector3{6.5f, 0, 0}, Vector3{0, 0, -6.5f}, Vector3{-12, 0, 5}})
+        EXPECT_EQ(Sample(image, vp, p)[1], 0) << p.x << "," << p.z;
+}
+
 }  // namespace
 }  // namespace render::testing

@@ -46,11 +46,17 @@ TEST_F(FeaturesLuaTest, ScriptsTuneTheBokehValuesThatTheNextCreateOverwrites) {
         local s = b.settings
         s.Iteration = 7
         s.RTDownScaling = 3
+        assert(s.renderPassEvent == 300)
+        s.renderPassEvent = 500
         b:Create()
         assert(BokehBlur.Iteration == 7 and BokehBlur.RTDownScaling == 3 and BokehBlur.BlurRadius == 1)
         assert(b.Iteration == 7, "read through an instance too")
     )");
     EXPECT_THROW(Run("BokehBlur.Iteration = 'many'"), binding::LuaError);
+    Run("made = BokehBlur.New(); made.settings.renderPassEvent = 250; made:Create()");
+    auto made = lua.GetGlobal<std::shared_ptr<BokehBlur>>("made");
+    ASSERT_TRUE(made && *made);
+    EXPECT_EQ((*made)->pass()->renderPassEvent, RenderPassEvent::BeforeRenderingOpaques);
 }
 
 TEST_F(FeaturesLuaTest, ScriptsChangeTheKawaseNamesThroughTheSetsOwnOperations) {
@@ -74,6 +80,7 @@ TEST_F(FeaturesLuaTest, ScriptsChangeTheKawaseNamesThroughTheSetsOwnOperations) 
         k.settings.blurName = "battle"
         k.settings.blurPasses = 3
         assert(k.settings.targetName == "_blurTexture" and k.settings.copyToFramebuffer == false)
+        assert(k.settings.renderPassEvent == 500)
         k:Create()
     )");
     EXPECT_TRUE(KawaseBlur::Enabled().Contains("battle"));
