@@ -36,7 +36,8 @@ TEST(CullingJob, CornerRule) {
         {"beside the view", Matrix4x4::identity(), Matrix4x4::Translate({3, 0, 0}), true},
         {"one corner just inside", Matrix4x4::identity(), Matrix4x4::Translate({1.49f, 0, 0}), false},
         {"corner exactly on the border", Matrix4x4::identity(), Matrix4x4::Translate({1.5f, 0, 0}), true},
-        {"covering the view with every corner outside", Matrix4x4::identity(), Matrix4x4::Scale({10, 10, 10}), true},
+        {"covering the view with every corner outside", Matrix4x4::identity(), Matrix4x4::Scale({10, 10, 10}),
+         true},
         {"behind a perspective camera (w < 0)", perspective, Matrix4x4::Translate({0, 0, -5}), false},
         {"ahead of a perspective camera", perspective, Matrix4x4::Translate({0, 0, 5}), false},
         {"not a number", Matrix4x4::identity(), broken, true},
@@ -57,7 +58,8 @@ class CellBatchTest : public ::testing::Test {
     void SetUp() override {
         engine::ShaderPass pass;
         pass.name = "Mask";
-        material = std::make_shared<engine::Material>(engine::Shader::Create("BatchTest", {pass}, 2000, true), "Mask");
+        material = std::make_shared<engine::Material>(engine::Shader::Create("BatchTest", {pass}, 2000, true),
+                                                      "Mask");
         material->SetEnableInstancing(true);
         mesh = BuildCellQuad(0.5f);
     }
@@ -82,8 +84,8 @@ TEST_F(CellBatchTest, GathersTheFirst1023PassingCellsInOrder) {
     engine::CommandBuffer cmd;
     const InstanceArray arrays[] = {{valuesId, values}};
     const int count = RunCellBatch(
-        cmd, {Matrix4x4::identity(), 0.5f, matrices, arrays, mesh, material}, n, [&](int i) { return cells[i]; },
-        [&](int i, int slot) { values[slot] = cellValues[i]; });
+        cmd, {Matrix4x4::identity(), 0.5f, matrices, arrays, mesh, material}, n,
+        [&](int i) { return cells[i]; }, [&](int i, int slot) { values[slot] = cellValues[i]; });
     ASSERT_EQ(count, 1023);
     std::vector<int> expected;
     for (int i = 0; i < n && static_cast<int>(expected.size()) < 1023; ++i)
@@ -123,7 +125,8 @@ TEST(CellQuad, VerticesUvsAndTriangles) {
     auto data = quad->uploadedData();
     ASSERT_TRUE(data);
     EXPECT_FALSE(quad->isReadable());
-    EXPECT_EQ(data->vertices, (std::vector<Vector3>{{-1.5f, 0, -1.5f}, {-1.5f, 0, 1.5f}, {1.5f, 0, 1.5f}, {1.5f, 0, -1.5f}}));
+    EXPECT_EQ(data->vertices,
+              (std::vector<Vector3>{{-1.5f, 0, -1.5f}, {-1.5f, 0, 1.5f}, {1.5f, 0, 1.5f}, {1.5f, 0, -1.5f}}));
     EXPECT_EQ(data->uv, (std::vector<engine::Vector2>{{0, 0}, {0, 1}, {1, 1}, {1, 0}}));
     EXPECT_EQ(data->subMeshes, (std::vector<std::vector<std::int32_t>>{{0, 1, 2, 0, 2, 3}}));
 }

@@ -1,7 +1,5 @@
 // The ground-footprint view: it holds every ground point the camera sees at every tilt, heading and
 // aspect, keeps the plain size where that already covers, and never gives a non-finite matrix.
-#include "render/features/ground_footprint_projection.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "engine/graphics/graphics_device.h"
+#include "render/features/ground_footprint_projection.h"
 
 namespace render {
 namespace {
@@ -43,8 +42,8 @@ std::vector<Pose> CameraTable() {
         poses.push_back({"straight down " + shape, {3, 12, -4}, Looking(90, 0), aspect});
         for (float tilt : {20.0f, 45.0f, 60.0f})
             for (float heading : {0.0f, 30.0f, 45.0f, 90.0f, 135.0f})
-                poses.push_back({"tilt " + std::to_string(int(tilt)) + " heading " + std::to_string(int(heading)) +
-                                     " " + shape,
+                poses.push_back({"tilt " + std::to_string(int(tilt)) + " heading " +
+                                     std::to_string(int(heading)) + " " + shape,
                                  {-2, 10, 5},
                                  Looking(tilt, heading),
                                  aspect});
@@ -56,7 +55,8 @@ TEST(GroundFootprint, CoversEveryGroundPointOfEveryCameraOfTheTable) {
     engine::GraphicsDevice::SetClipConvention(engine::ClipConvention::GL());
     for (const Pose& pose : CameraTable()) {
         SCOPED_TRACE(pose.name);
-        const GroundFootprint fp = GroundFootprintProjection(pose.position, pose.rotation, 60, pose.aspect, false);
+        const GroundFootprint fp =
+            GroundFootprintProjection(pose.position, pose.rotation, 60, pose.aspect, false);
         ASSERT_TRUE(Finite(fp.viewProjection));
         EXPECT_EQ(fp.viewProjection, fp.projection * fp.view);
         Vector3 points[4];

@@ -25,7 +25,8 @@ class MaskRenderTest : public FeatureTest {
     void UseMasks(nlohmann::json settings = nlohmann::json::object(), bool withMaterial = true) {
         std::map<std::string, std::shared_ptr<Material>> materials;
         if (withMaterial) materials["maskMaterial"] = material;
-        UseFeatures({Entry("MaskRender", settings, materials), Entry("SecondMaskRender", settings, materials)});
+        UseFeatures(
+            {Entry("MaskRender", settings, materials), Entry("SecondMaskRender", settings, materials)});
     }
     std::shared_ptr<Material> material;
 };
@@ -39,7 +40,8 @@ TEST_F(MaskRenderTest, BothMasksDrawTheirCellsFromTheFootprintViewAndPublishIt) 
     MaskRender::RegisterCell(visible);
     MaskRender::RegisterCell(far);
     MaskRender::RegisterCell(hidden);
-    auto second = std::make_shared<SecondGridCell>(nullptr, Vector3{0, 0, 2}, Matrix4x4::Translate({0, 0, 2}));
+    auto second =
+        std::make_shared<SecondGridCell>(nullptr, Vector3{0, 0, 2}, Matrix4x4::Translate({0, 0, 2}));
     second->SetSecondVisibility();
     SecondMaskRender::RegisterCell(second);
     Frame();
@@ -57,10 +59,24 @@ TEST_F(MaskRenderTest, BothMasksDrawTheirCellsFromTheFootprintViewAndPublishIt) 
         std::vector<std::pair<const char*, std::vector<float>>> arrays;  // the first `drawn` entries
     };
     const Case cases[] = {
-        {"MaskRender", "maskRenderTarget", 640, 360, RenderTextureFormat::R8, "_Mask", "MaskMatrixVP", 2,
+        {"MaskRender",
+         "maskRenderTarget",
+         640,
+         360,
+         RenderTextureFormat::R8,
+         "_Mask",
+         "MaskMatrixVP",
+         2,
          {{"_Visibility", {1, 0}}}},
-        {"SecondMaskRender", "secondMaskRenderTarget", 320, 180, RenderTextureFormat::RG16, "_SecondMask",
-         "SencondMaskMatrixVP", 1, {{"_Visibility", {0}}, {"_VisibilitySecond", {1}}}},
+        {"SecondMaskRender",
+         "secondMaskRenderTarget",
+         320,
+         180,
+         RenderTextureFormat::RG16,
+         "_SecondMask",
+         "SencondMaskMatrixVP",
+         1,
+         {{"_Visibility", {0}}, {"_VisibilitySecond", {1}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pass);

@@ -26,7 +26,8 @@ class LightRenderTest : public FeatureTest {
 
 TEST_F(LightRenderTest, DrawsTheLightObjectsInViewFromTheFootprintView) {
     Camera* camera = CameraAt({0, 10, -8}, {0, 0, 0});
-    camera->SetTargetTexture(std::make_shared<RenderTexture>(RenderTextureDescriptor(200, 100, RenderTextureFormat::ARGB32, 24)));
+    camera->SetTargetTexture(
+        std::make_shared<RenderTexture>(RenderTextureDescriptor(200, 100, RenderTextureFormat::ARGB32, 24)));
     UseFeatures({Entry("VandrelLightRender", {{"lightingLayer", 1 << kLightLayer}})});
     MakeRenderer("Lamp", {1, 0, 1}, lightMaterial, kLightLayer);
     MakeRenderer("Lamp elsewhere", {1, 0, -60}, lightMaterial, kLightLayer);  // behind the camera
