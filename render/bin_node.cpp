@@ -1,11 +1,35 @@
 #include "render/bin_node.h"
 
+#include <algorithm>
+
 #include "render/virtual_texture_manager.h"
 
 namespace render {
 
 BinNode::BinNode(std::shared_ptr<engine::Texture2D> atlas, engine::Rect binArea)
-    : Atlas(std::move(atlas)), BinArea(binArea) {}
+    : Atlas(std::move(atlas)),
+      BinArea(binArea),
+      freeWidth(static_cast<int>(binArea.width)),
+      freeHeight(static_cast<int>(binArea.height)) {}
+
+void BinNode::Recompute() {
+    if (IsLeaf()) {
+        freeWidth = TexArea ? 0 : static_cast<int>(BinArea.width);
+        freeHeight = TexArea ? 0 : static_cast<int>(BinArea.height);
+        return;
+    }
+    freeWidth = freeHeight = 0;
+    for (const auto& child : Children_Pattern1 ? *Children_Pattern1 : *Children_Pattern2) {
+        if (!child) continue;
+        freeWidth = std::max(freeWidth, child->freeWidth);
+        freeHeight = std::max(freeHeight, child->freeHeight);
+    }
+}
+
+void BinNode::RefreshUpwards() {
+    for (std::shared_ptr<BinNode> node = shared_from_this(); node; node = node->Parent.lock())
+        node->Recompute();
+}
 
 int BinNode::PaddedWidth(const engine::Sprite& sprite) {
     return static_cast<int>(sprite.rect().width) + 2 * VirtualTextureManager::PADDING;
@@ -93,9 +117,10 @@ void BinNode::_SetIdle() {
         // A node that is whole again was split for nobody.
         node->SpliteSprite.reset();
         auto parent = node->Parent.lock();
-        if (!parent || !AllIdle(parent->Children_Pattern1) || !AllIdle(parent->Children_Pattern2)) return;
+        if (!parent || !AllIdle(parent->Children_Pattern1) || !AllIdle(parent->Children_Pattern2)) break;
         node = std::move(parent);
     }
+    node->RefreshUpwards();
 }
 
 }  // namespace render

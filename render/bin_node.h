@@ -70,6 +70,14 @@ class BinNode : public std::enable_shared_from_this<BinNode> {
     // BinTreeError on any other node.
     void SetIdle();
 
+    // The widest and the tallest idle leaf under this node in the alternative the search enters (not
+    // necessarily the same leaf): the search skips a subtree where either is too small for the sprite.
+    int freeWidth = 0;
+    int freeHeight = 0;
+    // Recomputes freeWidth and freeHeight of this node from its children, then of every ancestor.
+    void RefreshUpwards();
+    void Recompute();
+
     // The padded size of a sprite: its rectangle's whole pixels plus the border on each side.
     static int PaddedWidth(const engine::Sprite& sprite);
     static int PaddedHeight(const engine::Sprite& sprite);

@@ -114,6 +114,9 @@ VirtualTextureManager::SpritePtr VirtualTextureManager::InsertFromRoot(const std
     node2->TexArea = sprite;
     t.Sprite2Node_Pattern1[sprite] = node1;
     t.Sprite2Node_Pattern2[sprite] = node2;
+    node2->Recompute();
+    node2->Parent.lock()->Recompute();
+    node1->RefreshUpwards();  // up through the split leaf and the split it committed
 
     auto pending = std::find_if(t.NeedApplyTextures.begin(), t.NeedApplyTextures.end(),
                                 [&](const auto& entry) { return entry.first == root->Atlas; });
@@ -176,6 +179,7 @@ void VirtualTextureManager::FindAvaliableLeafNode(BinNode& start, int w, int h) 
     const float fw = static_cast<float>(w), fh = static_cast<float>(h);
     for (BinNode* node = &start;;) {
         if (node->BinArea.width < fw || node->BinArea.height < fh) return;
+        if (node->freeWidth < w || node->freeHeight < h) return;  // no idle leaf under it can hold the sprite
         if (node->IsIdleLeaf()) {
             T().FreeNodes.push_back(node);
             return;
