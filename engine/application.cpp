@@ -13,6 +13,9 @@ struct Values {
     std::string identifier = "com.vandrel.client", version = "1.0";
     int targetFrameRate = -1;
     int renderInterval = 1;
+    SystemLanguage language = SystemLanguage::English;
+    std::string lastOpenedUrl;
+    std::function<void(const std::string&)> urlOpener;
 };
 Values& V() {
     static Values v;
@@ -20,6 +23,7 @@ Values& V() {
 }
 // Quit may be asked for from any thread (a signal handler's thread, a job).
 std::atomic<bool> quitRequested{false};
+std::atomic<int> quitExitCode{0};
 }  // namespace
 
 const char* RuntimePlatformName(RuntimePlatform platform) {
@@ -110,19 +114,43 @@ void Application::SetRenderFrameInterval(int interval) {
     V().renderInterval = std::max(1, interval);
 }
 
-void Application::Quit() {
+SystemLanguage Application::systemLanguage() {
+    return V().language;
+}
+void Application::SetSystemLanguage(SystemLanguage language) {
+    V().language = language;
+}
+
+void Application::OpenURL(const std::string& url) {
+    V().lastOpenedUrl = url;
+    if (V().urlOpener) V().urlOpener(url);
+}
+const std::string& Application::lastOpenedUrl() {
+    return V().lastOpenedUrl;
+}
+void Application::SetUrlOpener(std::function<void(const std::string&)> opener) {
+    V().urlOpener = std::move(opener);
+}
+
+void Application::Quit(int exitCode) {
+    if (exitCode != 0) quitExitCode = exitCode;
     quitRequested = true;
+}
+int Application::exitCode() {
+    return quitExitCode;
 }
 bool Application::isQuitRequested() {
     return quitRequested;
 }
 void Application::ClearQuit() {
     quitRequested = false;
+    quitExitCode = 0;
 }
 
 void Application::Reset() {
     V() = Values{};
     quitRequested = false;
+    quitExitCode = 0;
 }
 
 }  // namespace engine

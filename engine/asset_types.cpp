@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "engine/audio.h"
 #include "engine/graphics/graphics_assets.h"
 #include "engine/scene_description.h"
 
@@ -12,6 +13,12 @@ namespace {
 
 std::shared_ptr<Asset> LoadText(const AssetLoadContext& context, std::vector<std::uint8_t> bytes) {
     return std::make_shared<TextAsset>(context.name, std::move(bytes));
+}
+
+std::shared_ptr<Asset> LoadAudioClip(const AssetLoadContext& context, std::vector<std::uint8_t> bytes) {
+    auto clip = AudioClip::Decode(context.name, bytes, context.budget);
+    context.budget -= static_cast<std::int64_t>(clip->data().size() * sizeof(float));
+    return clip;
 }
 
 std::shared_ptr<Asset> LoadManifest(const AssetLoadContext& context, std::vector<std::uint8_t> bytes) {
@@ -42,6 +49,7 @@ const std::vector<AssetTypeInfo>& Table() {
         {AssetType::Shader, "Shader", &LoadShaderAsset},
         {AssetType::Material, "Material", &LoadMaterialAsset},
         {AssetType::RendererData, "RendererData", &LoadRendererDataAsset},
+        {AssetType::AudioClip, "AudioClip", &LoadAudioClip},
     };
     return table;
 }

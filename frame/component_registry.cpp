@@ -5,6 +5,7 @@
 #include "engine/graphics/camera.h"
 #include "engine/graphics/mesh_renderer.h"
 #include "frame/main.h"
+#include "platform/platform_utils_sharp.h"
 #include "render/features/feature_types.h"
 
 namespace frame {
@@ -18,6 +19,7 @@ void RegisterSceneComponentTypes() {
     engine::ComponentTypes::Register<core::FirstExecution>("FirstExecution");
     engine::ComponentTypes::Register<engine::Camera>("Camera");
     engine::ComponentTypes::Register<engine::MeshRenderer>("MeshRenderer");
+    engine::ComponentTypes::Register<platform::PlatformUtilsSharp>("PlatformUtilsSharp");
     // The renderer data in the bundles names the render subsystem's features by type.
     render::RegisterFeatureTypes();
 }

@@ -7,6 +7,7 @@
 
 #include "engine/component.h"
 #include "engine/game_object.h"
+#include "engine/gui.h"
 #include "engine/render_hooks.h"
 #include "engine/test/engine_fixture.h"
 #include "engine/time.h"
@@ -75,6 +76,12 @@ TEST_F(FrameOrderTest, OneFrameRunsThePhasesInOrderWithThreadedLog) {
     EXPECT_EQ(engine::GameObject::Find("a"), nullptr);
 
     trace.clear();
+    engine::GuiPass::SetShown(false);  // nothing shows the GUI: no OnGUI runs
+    Frame(0.0);
+    engine::GuiPass::SetShown(true);
+    EXPECT_EQ(trace, (Trace{"b.Update", "b.LateUpdate", "frameBegin", "render", "frameEnd"}));
+
+    trace.clear();
     player->Shutdown();
     EXPECT_EQ(trace, (Trace{"b.Quit", "b.OnDisable", "b.OnDestroy"}));
 }
@@ -100,7 +107,8 @@ TEST_F(FrameOrderTest, AnErrorEndsOnlyThatCallback) {
     EXPECT_EQ(counter->updates, 2);
     auto exceptions = Messages(engine::LogType::Exception);
     EXPECT_EQ(exceptions,
-              (std::vector<std::string>{"update failed", "unknown error", "update failed", "unknown error"}));
+              (std::vector<std::string>{"update failed (in Update)", "unknown error (in LateUpdate)",
+                                        "update failed (in Update)", "unknown error (in LateUpdate)"}));
 }
 
 class Toggler : public engine::Component {

@@ -35,8 +35,8 @@ struct CellBatchInputs {
     std::shared_ptr<engine::Material> material;
 };
 
-// Work items per batch of the culling job.
-inline constexpr int kCullBatchSize = 32;
+// Work items (one cell each) per batch that a job worker claims at a time.
+inline constexpr int kCullBatchSize = 256;
 
 // Culls the snapshot of candidate matrices against the matrix on the job workers and waits for it;
 // entry i is true when candidate i is outside the view.

@@ -5,12 +5,14 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "engine/asset_bundle.h"
 #include "engine/bundle_writer.h"
 #include "resources/test/log_capture.h"
 #include "resources/test/test_folder.h"
+#include "resources/test/zip_builder.h"
 #include "resources/vfs/container_writer.h"
 
 namespace res {
@@ -84,6 +86,33 @@ TEST_F(VFSLoadManagerTest, LookupsStandardiseThePath) {
     EXPECT_EQ(BundleText(request->assetBundle()), "from container");
 }
 
+TEST_F(VFSLoadManagerTest, ABundleOpensFromItsContainerAtItsOffsetWithoutBeingReadWhole) {
+    // A bundle with a large stored entry that no asset names: only the listed entries are read.
+    const std::string filler(64 * 1024, 'f');
+    const auto zip =
+        testing::ZipBuilder()
+            .Add({"bundle.json", R"({"assets":[{"name":"Main","type":"TextAsset","entry":"main"}]})"})
+            .Add({"filler", filler, false})
+            .Add({"main", "inside"})
+            .Build();
+    manager.AppendFileSystem(
+        Container("c.vq5", {{"lead.bin", Bytes("in front"), 3}, {"ui/big.orvex3d", zip}}));
+    auto& limits = engine::AssetBundle::limits();
+    const auto saved = limits;
+    limits.maxBundleBytes = 16 * 1024;  // smaller than the bundle: a copy in memory would be refused
+    LogCapture log;
+    const auto bundle = manager.LoadAssetBundle("ui/big.orvex3d", LoadSource::Data);
+    const auto request = manager.LoadAssetBundleAsync("UI/Big.orvex3d", LoadSource::Data);
+    const auto copied = engine::AssetBundle::LoadFromMemory(zip.data(), zip.size(), "big.orvex3d");
+    limits = saved;
+    EXPECT_EQ(BundleText(bundle), "inside");
+    ASSERT_TRUE(bundle);
+    EXPECT_EQ(bundle->name(), "big.orvex3d");  // named after its path, not after the container
+    ASSERT_TRUE(request);
+    EXPECT_EQ(BundleText(request->assetBundle()), "inside");
+    EXPECT_EQ(copied, nullptr);
+}
+
 TEST_F(VFSLoadManagerTest, PackageFallback) {
     folder.Write("package/assets/data/pkg.txt", "\xEF\xBB\xBF");
     folder.Write("package/assets/data/ui/pkg.orvex3d", TextBundle("from package"));
@@ -129,6 +158,28 @@ TEST_F(VFSLoadManagerTest, MissingOrVanishedContainers) {
     LogCapture log;
     EXPECT_EQ(manager.LoadAssetBundle("b.orvex3d", LoadSource::Data), nullptr);
     EXPECT_EQ(log.errors.size(), 1u);
+}
+
+// The records before the damage serve; one warning names the container and where reading stopped.
+TEST_F(VFSLoadManagerTest, ADamagedContainerServesWhatCameBeforeTheDamageAndWarnsOnce) {
+    const ByteArray whole = BuildContainer({{"a", Bytes("A")}, {"b", Bytes("B")}, {"c", Bytes("C")}});
+    // The last record loses its last byte; the trailer stays.
+    ByteArray cut(whole.begin(), whole.end() - 9);
+    cut.insert(cut.end(), whole.end() - 8, whole.end());
+    const std::string path = app.persistent + "/android_0.vq5";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(cut.data()), static_cast<std::streamsize>(cut.size()));
+    LogCapture log;
+    manager.AppendFileSystem(path);
+    EXPECT_EQ(manager.LoadText("a", LoadSource::Data), "A");
+    EXPECT_EQ(manager.LoadText("b", LoadSource::Data), "B");
+    EXPECT_FALSE(manager.FileExists("c", LoadSource::Data));
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0],
+              "container " + path +
+                  ": damaged at offset 81 (record 3: its length 33 does not fit before the trailer); "
+                  "2 of 3 records read");
+    EXPECT_TRUE(log.errors.empty());
 }
 
 TEST_F(VFSLoadManagerTest, RewriteUnderTheWriteLockRefreshesEntries) {

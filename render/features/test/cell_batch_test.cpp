@@ -1,5 +1,6 @@
-// The cell cull and batch: the corner rule of the culling job, and the gather of the first 1023 cells
-// that pass, in order, with their values at the instance slot.
+// The cell cull and batch: the corner rule of the culling job (also on the job workers), and the gather
+// of the first 1023 cells that pass, in order, with their values at the instance slot. The "Threaded"
+// suites run under ThreadSanitizer too.
 #include "render/features/cell_batch.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@ using engine::Matrix4x4;
 using engine::Quaternion;
 using engine::Vector3;
 
-TEST(CullingJob, CornerRule) {
+TEST(CullingJobThreaded, CornerRule) {
     const Matrix4x4 view = Matrix4x4::Scale({1, 1, -1});  // at the origin, looking along +z
     const Matrix4x4 perspective = Matrix4x4::Perspective(60, 1, 0.3f, 100) * view;
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -53,7 +54,7 @@ TEST(CullingJob, CornerRule) {
     }
 }
 
-class CellBatchTest : public ::testing::Test {
+class CellBatchThreaded : public ::testing::Test {
   protected:
     void SetUp() override {
         engine::ShaderPass pass;
@@ -72,7 +73,7 @@ class CellBatchTest : public ::testing::Test {
 
 // 1500 candidates, every fifth one outside the view: the first 1023 that pass are drawn in order,
 // each with its own matrix and value at its slot.
-TEST_F(CellBatchTest, GathersTheFirst1023PassingCellsInOrder) {
+TEST_F(CellBatchThreaded, GathersTheFirst1023PassingCellsInOrder) {
     const int n = 1500;
     std::vector<Matrix4x4> cells;
     std::vector<float> cellValues;
@@ -107,7 +108,7 @@ TEST_F(CellBatchTest, GathersTheFirst1023PassingCellsInOrder) {
     EXPECT_EQ(*sent, values) << "the whole array goes with the draw";
 }
 
-TEST_F(CellBatchTest, EmptyRegistryRecordsADrawOfNothingAndLaterSlotsKeepTheirValues) {
+TEST_F(CellBatchThreaded, EmptyRegistryRecordsADrawOfNothingAndLaterSlotsKeepTheirValues) {
     engine::CommandBuffer cmd;
     values[0] = 7;
     const InstanceArray arrays[] = {{valuesId, values}};

@@ -88,6 +88,32 @@ TEST(GroundFootprint, StraightDownIsSymmetricAboutThePointBelowAndKeepsThePlainS
     EXPECT_NEAR(centre.z, (-2.0f / 49) * -20 - 51.0f / 49, 1e-5);
 }
 
+// The view sits 20 units above the ground and sees from 1 to 50 units below itself.
+TEST(GroundFootprint, SeesFrom19UnitsAboveTheGroundTo30Below) {
+    const GroundFootprint fp = GroundFootprintProjection({0, 10, 0}, Looking(60, 30), 60, 1.5f, false);
+    struct Case {
+        float height;
+        bool seen;
+    };
+    const Case cases[] = {{18.9f, true}, {19.1f, false}, {-29.9f, true}, {-30.1f, false}, {0, true}};
+    for (const Case& c : cases) {
+        const Vector4 clip = fp.viewProjection * Vector4(0, c.height, 0, 1);
+        const float z = clip.z / clip.w;
+        EXPECT_EQ(z > -1 && z < 1, c.seen) << c.height;
+    }
+}
+
+// Tilted only 20 degrees down, the upper corner rays point up: their backward extensions meet the
+// ground behind the camera, and those points count like the others.
+TEST(GroundFootprint, UpwardCornerRaysMeetTheGroundBehindTheCamera) {
+    Vector3 points[4];
+    GroundFootprintPoints({0, 10, 0}, Looking(20, 0), 60, 16.0f / 9, points);
+    EXPECT_LT(points[0].z, 0) << "upper right, behind";
+    EXPECT_LT(points[2].z, 0) << "upper left, behind";
+    EXPECT_GT(points[1].z, 0) << "lower right, ahead";
+    EXPECT_GT(points[3].z, 0) << "lower left, ahead";
+}
+
 TEST(GroundFootprint, DegenerateCamerasGiveFiniteMatrices) {
     struct Case {
         const char* what;

@@ -122,7 +122,8 @@ TEST_F(MaskRenderTest, BothMasksDrawTheirCellsFromTheFootprintViewAndPublishIt) 
         // FrameCleanup gives the target back.
         EXPECT_TRUE(RenderPipeline::targetPool().inUseCount() == 0);
     }
-    const auto masks = Of<record::DrawInstanced>(PassRecords("MaskRender"));
+    const auto maskRecords = PassRecords("MaskRender");
+    const auto masks = Of<record::DrawInstanced>(maskRecords);
     EXPECT_EQ((*masks[0]->matrices)[0], visible->TransformMatrix());
     EXPECT_EQ((*masks[0]->matrices)[1], hidden->TransformMatrix()) << "the far cell is culled, order kept";
     EXPECT_TRUE(MatchesGoldenRecord("masks"));
@@ -148,7 +149,8 @@ TEST_F(MaskRenderTest, MoreThan1023CellsInViewDrawTheFirst1023) {
         MaskRender::RegisterCell(cells.back());
     }
     Frame();
-    const auto draws = Of<record::DrawInstanced>(PassRecords("MaskRender"));
+    const auto records = PassRecords("MaskRender");
+    const auto draws = Of<record::DrawInstanced>(records);
     ASSERT_EQ(draws.size(), 1u);
     EXPECT_EQ(draws[0]->count, 1023);
     EXPECT_EQ((*draws[0]->matrices)[1022], cells[1022]->TransformMatrix());
@@ -200,7 +202,8 @@ TEST_F(MaskRenderTest, ATinyCameraGetsOnePixelMasks) {
     UseMasks();
     Frame();
     for (const char* pass : {"MaskRender", "SecondMaskRender"}) {
-        const auto claims = Of<record::ClaimTarget>(PassRecords(pass));
+        const auto records = PassRecords(pass);
+        const auto claims = Of<record::ClaimTarget>(records);
         ASSERT_EQ(claims.size(), 1u) << pass;
         EXPECT_EQ(claims[0]->target.width, 1) << pass;
         EXPECT_EQ(claims[0]->target.height, 1) << pass;
@@ -220,6 +223,15 @@ TEST_F(MaskRenderTest, SettingsComeFromTheRendererData) {
     EXPECT_EQ(FeatureAt<MaskRender>(0)->settings.maskMeshMultiplier, 1.5f);
     EXPECT_TRUE(FeatureAt<MaskRender>(0)->settings.useMask);
     EXPECT_EQ(FeatureAt<MaskRender>(0)->settings.renderPassEvent, RenderPassEvent::BeforeRenderingOpaques);
+}
+
+TEST_F(MaskRenderTest, CreatingAgainLetsTheOldQuadGo) {
+    UseMasks();
+    auto* mask = FeatureAt<MaskRender>(0);
+    std::weak_ptr<Mesh> old = mask->pass()->maskMesh;
+    mask->Create();
+    EXPECT_TRUE(old.expired());
+    EXPECT_TRUE(mask->pass()->maskMesh);
 }
 
 }  // namespace

@@ -70,7 +70,8 @@ class CaptureFeature : public ScriptableRendererFeature {
 class Pixels : public FeatureTest {
   protected:
     static void SetUpTestSuite() {
-        if (!device_) device_ = std::make_unique<gles::GlesDevice>();
+        // Never destroyed: the driver stays loaded to the end, so its own allocations stay reachable.
+        if (!device_) device_ = new gles::GlesDevice();
     }
     void SetUp() override {
         FeatureTest::SetUp();
@@ -120,7 +121,7 @@ class Pixels : public FeatureTest {
     }
     static Matrix4x4 GlobalMatrix(const char* name) { return Shader::GetGlobalMatrix(PropertyToID(name)); }
 
-    static inline std::unique_ptr<gles::GlesDevice> device_;
+    static inline gles::GlesDevice* device_ = nullptr;
     std::unique_ptr<gles::GlesReplayer> replayer_;
     gles::FrameTranslator translator_;
     CapturePass capture_;

@@ -15,9 +15,15 @@ namespace {
 class RecordedFrame : public rendertest::RenderTest {
   protected:
     static void SetUpTestSuite() {
-        if (!device_) device_ = std::make_unique<GlesDevice>();
+        if (device_) return;
+        try {
+            device_ = std::make_unique<GlesDevice>();
+        } catch (const GlesError& e) {
+            FAIL() << e.what();
+        }
     }
     void SetUp() override {
+        ASSERT_TRUE(device_) << "no GL device";
         RenderTest::SetUp();
         Screen::SetResolution(64, 64);
         replayer_ = std::make_unique<GlesReplayer>(*device_);
