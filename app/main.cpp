@@ -1,5 +1,4 @@
 // vandrel: the client. Builds the start scene (the object "GameManager" with Main, kept across scene
-// vandrel: the client. Builds the start scene (the object "GameManager" with Main, kept across scene
 // loads, and the render scene of the package's demo bundle), runs frames until the application quits,
 // Ctrl-C or SIGTERM, or the frame limit is reached, and prints every log message to standard output as
 // it happens. A start-up that cannot go on ends with status 1, a bad command line with status 2.
