@@ -426,14 +426,28 @@ TEST_F(AtlasTest, DestroyWaitsForCopiesInFlightAndForgetsEveryTable) {
     EXPECT_EQ(VTM::TextureAtlasesCount(), 0);
 }
 
-TEST_F(AtlasTest, ACopyKeepsItsPixelsWhenTheSourceIsDestroyedMeanwhile) {
+TEST_F(AtlasTest, ACopyKeepsItsPixelsWhenTheTexturesAreDestroyedMeanwhile) {
     auto source = SourceSprite(256, 256);
     const auto expected = SourceTexture(256, 256);
+    // What a copy job holds outlives the texture's own pixels.
+    auto held = source->texture()->SharedRawTextureData();
     auto sprite = VTM::Insert(source);
     source->texture()->Destroy();  // while the copy may still read it
+    EXPECT_TRUE(source->texture()->GetRawTextureData().empty());
+    EXPECT_EQ(*held, expected->GetRawTextureData());
     Frame();
     std::string why;
     EXPECT_TRUE(CellHoldsSource(*sprite, *expected, &why)) << why;
+
+    // A caller that destroys an atlas through its sprite: the copy into it still lands in memory it
+    // holds, and the frame begin reports it without uploading the destroyed atlas.
+    bool completed = false;
+    auto other = VTM::Insert(SourceSprite(512, 512, TextureFormat::RGBA32, 9), [&] { completed = true; });
+    ASSERT_EQ(other->texture(), sprite->texture());
+    other->texture()->Destroy();
+    Frame();
+    EXPECT_TRUE(completed);
+    EXPECT_EQ(other->texture()->uploadedPixels(), nullptr);
 }
 
 // ---- Many placements and releases with copies in flight ----
