@@ -7,10 +7,10 @@
 namespace render {
 
 BinNode::BinNode(std::shared_ptr<engine::Texture2D> atlas, engine::Rect binArea)
-    : Atlas(std::move(atlas)),
-      BinArea(binArea),
+    : BinArea(binArea),
       freeWidth(static_cast<int>(binArea.width)),
-      freeHeight(static_cast<int>(binArea.height)) {}
+      freeHeight(static_cast<int>(binArea.height)),
+      Atlas(std::move(atlas)) {}
 
 void BinNode::Recompute() {
     if (IsLeaf()) {

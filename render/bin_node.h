@@ -46,11 +46,16 @@ class BinNode : public std::enable_shared_from_this<BinNode> {
 
     BinNode(std::shared_ptr<engine::Texture2D> atlas, engine::Rect binArea);
 
-    std::shared_ptr<engine::Texture2D> Atlas;
+    // The fields the search reads come first, together.
     engine::Rect BinArea;  // whole pixels, y up from the atlas's first row
-    std::shared_ptr<engine::Sprite> TexArea;
+    // The widest and the tallest idle leaf under this node in the alternative the search enters (not
+    // necessarily the same leaf): the search skips a subtree where either is too small for the sprite.
+    int freeWidth = 0;
+    int freeHeight = 0;
     std::optional<Children> Children_Pattern1;
     std::optional<Children> Children_Pattern2;
+    std::shared_ptr<engine::Sprite> TexArea;
+    std::shared_ptr<engine::Texture2D> Atlas;
     std::weak_ptr<BinNode> SplitFromBin;
     std::shared_ptr<engine::Sprite> SpliteSprite;  // the sprite this node was split for, until committed
     std::weak_ptr<BinNode> Parent;
@@ -70,10 +75,6 @@ class BinNode : public std::enable_shared_from_this<BinNode> {
     // BinTreeError on any other node.
     void SetIdle();
 
-    // The widest and the tallest idle leaf under this node in the alternative the search enters (not
-    // necessarily the same leaf): the search skips a subtree where either is too small for the sprite.
-    int freeWidth = 0;
-    int freeHeight = 0;
     // Recomputes freeWidth and freeHeight of this node from its children, then of every ancestor.
     void RefreshUpwards();
     void Recompute();
