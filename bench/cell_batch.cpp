@@ -89,7 +89,7 @@ void CellBatch(benchmark::State& state) {
     std::vector<float> plainVisibility(1023);
     int drawn = 0;
     bench::RunRatio(
-        state, state.range(0) == 1 ? 2.0 : 1.5, kCells,
+        state, state.range(0) == 1 ? 1.3 : 1.1, kCells,
         [&] {
             const render::InstanceArray arrays[] = {{visibilityId, field.visibility}};
             const auto& cells = field.cells;

@@ -12,6 +12,7 @@
 #include "engine/graphics/shader.h"
 #include "render/features/cell_quad.h"
 #include "render/features/culling_job.h"
+#include "render/features/frame_temp_arrays.h"
 
 namespace render {
 namespace {
@@ -50,7 +51,7 @@ TEST(CullingJobThreaded, CornerRule) {
         CullingJob job{c.vp, 0.5f, transforms, engine::NativeArray<bool>(1)};
         job.Execute(0);
         EXPECT_EQ(job.culled[0], c.culled);
-        EXPECT_EQ(CullCells(transforms, c.vp, 0.5f)[0], c.culled) << "on the job workers";
+        EXPECT_EQ(CullCells(transforms, 1, c.vp, 0.5f)[0], c.culled) << "on the job workers";
     }
 }
 
@@ -119,6 +120,21 @@ TEST_F(CellBatchThreaded, EmptyRegistryRecordsADrawOfNothingAndLaterSlotsKeepThe
     ASSERT_EQ(cmd.commands().size(), 1u);
     EXPECT_TRUE(std::get<engine::command::DrawMeshInstanced>(cmd.commands()[0]).matrices->empty());
     EXPECT_EQ(values[0], 7);
+}
+
+TEST(FrameTempArrays, AReusedBlockIsZeroOverTheLengthAsked) {
+    engine::NativeArray<float> first = FrameTempArrays<float>::Take(100);
+    float* block = first.data();
+    for (int i = 0; i < 100; ++i) first[i] = 5;
+    FrameTempArrays<float>::Return(first);
+    EXPECT_FALSE(first.IsCreated());
+    engine::NativeArray<float> again = FrameTempArrays<float>::Take(60);
+    EXPECT_EQ(again.data(), block) << "the block given back serves the next batch";
+    for (int i = 0; i < 60; ++i) ASSERT_EQ(again[i], 0) << i;
+    engine::NativeArray<float> bigger = FrameTempArrays<float>::Take(200);
+    EXPECT_EQ(bigger.Length(), 200);
+    FrameTempArrays<float>::Return(again);
+    FrameTempArrays<float>::Return(bigger);
 }
 
 TEST(CellQuad, VerticesUvsAndTriangles) {
