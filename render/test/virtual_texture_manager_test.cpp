@@ -153,6 +153,29 @@ TEST_F(AtlasTest, TheFirstAtlasWithRoomTakesTheSpriteEvenWhenALaterOneFitsTighte
     EXPECT_EQ(VTM::AtlasCount(b->texture()), 1);
 }
 
+TEST_F(AtlasTest, TheTreeRefusesBrokenRulesWithItsFixedTexts) {
+    auto atlas = std::make_shared<Texture2D>(8, 8);
+    auto sprite = SourceSprite(20, 20);
+    std::shared_ptr<BinNode> node1, node2;
+    const auto message = [](const std::function<void()>& f) -> std::string {
+        try {
+            f();
+        } catch (const BinTreeError& e) {
+            return e.what();
+        }
+        return "no error";
+    };
+    auto small = std::make_shared<BinNode>(atlas, R(0, 0, 21, 40));
+    EXPECT_EQ(message([&] { small->Insert(*sprite, node1, node2); }),
+              "Illegal Insert: Try to insert size larger than bin size");
+    auto node = std::make_shared<BinNode>(atlas, R(0, 0, 100, 100));
+    EXPECT_EQ(message([&] { node->SetIdle(); }), "SetIdle on Non-SpriteLeaf") << "an idle leaf";
+    EXPECT_EQ(node->Insert(*sprite, node1, node2), R(0, 0, 22, 22));
+    EXPECT_EQ(message([&] { node->Insert(*sprite, node1, node2); }),
+              "Illegal Insert: Try to insert into non-leaf node");
+    EXPECT_EQ(message([&] { node->SetIdle(); }), "SetIdle on Non-SpriteLeaf") << "a split node";
+}
+
 // ---- Copies ----
 
 TEST_F(AtlasTest, CopiesRepeatTheEdgeAroundTheImageInBothFormats) {
