@@ -74,7 +74,7 @@ TEST_F(AtlasTest, WorkedExampleGivesTheStatedTreeAndRectangles) {
     EXPECT_EQ(VTM::LeafOf(second, 1)->BinArea, R(102, 0, 102, 52));
 }
 
-TEST_F(AtlasTest, TheAtlasSpriteKeepsThePivotPointPixelsPerUnitAndBorder) {
+TEST_F(AtlasTest, TheAtlasSpriteKeepsThePivotPointScaleAndBorder) {
     auto source = Sprite::Create(SourceTexture(40, 20), R(0, 0, 40, 20), {0.25f, 0.75f}, 32, 0,
                                  engine::SpriteMeshType::Tight, {1, 2, 3, 4});
     auto sprite = VTM::Insert(source);
@@ -112,7 +112,7 @@ TEST_F(AtlasTest, SizeLimitsOfOneAtlas) {
     }
 }
 
-TEST_F(AtlasTest, RemaindersOfSevenPixelsGetNoNodeAndOfEightDo) {
+TEST_F(AtlasTest, RemaindersOfSevenGetNoNodeAndOfEightDo) {
     struct Case {
         int w, h;
         bool beside, above;
@@ -366,7 +366,7 @@ TEST_F(AtlasTest, SpritesThatCannotBeCopiedSafelyAreRefusedWithoutAnAtlas) {
     Frame();
 }
 
-TEST_F(AtlasTest, AnotherFormatGetsACellButNoPixelsAndNoCompletion) {
+TEST_F(AtlasTest, AnotherFormatGetsACellButNoCopyAndNoCompletion) {
     auto source = SourceSprite(8, 8, TextureFormat::Alpha8);
     bool completed = false;
     auto sprite = VTM::Insert(source, [&] { completed = true; });
@@ -449,7 +449,7 @@ TEST_F(AtlasTest, DestroyWaitsForCopiesInFlightAndForgetsEveryTable) {
     EXPECT_EQ(VTM::TextureAtlasesCount(), 0);
 }
 
-TEST_F(AtlasTest, ACopyKeepsItsPixelsWhenTheTexturesAreDestroyedMeanwhile) {
+TEST_F(AtlasTest, ACopyKeepsItsBuffersWhenTheTexturesAreDestroyedMeanwhile) {
     auto source = SourceSprite(256, 256);
     const auto expected = SourceTexture(256, 256);
     // What a copy job holds outlives the texture's own pixels.
