@@ -18,7 +18,8 @@ std::vector<float> Numbers(const json& value, std::size_t size, const std::strin
         Fail(where, std::string("\"") + key + "\" needs " + std::to_string(size) + " numbers");
     std::vector<float> out;
     for (const json& n : value) {
-        if (!n.is_number() || !std::isfinite(n.get<double>()))
+        // Finite as a float: a double beyond its range would turn into infinity.
+        if (!n.is_number() || !std::isfinite(n.get<float>()))
             Fail(where, std::string("\"") + key + "\" holds a value that is not a finite number");
         out.push_back(n.get<float>());
     }
@@ -31,14 +32,15 @@ ComponentFields ReadFields(const json& fields, const std::string& where) {
     for (const auto& [key, value] : fields.items()) {
         if (value.is_boolean()) {
             out.Set(key, value.get<bool>());
-        } else if (value.is_number()) {
+        } else if (value.is_number() && std::isfinite(value.get<double>())) {
             out.Set(key, value.get<double>());
         } else if (value.is_string()) {
             out.Set(key, value.get<std::string>());
         } else if (value.is_array()) {
             out.Set(key, Numbers(value, value.size(), where, key.c_str()));
         } else {
-            Fail(where, "field \"" + key + "\" is neither a number, a flag, a text nor a list of numbers");
+            Fail(where,
+                 "field \"" + key + "\" is neither a finite number, a flag, a text nor a list of numbers");
         }
     }
     return out;
@@ -81,7 +83,8 @@ SceneObject ReadObject(const json& o, int index) {
     if (o.contains("rotation")) {
         auto v = Numbers(o.at("rotation"), 4, where, "rotation");
         const Quaternion q(v[0], v[1], v[2], v[3]);
-        if (Quaternion::Dot(q, q) < 1e-12f) Fail(where, "\"rotation\" is not a rotation");
+        const float norm = Quaternion::Dot(q, q);
+        if (!(norm >= 1e-12f && std::isfinite(norm))) Fail(where, "\"rotation\" is not a rotation");
         object.localRotation = q;  // the transform normalises it
     }
     if (o.contains("scale")) {
@@ -97,14 +100,22 @@ SceneObject ReadObject(const json& o, int index) {
 
 json FieldsJson(const ComponentFields& fields) {
     json out = json::object();
-    for (const auto& [key, value] : fields.values()) std::visit([&](const auto& v) { out[key] = v; }, value);
+    for (const auto& entry : fields.values()) {
+        json& slot = out[entry.first];
+        std::visit([&slot](const auto& v) { slot = v; }, entry.second);
+    }
     return out;
 }
 
 }  // namespace
 
 SceneDefinition ParseSceneDescription(std::string name, std::string_view text) {
-    const json doc = json::parse(text.begin(), text.end());
+    json doc;
+    try {
+        doc = json::parse(text.begin(), text.end());
+    } catch (const json::exception& e) {
+        throw std::runtime_error("scene " + name + " is not JSON: " + e.what());
+    }
     if (!doc.is_object() || !doc.contains("objects") || !doc.at("objects").is_array())
         throw std::runtime_error("scene " + name + " needs a list \"objects\"");
     SceneDefinition definition{std::move(name), {}};

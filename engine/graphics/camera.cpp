@@ -41,6 +41,10 @@ const char* CameraClearFlagsName(CameraClearFlags flags) {
     return "?";
 }
 
+Camera::~Camera() {
+    std::erase(Registry(), this);
+}
+
 void Camera::OnEnable() {
     auto& r = Registry();
     if (std::find(r.begin(), r.end(), this) == r.end()) r.push_back(this);

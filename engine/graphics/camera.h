@@ -25,6 +25,7 @@ const char* CameraClearFlagsName(CameraClearFlags flags);
 
 class Camera : public Component {
   public:
+    ~Camera() override;
     void OnEnable() override;
     void OnDisable() override;
     // Scene fields: fieldOfView, nearClipPlane, farClipPlane, orthographic, orthographicSize, depth,

@@ -12,11 +12,10 @@ void Cull(const Camera& camera, CullingResults& out) {
     out.visibleRenderers.clear();
     const Vector3 eye = camera.position();
     const std::uint32_t mask = camera.cullingMask;
-    for (MeshRenderer* r : MeshRenderer::allRenderers()) {
-        if (!r->mesh() || (mask & (1u << r->layer())) == 0) continue;
-        const Bounds& b = r->cachedBounds();
-        if (!GeometryUtility::TestPlanesAABB(out.planes, b)) continue;
-        out.visibleRenderers.push_back({r, (b.center - eye).sqrMagnitude()});
+    for (const MeshRenderer::CullEntry& e : MeshRenderer::cullEntries()) {
+        if (!e.renderer || (mask & e.layerBit) == 0) continue;
+        if (!GeometryUtility::TestPlanesAABB(out.planes, e.bounds)) continue;
+        out.visibleRenderers.push_back({e.renderer, e.layerBit, (e.bounds.center - eye).sqrMagnitude()});
     }
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "engine/math/bounds.h"
@@ -14,6 +15,7 @@ class MeshRenderer;
 
 struct VisibleRenderer {
     MeshRenderer* renderer = nullptr;
+    std::uint32_t layerBit = 0;  // the renderer's layer as a mask bit
     // Squared distance from the camera to the box centre, for sorting.
     float sqrDistance = 0;
 };
@@ -25,9 +27,9 @@ struct CullingResults {
     std::vector<VisibleRenderer> visibleRenderers;
 };
 
-// The enabled renderers with a mesh whose layer is in the camera's culling mask and whose world box (as
-// of the frame's MeshRenderer::UpdateAll) is inside or straddles the camera's frustum (its own view and
-// projection). Results reuse out's storage.
+// The enabled renderers with a mesh whose layer is in the camera's culling mask and whose world box is
+// inside or straddles the camera's frustum (its own view and projection), all as of the frame's
+// MeshRenderer::UpdateAll. Results reuse out's storage.
 void Cull(const Camera& camera, CullingResults& out);
 
 }  // namespace engine

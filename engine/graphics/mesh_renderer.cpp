@@ -8,24 +8,56 @@
 #include "engine/transform.h"
 
 namespace engine {
-namespace {
-std::vector<MeshRenderer*>& Registry() {
-    static std::vector<MeshRenderer*> renderers;
-    return renderers;
+// The registry keeps enabling order; a renderer that leaves leaves a hole, and the holes are closed up
+// before the next walk, so enabling and disabling stay constant time.
+struct RendererRegistry {
+    std::vector<MeshRenderer*> list;
+    std::vector<MeshRenderer::CullEntry> entries;
+    std::size_t holes = 0;
+
+    static RendererRegistry& Get() {
+        static RendererRegistry registry;
+        return registry;
+    }
+    void Add(MeshRenderer* r) {
+        if (r->registered_) return;
+        r->registered_ = true;
+        r->registryIndex_ = list.size();
+        list.push_back(r);
+    }
+    void Remove(MeshRenderer* r) {
+        if (!r->registered_) return;
+        r->registered_ = false;
+        list[r->registryIndex_] = nullptr;
+        ++holes;
+        // A renderer that leaves mid-frame leaves the entries too.
+        if (r->entryIndex_ < entries.size() && entries[r->entryIndex_].renderer == r) entries[r->entryIndex_].renderer = nullptr;
+        r->entryIndex_ = SIZE_MAX;
+    }
+    const std::vector<MeshRenderer*>& Compacted() {
+        if (holes) {
+            std::erase(list, nullptr);
+            for (std::size_t i = 0; i < list.size(); ++i) list[i]->registryIndex_ = i;
+            holes = 0;
+        }
+        return list;
+    }
+};
+
+MeshRenderer::~MeshRenderer() {
+    RendererRegistry::Get().Remove(this);
 }
-}  // namespace
 
 void MeshRenderer::OnEnable() {
-    auto& r = Registry();
-    if (std::find(r.begin(), r.end(), this) == r.end()) r.push_back(this);
+    RendererRegistry::Get().Add(this);
 }
 
 void MeshRenderer::OnDisable() {
-    std::erase(Registry(), this);
+    RendererRegistry::Get().Remove(this);
 }
 
 const std::vector<MeshRenderer*>& MeshRenderer::allRenderers() {
-    return Registry();
+    return RendererRegistry::Get().Compacted();
 }
 
 void MeshRenderer::SetSharedMaterials(std::vector<std::shared_ptr<Material>> materials) {
@@ -52,7 +84,20 @@ int MeshRenderer::layer() const {
 }
 
 void MeshRenderer::UpdateAll() {
-    for (MeshRenderer* r : Registry()) r->UpdateCached();
+    auto& registry = RendererRegistry::Get();
+    registry.entries.clear();
+    for (MeshRenderer* r : registry.Compacted()) {
+        r->UpdateCached();
+        r->entryIndex_ = SIZE_MAX;
+        if (r->mesh_) {
+            r->entryIndex_ = registry.entries.size();
+            registry.entries.push_back({r->bounds_, 1u << r->layer(), r});
+        }
+    }
+}
+
+const std::vector<MeshRenderer::CullEntry>& MeshRenderer::cullEntries() {
+    return RendererRegistry::Get().entries;
 }
 
 int MeshRenderer::RenderQueueOf(int subMesh) const {
@@ -85,6 +130,18 @@ Bounds MeshRenderer::bounds() const {
 }
 
 void MeshRenderer::UpdateCached() {
+    const Transform* t = gameObject()->transform();
+    const bool root = t->parent() == nullptr;
+    if (root && cacheValid_ && cachedPosition_ == t->localPosition() && cachedRotation_ == t->localRotation() &&
+        cachedScale_ == t->localScale() && cachedMesh_ == mesh_.get() &&
+        (!mesh_ || cachedMeshVersion_ == mesh_->version()))
+        return;
+    cacheValid_ = root;
+    cachedPosition_ = t->localPosition();
+    cachedRotation_ = t->localRotation();
+    cachedScale_ = t->localScale();
+    cachedMesh_ = mesh_.get();
+    cachedMeshVersion_ = mesh_ ? mesh_->version() : 0;
     matrix_ = localToWorldMatrix();
     bounds_ = mesh_ ? TransformBounds(matrix_, mesh_->bounds()) : Bounds(matrix_.GetPosition(), Vector3::zero());
 }

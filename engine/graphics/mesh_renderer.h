@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -15,17 +16,28 @@
 #include "engine/graphics/material.h"
 #include "engine/graphics/mesh.h"
 #include "engine/math/bounds.h"
+#include "engine/math/quaternion.h"
+#include "engine/math/vector3.h"
 
 namespace engine {
 
 class MeshRenderer : public Component {
   public:
+    ~MeshRenderer() override;
     void OnEnable() override;
     void OnDisable() override;
 
     static const std::vector<MeshRenderer*>& allRenderers();
-    // Refreshes the world matrix and box of every registered renderer.
+    // What culling reads of a renderer with a mesh, side by side for every renderer.
+    struct CullEntry {
+        Bounds bounds;
+        std::uint32_t layerBit;
+        MeshRenderer* renderer;
+    };
+    // Refreshes the world matrix and box of every registered renderer, and the cull entries.
     static void UpdateAll();
+    // As of the last UpdateAll, in registry order; a renderer that left since has a null entry.
+    static const std::vector<CullEntry>& cullEntries();
 
     const std::shared_ptr<Mesh>& mesh() const { return mesh_; }
     void SetMesh(std::shared_ptr<Mesh> mesh) { mesh_ = std::move(mesh); }
@@ -61,6 +73,19 @@ class MeshRenderer : public Component {
   private:
     Matrix4x4 matrix_ = Matrix4x4::identity();
     Bounds bounds_;
+    // What the cached matrix and box were made from: a root's local pose and the mesh's version (a
+    // child is always refreshed, since its parents may have moved).
+    bool cacheValid_ = false;
+    Vector3 cachedPosition_;
+    Quaternion cachedRotation_;
+    Vector3 cachedScale_;
+    const Mesh* cachedMesh_ = nullptr;
+    std::uint64_t cachedMeshVersion_ = 0;
+    // The place in the registry (see allRenderers).
+    std::size_t registryIndex_ = 0;
+    std::size_t entryIndex_ = SIZE_MAX;  // in cullEntries, as of the last UpdateAll
+    bool registered_ = false;
+    friend struct RendererRegistry;
     std::shared_ptr<Mesh> mesh_;
     std::vector<std::shared_ptr<Material>> shared_;
     std::vector<std::shared_ptr<Material>> instances_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 #include "engine/game_object.h"
@@ -27,20 +28,36 @@ const char* SortingCriteriaName(SortingCriteria sorting) {
 
 int TemporaryTargetPool::Claim(const RenderTextureDescriptor& descriptor, int nameId) {
     const RenderTextureDescriptor d = descriptor.Resolved();
+    int empty = -1;
     for (std::size_t i = 0; i < slots_.size(); ++i) {
-        if (!slots_[i].inUse && slots_[i].descriptor == d) {
-            slots_[i].inUse = true;
+        Slot& slot = slots_[i];
+        if (slot.inUse) continue;
+        if (slot.texture && slot.descriptor == d) {
+            slot.inUse = true;
+            slot.lastUsed = frame_;
             return static_cast<int>(i);
         }
+        if (!slot.texture && empty < 0) empty = static_cast<int>(i);
     }
     // Throws std::invalid_argument for a size or buffer the device cannot make.
     auto texture = std::make_shared<RenderTexture>(d, PropertyName(nameId));
-    slots_.push_back({std::move(texture), d, true});
-    return static_cast<int>(slots_.size() - 1);
+    if (empty < 0) {
+        slots_.emplace_back();
+        empty = static_cast<int>(slots_.size() - 1);
+    }
+    slots_[static_cast<std::size_t>(empty)] = {std::move(texture), d, true, frame_};
+    return empty;
 }
 
 void TemporaryTargetPool::Return(int slot) {
     slots_.at(static_cast<std::size_t>(slot)).inUse = false;
+}
+
+void TemporaryTargetPool::EndFrame() {
+    for (Slot& slot : slots_) {
+        if (!slot.inUse && slot.texture && frame_ - slot.lastUsed > kIdleFrames) slot = Slot{};
+    }
+    ++frame_;
 }
 
 int TemporaryTargetPool::inUseCount() const {
@@ -76,6 +93,28 @@ std::shared_ptr<const PropertyMap> BlockOrNull(const MaterialPropertyBlock& bloc
 }
 
 }  // namespace
+
+// A stable sort by key: least significant digit first, 11 bits a pass, passes whose digit all keys
+// share skipped (the queue half of the key is mostly one value).
+void ScriptableRenderContext::RadixSort(std::vector<Keyed>& keys, std::vector<Keyed>& scratch) {
+    constexpr int kBits = 11;
+    constexpr std::size_t kBuckets = std::size_t{1} << kBits;
+    scratch.resize(keys.size());
+    std::vector<std::uint32_t> counts(kBuckets);
+    for (int shift = 0; shift < 64; shift += kBits) {
+        std::fill(counts.begin(), counts.end(), 0);
+        for (const auto& k : keys) ++counts[(k.key >> shift) & (kBuckets - 1)];
+        if (counts[(keys.front().key >> shift) & (kBuckets - 1)] == keys.size()) continue;
+        std::uint32_t sum = 0;
+        for (auto& c : counts) {
+            const std::uint32_t n = c;
+            c = sum;
+            sum += n;
+        }
+        for (const auto& k : keys) scratch[counts[(k.key >> shift) & (kBuckets - 1)]++] = k;
+        keys.swap(scratch);
+    }
+}
 
 TargetRef ScriptableRenderContext::SlotRef(int slot, int nameId) const {
     const auto& s = pool_.slot(slot);
@@ -246,70 +285,65 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& cullingResults
                                             const DrawingSettings& drawingSettings,
                                             const FilteringSettings& filteringSettings,
                                             const RenderStateBlock* stateBlock) {
-    candidates_.clear();
+    // The draws are made while walking the visible list, whose renderers lie close in memory, and moved
+    // into the record in sorted order afterwards.
+    draws_.clear();
+    keys_.clear();
     const auto& range = filteringSettings.renderQueueRange;
-    std::size_t order = 0;
+    const SortingCriteria sorting = drawingSettings.sorting;
+    const RenderStateBlock state = stateBlock ? *stateBlock : RenderStateBlock{};
+    const auto globals = Shader::globals().Snapshot();
+    // Renderers of one shader follow each other; its pass is looked up once for the run.
+    const Shader* lastShader = nullptr;
+    int pass = -1;
+    bool sorted = true;
     for (const VisibleRenderer& v : cullingResults.visibleRenderers) {
+        if ((filteringSettings.layerMask & v.layerBit) == 0) continue;
         MeshRenderer* r = v.renderer;
-        if ((filteringSettings.layerMask & (1u << r->layer())) == 0) continue;
         if ((filteringSettings.renderingLayerMask & r->renderingLayerMask) == 0) continue;
         const auto& materials = r->sharedMaterials();
-        const int subMeshes = std::min(r->mesh()->subMeshCount(), static_cast<int>(materials.size()));
+        const auto& mesh = r->mesh();
+        const int subMeshes = std::min(mesh->subMeshCount(), static_cast<int>(materials.size()));
         for (int s = 0; s < subMeshes; ++s) {
-            const Material* m = materials[static_cast<std::size_t>(s)].get();
-            if (!m) continue;
-            const int queue = m->renderQueue();
+            const auto& material = materials[static_cast<std::size_t>(s)];
+            if (!material) continue;
+            const int queue = material->renderQueue();
             if (queue < range.lowerBound || queue > range.upperBound) continue;
-            candidates_.push_back({r, s, queue, v.sqrDistance, order++});
+            const Shader* shader = material->shader().get();
+            if (shader != lastShader) {
+                lastShader = shader;
+                pass = -1;
+                for (const auto& tag : drawingSettings.shaderTags) {
+                    pass = shader->FindPassByTag(tag);
+                    if (pass >= 0) break;
+                }
+            }
+            if (pass < 0) continue;
+            // Distances are non-negative floats, whose bits order as the values do.
+            float d = v.sqrDistance;
+            if (sorting == SortingCriteria::QuantizedFrontToBack) d = std::floor(std::sqrt(d));
+            std::uint32_t bits;
+            std::memcpy(&bits, &d, sizeof bits);
+            if (sorting == SortingCriteria::CommonTransparent) bits = ~bits;
+            if (sorting == SortingCriteria::None) bits = 0;
+            const std::uint64_t key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(queue)) << 32) | bits;
+            if (!keys_.empty() && key < keys_.back().key) sorted = false;
+            keys_.push_back({key, static_cast<std::uint32_t>(draws_.size())});
+            draws_.push_back(record::Draw{r->gameObject() ? r->gameObject()->name() : std::string(), mesh->name(),
+                                          mesh->drawData(), s, material, material->properties().Snapshot(), pass,
+                                          queue, r->cachedLocalToWorld(), BlockOrNull(r->propertyBlock()), globals,
+                                          state});
         }
     }
-    switch (drawingSettings.sorting) {
-        case SortingCriteria::None:
-            break;
-        case SortingCriteria::QuantizedFrontToBack:
-            std::stable_sort(candidates_.begin(), candidates_.end(), [](const Candidate& a, const Candidate& b) {
-                if (a.queue != b.queue) return a.queue < b.queue;
-                return std::floor(std::sqrt(a.sqrDistance)) < std::floor(std::sqrt(b.sqrDistance));
-            });
-            break;
-        case SortingCriteria::CommonOpaque:
-            std::stable_sort(candidates_.begin(), candidates_.end(), [](const Candidate& a, const Candidate& b) {
-                return a.queue != b.queue ? a.queue < b.queue : a.sqrDistance < b.sqrDistance;
-            });
-            break;
-        case SortingCriteria::CommonTransparent:
-            std::stable_sort(candidates_.begin(), candidates_.end(), [](const Candidate& a, const Candidate& b) {
-                return a.queue != b.queue ? a.queue < b.queue : a.sqrDistance > b.sqrDistance;
-            });
-            break;
-    }
+    if (!sorted) RadixSort(keys_, scratch_);
 
-    const RenderStateBlock state = stateBlock ? *stateBlock : RenderStateBlock{};
-    const std::size_t header = record_.records.size();
     record::DrawRenderers head{{}, range.lowerBound, range.upperBound, filteringSettings.layerMask,
                                filteringSettings.renderingLayerMask, filteringSettings.excludeMotionVectorObjects,
-                               SortingCriteriaName(drawingSettings.sorting), state, 0};
+                               SortingCriteriaName(drawingSettings.sorting), state, static_cast<int>(draws_.size())};
     for (const auto& tag : drawingSettings.shaderTags) head.tags.push_back(tag.name());
     Append(std::move(head));
-    const auto globals = Shader::globals().Snapshot();
-    int drawn = 0;
-    for (const Candidate& c : candidates_) {
-        const auto& material = c.renderer->sharedMaterials()[static_cast<std::size_t>(c.subMesh)];
-        const Shader& shader = *material->shader();
-        int pass = -1;
-        for (const auto& tag : drawingSettings.shaderTags) {
-            pass = shader.FindPassByTag(tag);
-            if (pass >= 0) break;
-        }
-        if (pass < 0) continue;
-        const auto& mesh = c.renderer->mesh();
-        Append(record::Draw{c.renderer->gameObject() ? c.renderer->gameObject()->name() : std::string(), mesh->name(),
-                            mesh->drawData(), c.subMesh, material, material->properties().Snapshot(), pass, c.queue,
-                            c.renderer->cachedLocalToWorld(), BlockOrNull(c.renderer->propertyBlock()), globals,
-                            state});
-        ++drawn;
-    }
-    std::get<record::DrawRenderers>(record_.records[header]).drawn = drawn;
+    record_.records.reserve(record_.records.size() + draws_.size());
+    for (const Keyed& k : keys_) Append(std::move(draws_[k.index]));
 }
 
 }  // namespace engine

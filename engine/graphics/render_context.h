@@ -64,17 +64,24 @@ struct DrawingSettings {
 };
 
 // The pool of temporary targets: descriptors are matched to free textures, so a target claimed every
-// frame is the same texture every frame.
+// frame is the same texture every frame. A texture no claim has matched for a few frames is dropped and
+// its slot made over to the next descriptor that finds no match, so the pool does not grow with sizes
+// that come and go (a resized window).
 class TemporaryTargetPool {
   public:
+    static constexpr long kIdleFrames = 3;
+
     struct Slot {
-        std::shared_ptr<RenderTexture> texture;
+        std::shared_ptr<RenderTexture> texture;  // null: an empty slot
         RenderTextureDescriptor descriptor;
         bool inUse = false;
+        long lastUsed = 0;
     };
     // The slot index.
     int Claim(const RenderTextureDescriptor& descriptor, int nameId);
     void Return(int slot);
+    // Called once a frame: drops the textures idle for more than kIdleFrames frames.
+    void EndFrame();
     const Slot& slot(int index) const { return slots_.at(static_cast<std::size_t>(index)); }
     int inUseCount() const;
     int size() const { return static_cast<int>(slots_.size()); }
@@ -82,6 +89,7 @@ class TemporaryTargetPool {
 
   private:
     std::vector<Slot> slots_;
+    long frame_ = 0;
 };
 
 class ScriptableRenderContext {
@@ -104,7 +112,10 @@ class ScriptableRenderContext {
     void Submit() {}
 
     // Appends a record of the pipeline's own (pass starts, camera and pass target binds and clears).
-    void Append(Record record) { record_.records.push_back(std::move(record)); }
+    template <class R>
+    void Append(R&& record) {
+        record_.records.emplace_back(std::forward<R>(record));
+    }
     // The target that an identifier names right now.
     TargetRef Resolve(const RenderTargetIdentifier& id) const;
     const TargetRef& cameraTarget() const { return cameraTarget_; }
@@ -139,14 +150,16 @@ class ScriptableRenderContext {
     Matrix4x4 projection_ = Matrix4x4::identity();
     bool invertCulling_ = false;
     // Reused between renderer-list draws.
-    struct Candidate {
-        MeshRenderer* renderer;
-        int subMesh;
-        int queue;
-        float sqrDistance;
-        std::size_t order;
+    // The sort key of a candidate: queue, then the distance as the sorting asks; a stable sort of the
+    // keys keeps the visible list's order among equals.
+    struct Keyed {
+        std::uint64_t key;
+        std::uint32_t index;
     };
-    std::vector<Candidate> candidates_;
+    static void RadixSort(std::vector<Keyed>& keys, std::vector<Keyed>& scratch);
+    std::vector<record::Draw> draws_;
+    std::vector<Keyed> keys_;
+    std::vector<Keyed> scratch_;
 };
 
 }  // namespace engine

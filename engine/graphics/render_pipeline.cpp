@@ -73,6 +73,7 @@ void RenderPipeline::Render() {
         r.RenderCamera(context, data);
         context.EndCamera();
     }
+    s.pool.EndFrame();
 }
 
 void RenderPipeline::Reset() {

@@ -29,7 +29,7 @@ struct Square {
 
 Square MakeSquare(int n) {
     Square job{NativeArray<int>(n), NativeArray<int>(n), NativeArray<int>(n)};
-    for (int i = 0; i < n; ++i) job.in[i] = i - n / 2;
+    for (int i = 0; i < n; ++i) job.in[i] = i % 2001 - 1000;
     return job;
 }
 

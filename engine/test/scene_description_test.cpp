@@ -142,6 +142,10 @@ TEST_F(SceneDescriptionTest, MalformedDescriptionsAreRefusedWithAMessage) {
         {R"([{"name": "A", "position": [1, 2]}])", "\"position\" needs 3 numbers"},
         {R"([{"name": "A", "scale": [1, "2", 3]}])", "\"scale\" holds a value that is not a finite number"},
         {R"([{"name": "A", "rotation": [0, 0, 0, 0]}])", "\"rotation\" is not a rotation"},
+        {R"([{"name": "A", "rotation": [1e30, 0, 0, 1]}])", "\"rotation\" is not a rotation"},
+        {R"([{"name": "A", "position": [1e300, 0, 0]}])",
+         "\"position\" holds a value that is not a finite number"},
+        {R"([{"name": "A", "components": [{"type": "Follow", "fields": {"x": 1e400}}]}])", "not JSON"},
         {R"([{"name": "A", "active": 1}])", "\"active\" needs true or false"},
         {R"([{"name": "A", "components": [7]}])", "a component is a type name or an object"},
         {R"([{"name": "A", "components": [{"type": "Follow", "fields": {"x": null}}]}])", "field \"x\""},
@@ -161,6 +165,7 @@ TEST_F(SceneDescriptionTest, MalformedDescriptionsAreRefusedWithAMessage) {
         EXPECT_FALSE(Messages(engine::LogType::Error).empty());
     }
     EXPECT_THROW(engine::ParseSceneDescription("Town", R"({"objects": {}})"), std::runtime_error);
+    EXPECT_THROW(engine::ParseSceneDescription("Town", "{\"objects\": ["), std::runtime_error);
 }
 
 }  // namespace

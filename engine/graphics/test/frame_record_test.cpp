@@ -130,6 +130,22 @@ TEST_F(FrameRecordTest, AFrameOverTwoCamerasReturningEverythingReportsNothingAnd
     EXPECT_EQ(a[0]->target, b[0]->target);
 }
 
+TEST_F(FrameRecordTest, TemporaryTargetsOfSizesThatComeAndGoDoNotGrowThePool) {
+    const int tmp = this->tmp;
+    int side = 16;
+    Use(std::make_unique<PoolPass>(
+        "Resizing", [&](CommandBuffer& cmd) { cmd.GetTemporaryRT(tmp, side, side); }, nullptr,
+        [tmp](CommandBuffer& cmd) { cmd.ReleaseTemporaryRT(tmp); }));
+    MakeCamera("Main");
+    for (int frame = 0; frame < 20; ++frame) {
+        side = 16 + frame;  // a new size every frame
+        Frame();
+        EXPECT_EQ(RecordsOf<record::ClaimTarget>()[0]->target.width, side);
+    }
+    EXPECT_LE(RenderPipeline::targetPool().size(), TemporaryTargetPool::kIdleFrames + 2);
+    EXPECT_TRUE(RenderPipeline::lastFrame().issues.empty());
+}
+
 TEST_F(FrameRecordTest, ACommandBufferKeptIsReportedOnceAndNeverHandedOutTwice) {
     CommandBuffer* kept = nullptr;
     Use(std::make_unique<PoolPass>("Keeper", nullptr,
