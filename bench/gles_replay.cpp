@@ -200,6 +200,7 @@ void GlesReplayRatio(benchmark::State& state) {
     state.counters["replay_ms"] = 1000 * replay;
     state.counters["direct_ms"] = 1000 * plain;
     state.counters["ratio"] = replay / plain;
+    state.counters["aim"] = 1.3;
 }
 BENCHMARK(GlesReplayRatio)->Arg(64)->Arg(1280)->Unit(benchmark::kMillisecond);
 

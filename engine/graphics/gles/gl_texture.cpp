@@ -37,7 +37,8 @@ void CheckTextureSize(std::string_view what, int width, int height) {
                         " pixels: each side must be 1 to " + std::to_string(limit));
 }
 
-GlTexture::GlTexture(const GlFormat& format, int width, int height, const void* pixels, bool bilinear)
+GlTexture::GlTexture(const GlFormat& format, int width, int height, const void* pixels, bool bilinear,
+                     bool repeat)
     : format_(&format), width_(width), height_(height) {
     CheckTextureSize(std::string("a ") + format.name + " texture", width, height);
     glGenTextures(1, &id_);
@@ -46,8 +47,9 @@ GlTexture::GlTexture(const GlFormat& format, int width, int height, const void* 
     GLint filter = bilinear ? GL_LINEAR : GL_NEAREST;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
     if (format.alphaOnly) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ZERO);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ZERO);

@@ -31,9 +31,11 @@ struct GlDepth {
 
 class GlTexture {
   public:
-    // An empty texture of the format and size; throws GlesError for a size outside 1..the device
-    // limit. pixels (bottom row first, tightly packed in the format's CPU layout) may be null.
-    GlTexture(const GlFormat& format, int width, int height, const void* pixels, bool bilinear);
+    // An empty texture of the format and size, its coordinates clamped to the edge or repeating; throws
+    // GlesError for a size outside 1..the device limit. pixels (bottom row first, tightly packed in the
+    // format's CPU layout) may be null.
+    GlTexture(const GlFormat& format, int width, int height, const void* pixels, bool bilinear,
+              bool repeat = false);
     ~GlTexture();
     GlTexture(const GlTexture&) = delete;
     GlTexture& operator=(const GlTexture&) = delete;

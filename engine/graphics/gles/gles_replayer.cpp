@@ -355,7 +355,9 @@ const GlTexture& GlesReplayer::Upload(const ReplayTexture& t) {
     } else {
         cached.texture.reset();
         try {
-            cached.texture = std::make_unique<GlTexture>(*format, t.width, t.height, pixels, t.bilinear);
+            // Textures repeat, as the engine's do; targets clamp.
+            cached.texture =
+                std::make_unique<GlTexture>(*format, t.width, t.height, pixels, t.bilinear, true);
         } catch (const GlesError& e) {
             throw GlesError("texture " + std::to_string(t.id) + ": " + e.what());
         }
