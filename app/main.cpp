@@ -19,6 +19,7 @@
 #include "engine/graphics/gles/frame_translator.h"
 #include "engine/graphics/gles/gles_presenter.h"
 #include "engine/graphics/render_pipeline.h"
+#include "engine/gui.h"
 #include "engine/log.h"
 #include "engine/player.h"
 #include "engine/render_hooks.h"
@@ -28,6 +29,7 @@
 #include "frame/component_registry.h"
 #include "frame/game_manager.h"
 #include "frame/proc_init.h"
+#include "platform/platform_utils_sharp.h"
 
 namespace {
 
@@ -112,6 +114,9 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, OnSignal);
 
     frame::RegisterSceneComponentTypes();
+    // Nothing shows the immediate-mode GUI in this client (no backend draws it), so the on-screen log
+    // and the other GUI callbacks draw nothing.
+    engine::GuiPass::SetShown(false);
     engine::Player player;
     auto* gameManager = engine::GameObject::Create("GameManager");
     engine::DontDestroyOnLoad(gameManager);
@@ -119,6 +124,7 @@ int main(int argc, char** argv) {
         gameManager->AddComponent<MainEnteringProcInit>();
     else
         gameManager->AddComponent<frame::Main>();
+    gameManager->AddComponent<platform::PlatformUtilsSharp>();
     gameManager->AddComponent<core::ULog>();
     app::BuildDemoScene(package);
     engine::gles::FrameTranslator translator;

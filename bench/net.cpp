@@ -1,4 +1,4 @@
-// Networking hot paths beside their baselines: framing and decoding beside memcpy, gzip decoding beside
+// Networking hot paths beside their baselines: framing and decoding beside one copy of the body, gzip decoding beside
 // raw zlib, the byte pool beside malloc, and channel round trips beside a raw blocking-socket echo.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
@@ -9,10 +9,13 @@
 #include <zlib.h>
 
 #include <cstdlib>
+#include <chrono>
 #include <cstring>
 #include <thread>
+#include <algorithm>
 #include <vector>
 
+#include "bench/ratio.h"
 #include "engine/log.h"
 #include "net/bytes_allocator.h"
 #include "net/gzip_compresser.h"
@@ -39,36 +42,34 @@ Bytes Frame(const Bytes& body, std::uint8_t flag = 0) {
     return Bytes(c.data(), c.data() + c.length());
 }
 
-// A received stream cut in 1024-byte pieces, framed and decoded, as the channel's tick does it.
-void BM_FrameAndDecode(benchmark::State& state) {
+// A received frame in the pieces the channel hands its framer (a receive of up to recvBufferSize
+// bytes, in pool pieces of at most 10240), framed and decoded as the channel's tick does it, beside
+// copying the frame's body once from the offset the framer meets it at into a pooled array's start.
+// The second argument is the receive buffer's size: 65536 (the default) or 1024.
+void FrameAndDecodeRatio(benchmark::State& state) {
     const Bytes frame = Frame(Payload(static_cast<std::size_t>(state.range(0))));
+    const std::size_t piece = std::min<std::size_t>(static_cast<std::size_t>(state.range(1)),
+                                                    net::BytesAllocator::MAX_ALLOCATE_LEN);
     net::TcpStreamCoDec framer;
     net::GZipDecompresser decoder;
-    for (auto _ : state) {
-        for (std::size_t pos = 0; pos < frame.size(); pos += 1024)
-            framer.Decode(std::span(frame.data() + pos, std::min<std::size_t>(1024, frame.size() - pos)));
-        while (net::ByteChunk f = framer.GetReceivedObject()) decoder.AddDecompressJob(std::move(f));
-        auto record = decoder.TryGetDataPackage();
-        benchmark::DoNotOptimize(record->data.data());
-        net::DataPackage::Return(std::move(record));
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * frame.size()));
+    const std::size_t bodyLength = frame.size() - net::kFrameLengthSize;
+    net::ByteChunk target = net::BytesAllocator::Shared().Get(static_cast<std::int32_t>(bodyLength));
+    bench::RunRatio(
+        state, state.range(0) <= 1024 ? 3.0 : 1.5, 1,
+        [&] {
+            for (std::size_t pos = 0; pos < frame.size(); pos += piece)
+                framer.Decode(std::span(frame.data() + pos, std::min(piece, frame.size() - pos)));
+            while (net::ByteChunk f = framer.GetReceivedObject()) decoder.AddDecompressJob(std::move(f));
+            auto record = decoder.TryGetDataPackage();
+            benchmark::DoNotOptimize(record->data.data());
+            net::DataPackage::Return(std::move(record));
+        },
+        [&] {
+            std::memcpy(target.data(), frame.data() + net::kFrameLengthSize, bodyLength);
+            benchmark::ClobberMemory();
+        });
 }
-BENCHMARK(BM_FrameAndDecode)->Arg(1024)->Arg(64 * 1024);
-
-// Baseline: the copies the path cannot avoid (in, out to the frame, out to the body).
-void BM_MemcpyBaseline(benchmark::State& state) {
-    const Bytes frame = Frame(Payload(static_cast<std::size_t>(state.range(0))));
-    Bytes a(frame.size()), b(frame.size()), c(frame.size());
-    for (auto _ : state) {
-        std::memcpy(a.data(), frame.data(), frame.size());
-        std::memcpy(b.data(), a.data(), frame.size());
-        std::memcpy(c.data(), b.data(), frame.size());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * frame.size()));
-}
-BENCHMARK(BM_MemcpyBaseline)->Arg(1024)->Arg(64 * 1024);
+BENCHMARK(FrameAndDecodeRatio)->ArgsProduct({{1024, 64 * 1024}, {64 * 1024, 1024}});
 
 void BM_GzipDecode(benchmark::State& state) {
     const Bytes plain = Payload(static_cast<std::size_t>(state.range(0)));
@@ -111,31 +112,29 @@ BENCHMARK(BM_ZlibInflateBaseline)->Arg(1024)->Arg(64 * 1024);
 
 constexpr int kSizes[] = {37, 1024, 700, 4000, 10240, 90, 2500, 512};
 
-void BM_BytePoolGetReturn(benchmark::State& state) {
+// Eight gets and returns of mixed sizes from the byte pool, beside malloc and free of the same sizes.
+void BytePoolRatio(benchmark::State& state) {
     net::BytesAllocator pool;
     std::vector<net::ByteChunk> held(8);
-    for (auto _ : state) {
-        for (int i = 0; i < 8; ++i) held[i] = pool.Get(kSizes[i]);
-        for (auto& c : held) c.Dispose();
-    }
-    state.SetItemsProcessed(state.iterations() * 8);
+    void* raw[8];
+    bench::RunRatio(
+        state, 1.5, 8,
+        [&] {
+            for (int i = 0; i < 8; ++i) held[i] = pool.Get(kSizes[i]);
+            for (auto& c : held) c.Dispose();
+        },
+        [&] {
+            for (int i = 0; i < 8; ++i) benchmark::DoNotOptimize(raw[i] = std::malloc(kSizes[i]));
+            for (auto* p : raw) std::free(p);
+        });
 }
-BENCHMARK(BM_BytePoolGetReturn);
+BENCHMARK(BytePoolRatio);
 
-void BM_MallocFreeBaseline(benchmark::State& state) {
-    void* held[8];
-    for (auto _ : state) {
-        for (int i = 0; i < 8; ++i) benchmark::DoNotOptimize(held[i] = std::malloc(kSizes[i]));
-        for (auto* p : held) std::free(p);
-    }
-    state.SetItemsProcessed(state.iterations() * 8);
-}
-BENCHMARK(BM_MallocFreeBaseline);
-
-// A loopback echo server on a thread of its own, for the round-trip pair.
+// A loopback echo server: each accepted connection gets a thread of its own that echoes whatever
+// arrives, until the server goes.
 class EchoServer {
   public:
-    EchoServer() {
+    explicit EchoServer(int connections = 1) {
         _listener = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
@@ -144,18 +143,24 @@ class EchoServer {
         socklen_t len = sizeof a;
         ::getsockname(_listener, reinterpret_cast<sockaddr*>(&a), &len);
         port = ntohs(a.sin_port);
-        ::listen(_listener, 4);
-        _thread = std::jthread([this] {
-            const int fd = ::accept(_listener, nullptr, nullptr);
-            int one = 1;
-            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-            char buf[4096];
-            for (;;) {
-                const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-                if (n <= 0) break;
-                if (::send(fd, buf, static_cast<std::size_t>(n), MSG_NOSIGNAL) != n) break;
+        ::listen(_listener, connections + 4);
+        _acceptor = std::jthread([this, connections] {
+            for (int i = 0; i < connections; ++i) {
+                const int fd = ::accept(_listener, nullptr, nullptr);
+                if (fd < 0) return;
+                _echoes.emplace_back([fd] {
+                    int one = 1;
+                    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+                    std::vector<char> buf(65536);
+                    for (ssize_t n; (n = ::recv(fd, buf.data(), buf.size(), 0)) > 0;)
+                        for (ssize_t sent = 0; sent < n;) {
+                            const ssize_t k = ::send(fd, buf.data() + sent, static_cast<std::size_t>(n - sent), MSG_NOSIGNAL);
+                            if (k <= 0) return;
+                            sent += k;
+                        }
+                    ::close(fd);
+                });
             }
-            ::close(fd);
         });
     }
     ~EchoServer() {
@@ -166,7 +171,8 @@ class EchoServer {
 
   private:
     int _listener;
-    std::jthread _thread;
+    std::vector<std::jthread> _echoes;  // joined after the acceptor: declared first, destroyed last
+    std::jthread _acceptor;
 };
 
 void BM_ChannelRoundTrip(benchmark::State& state) {
@@ -213,6 +219,72 @@ void BM_RawSocketEchoBaseline(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_RawSocketEchoBaseline)->UseRealTime();
+
+// A 100 KB reply while the channel ticks at 30 frames per second: the frames from the reply's
+// arrival at the socket to its delivery (counter frames).
+void ReplyOf100KBAt30Fps(benchmark::State& state) {
+    engine::Logger::SetMainThread();
+    EchoServer server;
+    auto channel = std::make_shared<net::TcpChannel>();
+    int received = 0;
+    channel->OnRevData = [&](auto...) { ++received; };
+    channel->Connect("127.0.0.1", server.port);
+    while (!channel->IsConnected()) channel->Tick();
+    const Bytes body = Payload(100 * 1000);
+    double frames = 0;
+    for (auto _ : state) {
+        const int want = received + 1;
+        channel->Send(0, 1, 0, 0, std::string_view("s"), 0, 0, 0, 0, 0, body);
+        channel->Tick();  // the send goes out; the echo comes back within a millisecond
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        int n = 0;
+        while (received < want) {
+            std::this_thread::sleep_for(std::chrono::microseconds(33333));
+            channel->Tick();
+            ++n;
+        }
+        frames += n;
+    }
+    channel->Close();
+    state.counters["frames"] = frames / static_cast<double>(state.iterations());
+}
+BENCHMARK(ReplyOf100KBAt30Fps)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// 200 channels each echoing 1000 messages of 100 bytes, all channels ticked in turn by the main
+// thread: messages delivered per second (counter items_per_second).
+void EchoesOf200Channels(benchmark::State& state) {
+    constexpr int kChannels = 200, kEchoes = 1000;
+    engine::Logger::SetMainThread();
+    EchoServer server(kChannels);
+    std::vector<std::shared_ptr<net::TcpChannel>> channels;
+    std::vector<int> received(kChannels, 0);
+    for (int i = 0; i < kChannels; ++i) {
+        auto channel = std::make_shared<net::TcpChannel>();
+        channel->OnRevData = [&received, i](auto...) { ++received[static_cast<std::size_t>(i)]; };
+        channel->Connect("127.0.0.1", server.port);
+        channels.push_back(channel);
+    }
+    for (bool all = false; !all;) {
+        all = true;
+        for (auto& c : channels) c->Tick(), all = all && c->IsConnected();
+    }
+    const Bytes body = Payload(100);
+    for (auto _ : state) {
+        std::fill(received.begin(), received.end(), 0);
+        for (auto& c : channels)
+            for (int k = 0; k < kEchoes; ++k) c->Send(0, 1, 0, 0, std::string_view("s"), 0, 0, 0, 0, 0, body);
+        for (bool done = false; !done;) {
+            done = true;
+            for (int i = 0; i < kChannels; ++i) {
+                channels[static_cast<std::size_t>(i)]->Tick();
+                done = done && received[static_cast<std::size_t>(i)] == kEchoes;
+            }
+        }
+    }
+    for (auto& c : channels) c->Close();
+    state.SetItemsProcessed(state.iterations() * kChannels * kEchoes);
+}
+BENCHMARK(EchoesOf200Channels)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 // pb.encode / pb.decode of a representative game message beside cjson.encode / cjson.decode of
-// the same data, and a bare lua_pcall as the floor.
+// the same data, a bare lua_pcall, and a plain walk of the message's Lua tables that reads every
+// field an encoder reads (the floor of any encoder working from Lua tables). PbEncode reports its
+// ratio to that walk, PbDecode its ratio to cjson.decode of the same data.
 #include <benchmark/benchmark.h>
 #include <google/protobuf/descriptor.pb.h>
 #include <google/protobuf/text_format.h>
@@ -7,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/ratio.h"
 #include "binding/pb/lua_pb.h"
 
 extern "C" int luaopen_cjson(lua_State* L);
@@ -67,8 +70,61 @@ function pbDecodeNoDefaults() pb.option("no_default_values") local r = pb.decode
 function pbDecode() return pb.decode('game.Player', pbBytes) end
 function jsonEncode() return cjson.encode(player) end
 function jsonDecode() return cjson.decode(jsonText) end
+function tableWalk() return walk(player) end
 function nothing() end
 )lua";
+
+// Reads every value of the table at idx as an encoder would: string-keyed entries by lua_next,
+// arrays by index up to the first nil; tables are descended into. Returns a checksum.
+double Walk(lua_State* L, int idx) {
+    double sum = 0;
+    auto visit = [&](int v) {
+        switch (lua_type(L, v)) {
+            case LUA_TNUMBER:
+                sum += lua_tonumber(L, v);
+                break;
+            case LUA_TSTRING: {
+                size_t n;
+                lua_tolstring(L, v, &n);
+                sum += static_cast<double>(n);
+                break;
+            }
+            case LUA_TBOOLEAN:
+                sum += lua_toboolean(L, v);
+                break;
+            case LUA_TTABLE:
+                sum += Walk(L, v);
+                break;
+        }
+    };
+    lua_rawgeti(L, idx, 1);
+    bool array = !lua_isnil(L, -1);
+    lua_pop(L, 1);
+    if (array) {
+        for (int i = 1;; ++i) {
+            lua_rawgeti(L, idx, i);
+            if (lua_isnil(L, -1)) break;
+            visit(lua_gettop(L));
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 1);
+        return sum;
+    }
+    lua_pushnil(L);
+    while (lua_next(L, idx)) {
+        size_t n;
+        lua_tolstring(L, -2, &n);  // the key, as an encoder reads a field name
+        sum += static_cast<double>(n);
+        visit(lua_gettop(L));
+        lua_pop(L, 1);
+    }
+    return sum;
+}
+
+int LuaWalk(lua_State* L) {
+    lua_pushnumber(L, Walk(L, 1));
+    return 1;
+}
 
 struct Lua {
     lua_State* L;
@@ -79,6 +135,8 @@ struct Lua {
         lua_setglobal(L, "pb");
         luaopen_cjson(L);
         lua_setglobal(L, "cjson");
+        lua_pushcfunction(L, LuaWalk);
+        lua_setglobal(L, "walk");
         google::protobuf::FileDescriptorSet set;
         if (!google::protobuf::TextFormat::ParseFromString(kSchema, &set)) std::abort();
         std::string bytes = set.SerializeAsString();
@@ -89,32 +147,53 @@ struct Lua {
     ~Lua() { lua_close(L); }
 };
 
+void Call(benchmark::State& state, lua_State* L, const char* name) {
+    lua_getglobal(L, name);
+    if (lua_pcall(L, 0, 1, 0)) state.SkipWithError(lua_tostring(L, -1));
+    lua_pop(L, 1);
+}
+
+void SetBytes(benchmark::State& state, lua_State* L, const char* bytesGlobal) {
+    lua_getglobal(L, bytesGlobal);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(lua_objlen(L, -1)));
+    lua_pop(L, 1);
+}
+
 void RunFunction(benchmark::State& state, const char* name, const char* bytesGlobal) {
     Lua lua;
-    lua_State* L = lua.L;
-    for (auto _ : state) {
-        lua_getglobal(L, name);
-        if (lua_pcall(L, 0, 1, 0)) state.SkipWithError(lua_tostring(L, -1));
-        lua_pop(L, 1);
-    }
-    if (bytesGlobal) {
-        lua_getglobal(L, bytesGlobal);
-        state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(lua_objlen(L, -1)));
-        lua_pop(L, 1);
-    }
+    for (auto _ : state) Call(state, lua.L, name);
+    if (bytesGlobal) SetBytes(state, lua.L, bytesGlobal);
 }
+
+// A pb call beside its baseline in the same iterations; ratio = pb / baseline.
+void RunPair(benchmark::State& state, const char* name, const char* baseline, double aim) {
+    Lua lua;
+    lua_State* L = lua.L;
+    bench::RunRatio(
+        state, aim, 1, [&] { Call(state, L, name); }, [&] { Call(state, L, baseline); });
+    SetBytes(state, L, "pbBytes");
+}
+
+// The aims hold pb to its figures before fields were looked up by interned name, measured on the
+// same machine under the same conditions: encode took 1.52x the table walk and is to be 1.3x
+// faster; decode took 0.53x cjson.decode and is to be no slower.
+constexpr double kEncodeAim = 1.52 / 1.3;
+constexpr double kDecodeAim = 0.53;
 
 void BM_LuaPcall(benchmark::State& s) {
     RunFunction(s, "nothing", nullptr);
 }
+void BM_TableWalk(benchmark::State& s) {
+    RunFunction(s, "tableWalk", nullptr);
+}
 void BM_PbEncode(benchmark::State& s) {
-    RunFunction(s, "pbEncode", "pbBytes");
+    RunPair(s, "pbEncode", "tableWalk", kEncodeAim);
 }
 void BM_CjsonEncode(benchmark::State& s) {
     RunFunction(s, "jsonEncode", "jsonText");
 }
 void BM_PbDecode(benchmark::State& s) {
-    RunFunction(s, "pbDecode", "pbBytes");
+    RunPair(s, "pbDecode", "jsonDecode", kDecodeAim);
 }
 void BM_PbDecodeNoDefaults(benchmark::State& s) {
     RunFunction(s, "pbDecodeNoDefaults", "pbBytes");
@@ -124,6 +203,7 @@ void BM_CjsonDecode(benchmark::State& s) {
 }
 
 BENCHMARK(BM_LuaPcall);
+BENCHMARK(BM_TableWalk);
 BENCHMARK(BM_PbEncode);
 BENCHMARK(BM_CjsonEncode);
 BENCHMARK(BM_PbDecode);

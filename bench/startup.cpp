@@ -16,6 +16,7 @@
 #include "core/u_log.h"
 #include "engine/clock.h"
 #include "engine/game_object.h"
+#include "engine/gui.h"
 #include "engine/log.h"
 #include "engine/player.h"
 #include "frame/client_folders.h"
@@ -67,8 +68,8 @@ void DemoStartUpToMain(benchmark::State& st) {
 BENCHMARK(DemoStartUpToMain)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 // One frame of the demo after "Main", with nothing happening: the frame loop, the Lua host's per-frame
-// work and collection hand-off, the managers' updates and the on-screen log, shown (argument 1) or
-// hidden (0).
+// work and collection hand-off, the managers' updates and the on-screen log: with the GUI shown
+// (argument 1), or not shown, as the client runs with nothing to show it (0).
 void DemoIdleFrame(benchmark::State& st) {
     fs::path persistent = fs::temp_directory_path() / "vandrel_bench_idle";
     Prepare(persistent);
@@ -85,12 +86,14 @@ void DemoIdleFrame(benchmark::State& st) {
         auto* gameManager = engine::GameObject::Create("GameManager");
         engine::DontDestroyOnLoad(gameManager);
         gameManager->AddComponent<frame::Main>();
-        gameManager->AddComponent<core::ULog>()->isOutputScreen = st.range(0) != 0;
+        gameManager->AddComponent<core::ULog>();
+        engine::GuiPass::SetShown(st.range(0) != 0);
         for (int frame = 0; frame < 100 && !mainRan; ++frame) player.Step();
         if (!mainRan) st.SkipWithError("the demo did not reach Main (is the demo laid out?)");
         for (int frame = 0; frame < 60; ++frame) player.Step();  // past the first frames' work
         for (auto _ : st) player.Step();
     }
+    engine::GuiPass::Reset();
     core::Facade::ResetRegistry();
     core::AppFacade::Destroy();
     engine::Logger::Reset();

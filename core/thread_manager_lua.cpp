@@ -27,7 +27,8 @@ int SetJob(lua_State* L) {
     if (!lua_isfunction(L, 2)) binding::RaiseArgError(L, 2, "function");
     binding::LuaFunction fn = Check<binding::LuaFunction>(L, 2);
     // The manager outlives the job: destroying it cancels the job and waits for its thread.
-    Push(L, self->SetJob([self, fn](std::stop_token stop) { self->CallOnMainThread([fn] { fn.Call(); }, stop); }));
+    Push(L, self->SetJob(
+                [self, fn](std::stop_token stop) { self->CallOnMainThread([fn] { fn.Call(); }, stop); }));
     return 1;
 }
 int OnResultCallback(lua_State* L) {

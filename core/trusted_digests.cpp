@@ -9,6 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "core/path_case.h"
 #include "engine/log.h"
 
 namespace core {
@@ -198,12 +199,7 @@ void TrustedDigests::Install(std::shared_ptr<const TrustedDigests> digests) {
 }
 
 std::string TrustedDigests::Key(std::string_view path) {
-    std::string key(path);
-    for (char& c : key) {
-        if (c == '\\') c = '/';
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return key;
+    return LowerCasePath(path, true);
 }
 
 std::string TrustedDigests::Sha256Hex(std::string_view bytes) {

@@ -13,6 +13,9 @@ struct Values {
     std::string identifier = "com.vandrel.client", version = "1.0";
     int targetFrameRate = -1;
     int renderInterval = 1;
+    SystemLanguage language = SystemLanguage::English;
+    std::string lastOpenedUrl;
+    std::function<void(const std::string&)> urlOpener;
 };
 Values& V() {
     static Values v;
@@ -108,6 +111,24 @@ int Application::renderFrameInterval() {
 }
 void Application::SetRenderFrameInterval(int interval) {
     V().renderInterval = std::max(1, interval);
+}
+
+SystemLanguage Application::systemLanguage() {
+    return V().language;
+}
+void Application::SetSystemLanguage(SystemLanguage language) {
+    V().language = language;
+}
+
+void Application::OpenURL(const std::string& url) {
+    V().lastOpenedUrl = url;
+    if (V().urlOpener) V().urlOpener(url);
+}
+const std::string& Application::lastOpenedUrl() {
+    return V().lastOpenedUrl;
+}
+void Application::SetUrlOpener(std::function<void(const std::string&)> opener) {
+    V().urlOpener = std::move(opener);
 }
 
 void Application::Quit() {

@@ -4,9 +4,32 @@
 // folders and run the Android branches on a desktop.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace engine {
+
+// The language of the device's user interface.
+enum class SystemLanguage {
+    Arabic,
+    Chinese,
+    Dutch,
+    English,
+    French,
+    German,
+    Indonesian,
+    Italian,
+    Japanese,
+    Korean,
+    Polish,
+    Portuguese,
+    Russian,
+    Spanish,
+    Thai,
+    Turkish,
+    Vietnamese,
+    Unknown
+};
 
 enum class RuntimePlatform { LinuxPlayer, Android, WindowsPlayer, OSXPlayer, IPhonePlayer, LinuxEditor };
 
@@ -47,6 +70,16 @@ class Application {
     // Render only every n-th frame (1: every frame).
     static int renderFrameInterval();
     static void SetRenderFrameInterval(int interval);
+
+    // The device's user-interface language; English unless set.
+    static SystemLanguage systemLanguage();
+    static void SetSystemLanguage(SystemLanguage language);
+
+    // Hands the address to the platform's browser. A headless run has none: the address is only kept
+    // (lastOpenedUrl) and passed to the opener that a host installed, if any.
+    static void OpenURL(const std::string& url);
+    static const std::string& lastOpenedUrl();
+    static void SetUrlOpener(std::function<void(const std::string&)> opener);
 
     // Asks the frame loop to stop after the current frame.
     static void Quit();

@@ -39,39 +39,37 @@ std::string BaseName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Reads the byte range of a file; throws with the reason.
-std::vector<std::uint8_t> ReadRange(const std::string& path, std::int64_t offset, std::int64_t length) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw std::runtime_error("cannot open file");
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
+// Checks that the byte range lies inside a regular file and returns its length (-1: to the end);
+// throws with the reason.
+std::int64_t CheckRange(const std::string& path, std::int64_t offset, std::int64_t length) {
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) throw std::runtime_error("not a regular file");
+    if (::stat(path.c_str(), &st) != 0) throw std::runtime_error("cannot open file");
+    if (!S_ISREG(st.st_mode)) throw std::runtime_error("not a regular file");
     if (offset < 0 || offset > st.st_size) throw std::runtime_error("offset past the end of the file");
     if (length < 0) length = st.st_size - offset;
     if (length > st.st_size - offset) throw std::runtime_error("range past the end of the file");
-    if (length > AssetBundle::limits().maxBundleBytes) throw std::runtime_error("bundle too large");
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
-    std::int64_t done = 0;
-    while (done < length) {
-        const ssize_t n =
-            ::pread(fd, bytes.data() + done, static_cast<std::size_t>(length - done), offset + done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) throw std::runtime_error("short read");
-        done += n;
-    }
-    return bytes;
+    // No cap on the range itself: it is never held in memory; the inflated entries are capped.
+    if (length == 0) throw std::runtime_error("not a zip archive");
+    return length;
 }
 
-// The archive over a memory buffer; closed (and the source freed) when it goes.
+// The archive over a memory buffer or over a byte range of a file, which is read entry by entry and
+// never whole; closed (the source freed, the file closed) when it goes.
 class ZipReader {
   public:
     ZipReader(const std::uint8_t* data, std::size_t size) {
         zip_error_t error;
         zip_error_init(&error);
-        zip_source_t* source = zip_source_buffer_create(data, size, 0, &error);
+        Open(zip_source_buffer_create(data, size, 0, &error), error);
+    }
+    ZipReader(const std::string& path, std::int64_t offset, std::int64_t length) {
+        zip_error_t error;
+        zip_error_init(&error);
+        Open(zip_source_file_create(path.c_str(), static_cast<zip_uint64_t>(offset), length, &error), error);
+    }
+
+  private:
+    void Open(zip_source_t* source, zip_error_t& error) {
         if (source == nullptr) {
             zip_error_fini(&error);
             throw std::runtime_error("cannot read the archive");
@@ -88,6 +86,8 @@ class ZipReader {
             throw std::runtime_error("too many entries");
         }
     }
+
+  public:
     ~ZipReader() { zip_discard(archive_); }
     ZipReader(const ZipReader&) = delete;
     ZipReader& operator=(const ZipReader&) = delete;
@@ -129,8 +129,7 @@ class ZipReader {
     zip_t* archive_ = nullptr;
 };
 
-std::shared_ptr<AssetBundle> Open(const std::uint8_t* data, std::size_t size, std::string name) {
-    ZipReader zip(data, size);
+std::shared_ptr<AssetBundle> Open(ZipReader& zip, std::string name) {
     std::int64_t budget = AssetBundle::limits().maxInflatedBytes;
     const auto listBytes = zip.Read("bundle.json", budget);
     const auto list = nlohmann::json::parse(listBytes.begin(), listBytes.end());
@@ -139,7 +138,7 @@ std::shared_ptr<AssetBundle> Open(const std::uint8_t* data, std::size_t size, st
         const std::string assetName = item.at("name").get<std::string>();
         const auto type = AssetTypeFromName(item.at("type").get<std::string>());
         if (!type) throw std::runtime_error("unknown type of asset " + assetName);
-        const AssetLoadContext context{assetName, assets};
+        const AssetLoadContext context{assetName, assets, budget};
         assets.push_back(LoadAssetOfType(*type, context, zip.Read(item.at("entry").get<std::string>(), budget)));
     }
     std::vector<std::string> scenes;
@@ -275,10 +274,11 @@ int AssetBundle::LoadedCount() {
 }
 
 std::shared_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::string& path, std::int64_t offset,
-                                                       std::int64_t length) {
+                                                       std::int64_t length, std::string name) {
     try {
-        const auto bytes = ReadRange(LocalPath(path), offset, length);
-        return Open(bytes.data(), bytes.size(), BaseName(path));
+        const std::string local = LocalPath(path);
+        ZipReader zip(local, offset, CheckRange(local, offset, length));
+        return Open(zip, name.empty() ? BaseName(path) : std::move(name));
     } catch (const std::exception& e) {
         Debug::LogError("Unable to open asset bundle " + path + ": " + e.what());
         return nullptr;
@@ -301,7 +301,8 @@ std::shared_ptr<AssetBundle> AssetBundle::LoadFromMemory(const std::uint8_t* dat
     try {
         if (static_cast<std::int64_t>(size) > limits().maxBundleBytes)
             throw std::runtime_error("bundle too large");
-        return Open(data, size, std::move(name));
+        ZipReader zip(data, size);
+        return Open(zip, std::move(name));
     } catch (const std::exception& e) {
         Debug::LogError("Unable to open asset bundle " + name + ": " + e.what());
         return nullptr;

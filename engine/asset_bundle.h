@@ -9,6 +9,8 @@
 // An open bundle registers its scenes with the SceneManager; unloading it withdraws them.
 // The root bundle's asset "AssetBundleManifest" has type "Manifest" and holds the JSON object
 // {bundle name: [direct dependencies in order]}.
+// An asset of type "AudioClip" is a WAV, Ogg Vorbis or FLAC file, decoded into an AudioClip (audio.h)
+// when the bundle opens; its samples count against the bundle's inflated-bytes cap.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +40,7 @@ enum class AssetType {
     Shader,
     Material,
     RendererData,
+    AudioClip,
 };
 std::optional<AssetType> AssetTypeFromName(std::string_view name);
 const char* AssetTypeName(AssetType type);
@@ -136,17 +139,19 @@ class AssetBundle : public Object {
   public:
     // Caps checked before anything is allocated.
     struct Limits {
-        std::int64_t maxBundleBytes = std::int64_t{1} << 30;
+        std::int64_t maxBundleBytes = std::int64_t{1} << 30;  // a bundle handed over in memory
         std::int64_t maxInflatedBytes = std::int64_t{256} << 20;
         std::int64_t maxEntries = 100000;
     };
     static Limits& limits();
 
-    // Opens the bytes of the file from offset, length bytes (-1: to the end). A path of the form
-    // "<package>!assets/<name>" names "<package>/assets/<name>". Null (and an error in the log) when
-    // the bytes are not a bundle.
+    // Opens the bytes of the file from offset, length bytes (-1: to the end), reading the archive
+    // entry by entry from the file (never the whole range at once); the file is closed when the open
+    // ends. A path of the form "<package>!assets/<name>" names "<package>/assets/<name>". The bundle is
+    // named name, or after the file when name is empty. Null (and an error in the log) when the bytes
+    // are not a bundle.
     static std::shared_ptr<AssetBundle> LoadFromFile(const std::string& path, std::int64_t offset = 0,
-                                                     std::int64_t length = -1);
+                                                     std::int64_t length = -1, std::string name = {});
     // The same, finished by the request: the work is done at the request's first poll and the request
     // reports done from the next one, so a routine waiting on it sees it finish a frame later.
     static std::shared_ptr<AssetBundleCreateRequest> LoadFromFileAsync(const std::string& path,

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "engine/audio.h"
 #include "engine/graphics/graphics_assets.h"
 #include "engine/scene_description.h"
 
@@ -29,6 +30,12 @@ std::shared_ptr<Asset> LoadScene(const AssetLoadContext& context, std::vector<st
     return std::make_shared<SceneAsset>(context.name, ParseSceneDescription(context.name, text));
 }
 
+std::shared_ptr<Asset> LoadAudioClip(const AssetLoadContext& context, std::vector<std::uint8_t> bytes) {
+    auto clip = AudioClip::Decode(context.name, bytes, context.budget);
+    context.budget -= static_cast<std::int64_t>(clip->data().size() * sizeof(float));
+    return clip;
+}
+
 // One row per type, in enum order.
 const std::vector<AssetTypeInfo>& Table() {
     static const std::vector<AssetTypeInfo> table = {
@@ -42,6 +49,7 @@ const std::vector<AssetTypeInfo>& Table() {
         {AssetType::Shader, "Shader", &LoadShaderAsset},
         {AssetType::Material, "Material", &LoadMaterialAsset},
         {AssetType::RendererData, "RendererData", &LoadRendererDataAsset},
+        {AssetType::AudioClip, "AudioClip", &LoadAudioClip},
     };
     return table;
 }

@@ -20,6 +20,9 @@ struct AssetLoadContext {
     const std::string& name;
     // The bundle's assets read so far, in bundle order.
     const std::vector<std::shared_ptr<Asset>>& earlier;
+    // What is left of the bundle's inflated-bytes cap; a loader that decodes into more memory counts
+    // what it keeps against it.
+    std::int64_t& budget;
 
     // The last earlier asset of the type with that exact name; null when there is none.
     std::shared_ptr<Asset> Find(std::string_view assetName, AssetType type) const;

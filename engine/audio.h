@@ -4,28 +4,34 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "engine/asset_bundle.h"
 #include "engine/component.h"
 
 namespace engine {
 
 // A clip of interleaved 32-bit float samples. Clips are shared: a source holds the clip it plays, and the
-// clip is released when its last holder lets go.
-class AudioClip {
+// clip is released when its last holder lets go. A clip is an asset, so bundles carry clips.
+class AudioClip : public Asset {
   public:
     // A clip of lengthSamples samples per channel, all zero. Counts and rates below 1 are an error.
     static std::shared_ptr<AudioClip> Create(std::string name, int lengthSamples, int channels, int frequency,
                                              bool stream);
-    ~AudioClip();
+    // Decodes a WAV, Ogg Vorbis or FLAC file (through libsndfile) into a clip that is not streamed.
+    // Throws std::runtime_error when the bytes are not such a file, or when the decoded samples would
+    // take more than maxSampleBytes.
+    static std::shared_ptr<AudioClip> Decode(std::string name, std::span<const std::uint8_t> bytes,
+                                             std::int64_t maxSampleBytes);
+    ~AudioClip() override;
     AudioClip(const AudioClip&) = delete;
     AudioClip& operator=(const AudioClip&) = delete;
 
-    const std::string& name() const { return name_; }
     int samples() const { return lengthSamples_; }
     int channels() const { return channels_; }
     int frequency() const { return frequency_; }
@@ -39,9 +45,11 @@ class AudioClip {
     // Clips alive in the process, for leak checks.
     static int LiveCount();
 
+  protected:
+    void ReleaseContent() override { data_.clear(); }
+
   private:
     AudioClip(std::string name, int lengthSamples, int channels, int frequency, bool stream);
-    std::string name_;
     int lengthSamples_;
     int channels_;
     int frequency_;

@@ -23,6 +23,7 @@ struct State {
     std::vector<GuiCall> open;  // the Begin calls not yet ended, innermost last
     GuiColor color = GuiColor::white();
     long passFrame = -1;  // the frame whose GUI pass the records belong to
+    bool shown = true;
 };
 
 State& S() {
@@ -220,6 +221,14 @@ void GuiPass::Press(std::string_view label) {
 }
 void GuiPass::Type(std::string_view text) {
     S().queuedText.push_back({std::string(text), Time::frameCount()});
+}
+
+void GuiPass::SetShown(bool shown) {
+    S().shown = shown;
+}
+
+bool GuiPass::Shown() {
+    return S().shown;
 }
 
 void GuiPass::Reset() {

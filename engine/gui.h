@@ -129,7 +129,12 @@ class GuiPass {
     // Queues text that the next pass's first text area returns, as if typed.
     static void Type(std::string_view text);
 
-    // For tests: back to no records, no queued input, white colour.
+    // Whether anything shows the GUI's drawing (true at start). While it is not shown the frame loop
+    // runs no OnGUI callback, so nothing is drawn that no one could see.
+    static void SetShown(bool shown);
+    static bool Shown();
+
+    // For tests: back to no records, no queued input, white colour, shown.
     static void Reset();
 };
 

@@ -1,5 +1,6 @@
 #include "engine/messages.h"
 
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -9,13 +10,23 @@
 
 namespace engine {
 namespace {
+// A message to a named object, or (when work is set) a piece of work for the main thread.
 struct Message {
     std::string object, method, text;
+    std::function<void()> work;
 };
 std::mutex queueMutex;
 std::vector<Message> queue;
 
 bool Deliver(const Message& m) {
+    if (m.work) {
+        try {
+            m.work();
+        } catch (...) {
+            Debug::LogCurrentException("main-thread work");
+        }
+        return true;
+    }
     GameObject* object = GameObject::Find(m.object);
     if (!object) {
         Debug::LogWarning("SendMessage " + m.method + ": no object named '" + m.object + "'");
@@ -55,6 +66,11 @@ bool SendMessage(const std::string& objectName, const std::string& method, const
         return true;
     }
     return Deliver({objectName, method, text});
+}
+
+void RunOnMainThread(std::function<void()> work) {
+    std::lock_guard lock(queueMutex);
+    queue.push_back({{}, {}, {}, std::move(work)});
 }
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include "engine/application.h"
 #include "engine/component.h"
 #include "engine/game_object.h"
+#include "engine/gui.h"
 #include "engine/http_request.h"
 #include "engine/log.h"
 #include "engine/render_hooks.h"
@@ -104,7 +105,7 @@ void Player::Step() {
     RunRoutines();
     RunList(kLate, "LateUpdate", [](Component* c) { c->LateUpdate(); });
     if (frame_ % Application::renderFrameInterval() == 0) RenderHooks::RunFrame();
-    RunList(kGui, "OnGUI", [](Component* c) { c->OnGUI(); });
+    if (GuiPass::Shown()) RunList(kGui, "OnGUI", [](Component* c) { c->OnGUI(); });
     RunEndOfFrameRoutines();
     RunDestroys();
     std::erase_if(tasks_, [](const auto& t) { return t->done; });

@@ -3,7 +3,7 @@
 // One frame (Step), in this order:
 //   messages sent from other threads, pending scene loads, first-frame callbacks (Start);
 //   physics steps (FixedUpdate, fixed time step); Update (components in attach order); routines;
-//   LateUpdate; render (frame-begin hooks, render steps, frame-end hooks); OnGUI;
+//   LateUpdate; render (frame-begin hooks, render steps, frame-end hooks); OnGUI (while the GUI is shown);
 //   end-of-frame routines; deferred destroys; log messages queued by other threads.
 // Only one Player exists at a time; the engine's static calls (GameObject::Create, SceneManager, ...)
 // reach the current one.

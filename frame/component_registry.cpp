@@ -6,6 +6,7 @@
 #include "engine/graphics/mesh_renderer.h"
 #include "frame/main.h"
 #include "render/features/feature_types.h"
+#include "platform/platform_utils_sharp.h"
 
 namespace frame {
 
@@ -20,6 +21,7 @@ void RegisterSceneComponentTypes() {
     engine::ComponentTypes::Register<engine::MeshRenderer>("MeshRenderer");
     // The renderer data in the bundles names the render subsystem's features by type.
     render::RegisterFeatureTypes();
+    engine::ComponentTypes::Register<platform::PlatformUtilsSharp>("PlatformUtilsSharp");
 }
 
 }  // namespace frame

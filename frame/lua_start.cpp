@@ -3,9 +3,9 @@
 #include <stdexcept>
 
 #include "core/app_facade.h"
-#include "engine/application.h"
 #include "frame/lua_manager.h"
 #include "frame/script_wrappers.h"
+#include "platform/config.h"
 
 namespace frame {
 namespace {
@@ -29,8 +29,8 @@ void LuaStartRun(const std::string& startFunction) {
     LuaManager& lua = Lua();
     lua.InitStart1();
     binding::LuaState& state = *lua.lua();
-    // The application's package name.
-    state.SetGlobal("BundleID", engine::Application::identifier());
+    // The application's package name, from the platform services' configuration.
+    state.SetGlobal("BundleID", platform::Config::packageName);
     state.DoFile("Main.lua");
     lua_State* L = state.L();
     binding::StackGuard guard(L);

@@ -6,11 +6,18 @@
 #include "core/app_const.h"
 #include "core/app_facade.h"
 #include "engine/application.h"
+#include "engine/firebase_app.h"
 #include "engine/log.h"
 #include "frame/hotfix_code_manager.h"
 #include "frame/lua_manager.h"
 #include "frame/managers.h"
 #include "frame/reporter_lua_input.h"
+#include "platform/local_notification_service.h"
+#include "platform/platform_settings.h"
+#include "platform/platform_utils_sharp.h"
+#include "platform/push_message_manager.h"
+#include "platform/signin/facebook_manager.h"
+#include "platform/signin/google_sign_in_manager.h"
 #include "resources/load_manager_utils.h"
 #include "resources/resource_manager.h"
 
@@ -53,8 +60,9 @@ engine::Routine Main::PlatformStart() {
     InitAppsFlyer();
 }
 
-// LocalNotificationService.Inst.Init() joins here with the platform services.
-void Main::CancelStoredNotifications() {}
+void Main::CancelStoredNotifications() {
+    platform::LocalNotificationService::Inst().Init();
+}
 
 void Main::AttachManagers() {
     frame::AttachManagers(*facade(), ManagerOrder::kMain);
@@ -79,15 +87,36 @@ void Main::InitHotfixDll(const std::string& path, const std::string& name, const
     if (auto* hotfix = facade()->hotfixCodeManager()) hotfix->InitHotfixDll(path, name, entryClass);
 }
 
-// The Firebase dependency check and its continuation (push messaging) join here with the platform services.
-void Main::StartFirebaseCheck() {}
+// The check's answer is handled on a thread-pool thread, which initialises push messaging there when
+// every dependency is available. A missing task is ignored.
+void Main::StartFirebaseCheck() {
+    auto check = engine::FirebaseApp::Get()->CheckAndFixDependenciesAsync();
+    if (!check) return;
+    check.ContinueWith([](const engine::Task<engine::DependencyStatus>& task) {
+        const engine::DependencyStatus status = task.Result();
+        const std::string name = engine::DependencyStatusName(status);
+        engine::Debug::Log("dependencyStatus " + name);
+        if (status != engine::DependencyStatus::Available) {
+            engine::Debug::LogError("Could not resolve all Firebase dependencies: " + name);
+            return;
+        }
+        engine::FirebaseApp::Get()->DefaultInstance();
+        engine::Debug::Log("PushMessageManager.Init");
+        platform::PushMessageManager::Init();
+    });
+}
 
-// AppleSignInManager.Register, GoogleSignInManager.Register, FacebookManager.Register join here, in this
-// order.
-void Main::RegisterSignInChannels() {}
+void Main::RegisterSignInChannels() {
+    platform::AppleSignInManager::Register();
+    platform::GoogleSignInManager::Register();
+    platform::FacebookManager::Register();
+}
 
-// PlatformUtilsSharp.InitAppsFlyer(developer key, store application id) joins here.
-void Main::InitAppsFlyer() {}
+// The developer key and the store's application id are build settings; neither is logged.
+void Main::InitAppsFlyer() {
+    const platform::PlatformSettings settings = platform::PlatformSettings::Read();
+    platform::PlatformUtilsSharp::InitAppsFlyer(settings.attributionDevKey, settings.storeAppId);
+}
 
 void Main::StartUp() {
     facade()->StartUp();

@@ -6,6 +6,7 @@
 #include "core/event_manager.h"
 #include "frame/hotfix_code_manager.h"
 #include "frame/lua_start.h"
+#include "platform/local_notification_service.h"
 #include "resources/resource_manager.h"
 
 namespace frame {
@@ -22,6 +23,8 @@ namespace frame {
 //   9. Call the Lua global startFunction_; an error when it is not a function.
 // An error in any step ends onBegin there; the engine logs it and this state stays current.
 void StartUpProc::onBegin() {
+    // 1.
+    platform::LocalNotificationService::Inst().Init();
     // 2.
     if (auto* resources = core::AppFacade::Instance()->resourceManager()) resources->Initialize("data");
     // 3, 4.

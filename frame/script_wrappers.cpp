@@ -11,6 +11,7 @@
 #include "frame/lua_proc_lua.h"
 #include "frame/sound_manager_lua.h"
 #include "net/net_lua.h"
+#include "platform/platform_wrappers.h"
 #include "resources/download_handler_file_range_lua.h"
 #include "resources/lua_unzip_helper_lua.h"
 #include "resources/md5_helper_lua.h"
@@ -34,6 +35,7 @@ void RegisterScriptWrappers(lua_State* L) {
     res::RegisterLuaUnzipHelperWrappers(L);
     res::RegisterDownloadHandlerFileRangeWrappers(L);
     net::RegisterNetWrappers(L);
+    platform::RegisterPlatformWrappers(L);
 }
 
 // One line per delegate signature the wrappers take from scripts, e.g.

@@ -32,7 +32,7 @@ void RegisterSoundManagerWrappers(lua_State* L) {
     binding::Registrar r(L);
     r.BeginModule("");
     r.BeginClass<engine::AudioClip>("AudioClip");
-    r.Property<&engine::AudioClip::name>("name");
+    r.Property<&engine::AudioClip::name, nullptr, engine::AudioClip>("name");  // declared on Asset
     r.Property<&engine::AudioClip::samples>("samples");
     r.Property<&engine::AudioClip::channels>("channels");
     r.Property<&engine::AudioClip::frequency>("frequency");

@@ -12,17 +12,27 @@ ByteChunk& ByteChunk::operator=(ByteChunk&& other) noexcept {
         _base = other._base;
         _offset = other._offset;
         _length = other._length;
+        _skip = other._skip;
+        _view = other._view;
         other._pool = nullptr;
         other._array = nullptr;
         other._base = nullptr;
-        other._offset = other._length = 0;
+        other._offset = other._length = other._skip = 0;
+        other._view = -1;
     }
     return *this;
 }
 
+void ByteChunk::Narrow(std::int32_t skip, std::int32_t length) {
+    if (skip < 0 || length < 0 || std::int64_t{skip} + length > this->length())
+        throw std::out_of_range("ByteChunk::Narrow outside the chunk");
+    _skip += skip;
+    _view = length;
+}
+
 int ByteChunk::CompareTo(const ByteChunk* other) const {
     if (other == nullptr || !*other) return 1;
-    return _length < other->_length ? -1 : (_length > other->_length ? 1 : 0);
+    return length() < other->length() ? -1 : (length() > other->length() ? 1 : 0);
 }
 
 void ByteChunk::Dispose() {
@@ -30,7 +40,8 @@ void ByteChunk::Dispose() {
     if (_array == nullptr) {
         if (_length > 0) delete[] _base;  // an untracked array belongs to its chunk alone
         _base = nullptr;
-        _offset = _length = 0;
+        _offset = _length = _skip = 0;
+        _view = -1;
         return;
     }
     _pool->Return(*this);
@@ -45,25 +56,30 @@ BytesAllocator& BytesAllocator::Shared() {
 BytesAllocator::~BytesAllocator() = default;
 
 void BytesAllocator::AddFreeLocked(detail::PoolArray* array, std::int32_t offset, std::int32_t length) {
-    auto it = array->free.insert(array->free.end(), detail::FreeSlot{offset, length, {}});
-    it->indexed = sAvailableNodeTree.emplace(length, std::make_pair(array, it));
+    if (spareSlots_.empty()) spareSlots_.emplace_back();
+    auto it = spareSlots_.begin();
+    array->free.splice(array->free.end(), spareSlots_, it);
+    it->offset = offset;
+    it->length = length;
+    it->array = array;
+    it->self = it;
+    sAvailableNodeTree.Add(&*it, length);
 }
 
 void BytesAllocator::RemoveFreeLocked(detail::PoolArray* array, FreeList::iterator it) {
-    sAvailableNodeTree.erase(it->indexed);
-    array->free.erase(it);
+    sAvailableNodeTree.Remove(&*it);
+    spareSlots_.splice(spareSlots_.end(), array->free, it);
 }
 
 // Gives a free chunk a new place and size, moved to the end of its array's list and indexed anew, reusing
-// its list and index nodes so that steady traffic allocates nothing here.
+// its list node so that steady traffic allocates nothing here.
 void BytesAllocator::MoveFreeLocked(detail::PoolArray* array, FreeList::iterator it, std::int32_t offset,
                                     std::int32_t length) {
+    sAvailableNodeTree.Remove(&*it);
     it->offset = offset;
     it->length = length;
     array->free.splice(array->free.end(), array->free, it);
-    auto node = sAvailableNodeTree.extract(it->indexed);
-    node.key() = length;
-    it->indexed = sAvailableNodeTree.insert(std::move(node));
+    sAvailableNodeTree.Add(&*it, length);
 }
 
 ByteChunk BytesAllocator::Get(std::int32_t len) {
@@ -73,9 +89,9 @@ ByteChunk BytesAllocator::Get(std::int32_t len) {
     static std::uint8_t emptyBytes[1];
     if (len == 0) return ByteChunk(this, nullptr, emptyBytes, 0, 0);
     std::lock_guard lock(sMutex);
-    auto fit = sAvailableNodeTree.lower_bound(len);
-    if (fit != sAvailableNodeTree.end()) {
-        auto [array, slot] = fit->second;
+    if (auto* fit = static_cast<detail::FreeSlot*>(sAvailableNodeTree.BestFit(len))) {
+        detail::PoolArray* array = fit->array;
+        const FreeList::iterator slot = fit->self;
         const std::int32_t offset = slot->offset;
         const std::int32_t rest = slot->length - len;
         if (rest > 0)
@@ -137,15 +153,15 @@ void BytesAllocator::Return(ByteChunk& chunk) {
     chunk._pool = nullptr;
     chunk._array = nullptr;
     chunk._base = nullptr;
-    chunk._offset = chunk._length = 0;
+    chunk._offset = chunk._length = chunk._skip = 0;
+    chunk._view = -1;
 }
 
 std::optional<BytesAllocator::FreeChunk> BytesAllocator::FindBestFitChunk(std::int32_t len) const {
     std::lock_guard lock(sMutex);
-    auto fit = sAvailableNodeTree.lower_bound(len);
-    if (fit == sAvailableNodeTree.end()) return std::nullopt;
-    auto [array, slot] = fit->second;
-    return FreeChunk{array->bytes.get(), slot->offset, slot->length};
+    const auto* fit = static_cast<const detail::FreeSlot*>(sAvailableNodeTree.BestFit(len));
+    if (!fit) return std::nullopt;
+    return FreeChunk{fit->array->bytes.get(), fit->offset, fit->length};
 }
 
 std::vector<BytesAllocator::FreeChunk> BytesAllocator::FreeChunks() const {

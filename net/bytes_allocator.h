@@ -9,12 +9,13 @@
 
 #include <cstdint>
 #include <list>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
 #include <vector>
+
+#include "net/free_length_index.h"
 
 namespace net {
 
@@ -37,11 +38,15 @@ class ByteChunk {
     ~ByteChunk() { Dispose(); }
 
     explicit operator bool() const { return _base != nullptr; }
-    std::uint8_t* data() const { return _base ? _base + _offset : nullptr; }
-    std::int32_t offset() const { return _offset; }
-    std::int32_t length() const { return _length; }
-    std::int32_t end() const { return _offset + _length; }
-    std::span<std::uint8_t> span() const { return {data(), static_cast<std::size_t>(_length)}; }
+    std::uint8_t* data() const { return _base ? _base + _offset + _skip : nullptr; }
+    std::int32_t offset() const { return _offset + _skip; }
+    std::int32_t length() const { return _view < 0 ? _length : _view; }
+    std::int32_t end() const { return offset() + length(); }
+    std::span<std::uint8_t> span() const { return {data(), static_cast<std::size_t>(length())}; }
+    // Narrows the chunk to length bytes from skip bytes past its start (a part of what it shows
+    // now), so a part of a chunk can be handed on without copying it. The whole slice still goes
+    // back to the pool. Throws std::out_of_range for a part outside the chunk.
+    void Narrow(std::int32_t skip, std::int32_t length);
     // Identity of the backing array; chunks of one pooled array share it.
     const void* array() const { return _base; }
 
@@ -61,8 +66,10 @@ class ByteChunk {
     BytesAllocator* _pool = nullptr;
     PoolArray* _array = nullptr;  // null for an untracked array, which this chunk owns
     std::uint8_t* _base = nullptr;
-    std::int32_t _offset = 0;
+    std::int32_t _offset = 0;  // the slice the pool handed out
     std::int32_t _length = 0;
+    std::int32_t _skip = 0;   // what the chunk shows: from _skip past the slice's start,
+    std::int32_t _view = -1;  // _view bytes long (-1: to the slice's end)
 };
 
 class BytesAllocator {
@@ -101,9 +108,6 @@ class BytesAllocator {
 
   private:
     using FreeList = std::list<detail::FreeSlot>;
-    // Free chunks by length. A multimap, so that a free chunk never drops out of the index when
-    // another of the same length is added.
-    using Index = std::multimap<std::int32_t, std::pair<detail::PoolArray*, FreeList::iterator>>;
 
     void AddFreeLocked(detail::PoolArray* array, std::int32_t offset, std::int32_t length);
     void RemoveFreeLocked(detail::PoolArray* array, FreeList::iterator it);
@@ -111,15 +115,18 @@ class BytesAllocator {
                         std::int32_t length);
 
     mutable std::mutex sMutex;
-    Index sAvailableNodeTree;
+    // Free chunks by length; several of one length are all kept, the oldest found first.
+    detail::FreeLengthIndex sAvailableNodeTree{MAX_ALLOCATE_LEN};
     std::vector<std::unique_ptr<detail::PoolArray>> sAllocated;
+    FreeList spareSlots_;  // list nodes of merged-away or taken chunks, used again before allocating
 };
 
 namespace detail {
-struct FreeSlot {
+struct FreeSlot : IndexLink {
     std::int32_t offset;
     std::int32_t length;
-    std::multimap<std::int32_t, std::pair<PoolArray*, std::list<FreeSlot>::iterator>>::iterator indexed;
+    PoolArray* array;
+    std::list<FreeSlot>::iterator self;  // this slot's place in whichever list holds it
 };
 struct PoolArray {
     std::unique_ptr<std::uint8_t[]> bytes;

@@ -185,8 +185,11 @@ DataPackage* GZipDecompresser::DoGZipDecompresser(ByteChunk frame) {
         if (r->flag & 1) {
             r->data = Inflate(body);
         } else {
-            r->data = _pool.Get(static_cast<std::int32_t>(body.size()));
-            if (!body.empty()) std::memcpy(r->data.data(), body.data(), body.size());
+            // The body stays where the framer cut it: the record takes the frame's chunk, narrowed.
+            const auto skip = static_cast<std::int32_t>(body.data() - frame.data());
+            const auto size = static_cast<std::int32_t>(body.size());
+            r->data = std::move(frame);
+            r->data.Narrow(skip, size);
         }
         r->msgLen = r->data.length();
     } catch (const std::exception& ex) {
@@ -204,15 +207,12 @@ DataPackage* GZipDecompresser::DoGZipDecompresser(ByteChunk frame) {
 std::unique_ptr<DataPackage> GZipDecompresser::TryGetDataPackage() {
     std::lock_guard lock(_queueLock);
     if (DecompressOutputQueue.empty()) return nullptr;
-    auto r = std::move(DecompressOutputQueue.front());
-    DecompressOutputQueue.pop_front();
-    return r;
+    return DecompressOutputQueue.take_front();
 }
 
 void GZipDecompresser::Destroy() {
     std::lock_guard lock(_queueLock);
-    for (auto& r : DecompressOutputQueue) DataPackage::Return(std::move(r));
-    DecompressOutputQueue.clear();
+    while (!DecompressOutputQueue.empty()) DataPackage::Return(DecompressOutputQueue.take_front());
 }
 
 }  // namespace net

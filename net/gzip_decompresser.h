@@ -3,11 +3,11 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <span>
 
+#include "core/containers/ring_queue.h"
 #include "net/bytes_allocator.h"
 #include "net/data_package.h"
 #include "net/wire_format.h"
@@ -50,7 +50,7 @@ class GZipDecompresser {
     std::int32_t _bufferAllocated = 0;
     std::unique_ptr<std::uint8_t[]> Buffer;
     std::mutex _queueLock;
-    std::deque<std::unique_ptr<DataPackage>> DecompressOutputQueue;
+    core::RingQueue<std::unique_ptr<DataPackage>> DecompressOutputQueue;
 };
 
 }  // namespace net

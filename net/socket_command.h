@@ -1,11 +1,11 @@
 // What a socket completion hands to the main thread: one small record on a channel's command queue.
 #pragma once
 
-#include <array>
 #include <asio/ip/tcp.hpp>
 #include <cstdint>
 #include <memory>
 #include <system_error>
+#include <vector>
 
 #include "net/bytes_allocator.h"
 
@@ -13,11 +13,11 @@ namespace net {
 
 // One socket and what belongs to it alone. After it is made, only the I/O thread touches it.
 struct SocketBox {
-    explicit SocketBox(asio::io_context& io) : socket(io) {}
+    SocketBox(asio::io_context& io, std::size_t receiveBufferSize) : socket(io), recvBuffThread(receiveBufferSize) {}
     asio::ip::tcp::socket socket;
     bool closed = false;
     // Target of the one receive outstanding on this socket; it lives as long as that receive.
-    std::array<std::uint8_t, 1024> recvBuffThread{};
+    std::vector<std::uint8_t> recvBuffThread;
 };
 using SocketRef = std::shared_ptr<SocketBox>;
 

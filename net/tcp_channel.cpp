@@ -5,6 +5,8 @@
 #endif
 #include "net/tcp_channel.h"
 
+#include <algorithm>
+#include <asio/bind_allocator.hpp>
 #include <asio/ip/tcp.hpp>
 #include <asio/post.hpp>
 #include <asio/write.hpp>
@@ -15,6 +17,7 @@
 
 #include "core/containers/concurrent_queue.h"
 #include "engine/log.h"
+#include "net/handler_memory.h"
 #include "net/io_service.h"
 
 namespace net {
@@ -95,6 +98,7 @@ bool IsClosedUnder(const std::error_code& ec) {
 // The command queue and its spare records, shared with the completions in flight so that they
 // outlive the channel if need be.
 struct TcpChannel::Queues {
+    HandlerMemory postMemory;  // for the send and receive starts posted to the I/O thread
     core::ConcurrentQueue<std::unique_ptr<SocketCommand>> _socketCommandPool;
     core::ConcurrentQueue<std::unique_ptr<SocketCommand>> _socketCommandQueue;
 
@@ -109,6 +113,16 @@ struct TcpChannel::Queues {
         record->Data = std::move(data);
         _socketCommandQueue.Enqueue(std::move(record));
     }
+
+    // Spare records for everything one connection can have queued at once: the pieces of one
+    // receive, one send, and a connect and a close outcome. Made before the connection runs, so the
+    // completions never make one.
+    void Reserve(std::int32_t recvBufferSize) {
+        const std::int32_t pieces = (recvBufferSize + BytesAllocator::MAX_ALLOCATE_LEN - 1) / BytesAllocator::MAX_ALLOCATE_LEN;
+        for (std::int32_t i = reserved; i < pieces + 3; ++i, ++reserved)
+            _socketCommandPool.Enqueue(std::make_unique<SocketCommand>());
+    }
+    std::int32_t reserved = 0;  // main thread only
 };
 
 // One connect attempt: its socket, whether an outcome has been queued, and the event the watch waits on.
@@ -152,7 +166,7 @@ void TcpChannel::Connect(const std::string& hostName, std::int32_t portNumber) {
         throw std::invalid_argument("port " + std::to_string(portNumber) + " outside 0 to 65535");
 
     asio::io_context& io = IoService::Shared().context();
-    auto socket = std::make_shared<SocketBox>(io);
+    auto socket = std::make_shared<SocketBox>(io, static_cast<std::size_t>(_limits.recvBufferSize));
     socket->socket.open(address.is_v6() ? tcp::v6() : tcp::v4());
     socket->socket.set_option(tcp::no_delay(true));
     engine::Debug::Log("socket begin connect");
@@ -180,6 +194,7 @@ void TcpChannel::Connect(const std::string& hostName, std::int32_t portNumber) {
         queues->Push(Type::ON_CONNECT_FAILED, attempt->socket);
         PostClose(attempt->socket);
     });
+    _queues->Reserve(_limits.recvBufferSize);
     _sendQueue.emplace();
     _state = ConnectionState::CONNECTING;
 }
@@ -203,50 +218,85 @@ void TcpChannel::Tick(float) {
         Fail("Server Active Close Connection");
         return;
     }
-    if (!_currentDataPackage && !_sendQueue->empty()) {
-        _currentDataPackage = std::make_shared<ByteChunk>(std::move(_sendQueue->front()));
-        _sendQueue->pop_front();
-        _currentSendPos = 0;
-    }
+    if (!_currentDataPackage && !_sendQueue->empty()) TakeSendBatch();
     if (!_sendingOp && _currentDataPackage) StartSend();
     if (!_receivingOp && !_serverClosed) StartReceive();
     Receive();
 }
 
+void TcpChannel::TakeSendBatch() {
+    std::shared_ptr<SendBatch> batch;
+    for (auto& spare : _spareBatches) {
+        if (spare.use_count() == 1) {  // no write in flight still holds it
+            batch = spare;
+            break;
+        }
+    }
+    if (!batch) {
+        batch = std::make_shared<SendBatch>();
+        if (_spareBatches.size() < 4) _spareBatches.push_back(batch);
+    }
+    batch->frames.clear();
+    batch->length = 0;
+    do {
+        batch->length += _sendQueue->front().length();
+        batch->frames.push_back(_sendQueue->take_front());
+    } while (!_sendQueue->empty() && batch->length + _sendQueue->front().length() <= kSendBatchBytes);
+    _currentDataPackage = std::move(batch);
+    _currentSendPos = 0;
+}
+
 void TcpChannel::StartSend() {
     _sendingOp = true;
+    SendBatch& batch = *_currentDataPackage;
+    batch.buffers.clear();
+    std::int64_t skip = _currentSendPos;
+    for (const ByteChunk& frame : batch.frames) {
+        if (skip >= frame.length()) {
+            skip -= frame.length();
+            continue;
+        }
+        batch.buffers.emplace_back(frame.data() + skip, static_cast<std::size_t>(frame.length() - skip));
+        skip = 0;
+    }
     asio::post(IoService::Shared().context(),
-               [socket = _socket, frame = _currentDataPackage, pos = _currentSendPos, queues = _queues] {
+               asio::bind_allocator(HandlerAllocator<void>(&_queues->postMemory),
+                                    [socket = _socket, batch = _currentDataPackage, queues = _queues] {
                    if (socket->closed) return;
                    socket->socket.async_write_some(
-                       asio::buffer(frame->data() + pos, static_cast<std::size_t>(frame->length() - pos)),
-                       [socket, frame, queues](const std::error_code& error, std::size_t written) {
+                       std::span<const asio::const_buffer>(batch->buffers),
+                       [socket, batch, queues](const std::error_code& error, std::size_t written) {
                            if (!error)
                                queues->Push(Type::SEND_DATA, socket, static_cast<std::int32_t>(written));
                            else if (!IsClosedUnder(error))
                                queues->Push(Type::SEND_EXCEPTION, socket, 0, error);
                        });
-               });
+               }));
 }
 
 void TcpChannel::StartReceive() {
     _receivingOp = true;
-    asio::post(IoService::Shared().context(), [socket = _socket, queues = _queues] {
+    asio::post(IoService::Shared().context(), asio::bind_allocator(HandlerAllocator<void>(&_queues->postMemory), [socket = _socket, queues = _queues] {
         if (socket->closed) return;
         socket->socket.async_read_some(
             asio::buffer(socket->recvBuffThread),
             [socket, queues](const std::error_code& error, std::size_t received) {
                 if (!error && received > 0) {
-                    ByteChunk chunk = BytesAllocator::Shared().Get(static_cast<std::int32_t>(received));
-                    std::memcpy(chunk.data(), socket->recvBuffThread.data(), received);
-                    queues->Push(Type::RECEIVE_DATA, socket, 0, {}, std::move(chunk));
+                    // In pieces the pool carves from its arrays, so a large receive allocates nothing.
+                    constexpr auto kPiece = static_cast<std::size_t>(BytesAllocator::MAX_ALLOCATE_LEN);
+                    for (std::size_t at = 0; at < received; at += kPiece) {
+                        const std::size_t n = std::min(kPiece, received - at);
+                        ByteChunk chunk = BytesAllocator::Shared().Get(static_cast<std::int32_t>(n));
+                        std::memcpy(chunk.data(), socket->recvBuffThread.data() + at, n);
+                        queues->Push(Type::RECEIVE_DATA, socket, 0, {}, std::move(chunk));
+                    }
                 } else if (!error || error == asio::error::eof) {
                     queues->Push(Type::ON_SERVER_ACTIVE_CLOSE, socket);
                 } else if (!IsClosedUnder(error)) {
                     queues->Push(Type::RECEIVE_EXCEPTION, socket, 0, error);
                 }
             });
-    });
+    }));
 }
 
 void TcpChannel::Handle(std::unique_ptr<SocketCommand> command) {
@@ -264,7 +314,8 @@ void TcpChannel::Handle(std::unique_ptr<SocketCommand> command) {
         case Type::SEND_DATA:
             if (!ours) break;
             _currentSendPos += sent;
-            if (_currentDataPackage && _currentSendPos >= _currentDataPackage->length()) {
+            if (_currentDataPackage && _currentSendPos >= _currentDataPackage->length) {
+                _currentDataPackage->frames.clear();  // sent: the frames go back to the pool now
                 _currentDataPackage.reset();
                 _currentSendPos = 0;
             }
@@ -362,20 +413,19 @@ void TcpChannel::Receive() {
         if (len) std::memcpy(_recvMsgContent.data(), record->data.data(), len);
         record->data.Dispose();
         // The record is back in its pool before the callback runs, whatever the callback does.
-        const DataPackage r = [&] {
-            DataPackage copy;
-            copy.userID = record->userID, copy.msgID = record->msgID, copy.roomID = record->roomID;
-            copy.requestID = record->requestID, copy.sequence = record->sequence, copy.flag = record->flag;
-            copy.apkVersion = record->apkVersion, copy.resVersion = record->resVersion;
-            copy.dataVersion = record->dataVersion;
-            copy.sessionID = std::move(record->sessionID);
-            return copy;
-        }();
+        // Copied, not moved, into the channel's spare string, so both strings keep their storage; a
+        // callback that ticks the channel again finds no spare and makes its own.
+        std::string sessionID = std::move(_recvSessionID);
+        sessionID.assign(record->sessionID);
+        const DataPackage& h = *record;
+        const std::int32_t userID = h.userID, msgID = h.msgID, roomID = h.roomID, requestID = h.requestID;
+        const std::int32_t sequence = h.sequence, flag = h.flag, apkVersion = h.apkVersion;
+        const std::int32_t resVersion = h.resVersion, dataVersion = h.dataVersion;
         DataPackage::Return(std::move(record));
         if (OnRevData)
-            OnRevData(r.userID, r.msgID, r.roomID, r.requestID, r.sequence, r.flag, r.apkVersion,
-                      r.resVersion, r.dataVersion, r.sessionID,
-                      std::span<const std::uint8_t>(_recvMsgContent.data(), len));
+            OnRevData(userID, msgID, roomID, requestID, sequence, flag, apkVersion, resVersion, dataVersion,
+                      sessionID, std::span<const std::uint8_t>(_recvMsgContent.data(), len));
+        _recvSessionID = std::move(sessionID);
     }
 }
 

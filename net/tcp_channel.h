@@ -1,6 +1,7 @@
 // One client connection to the game server: an asynchronous connect under a watch, a queue of
-// outgoing frames sent one at a time, one outstanding receive, and delivery of each received message
-// to the host's callbacks.
+// outgoing frames with one send outstanding (carrying every queued frame that fits in 64 KiB, whole
+// and in order), one outstanding receive of up to recvBufferSize bytes, and delivery of each received
+// message to the host's callbacks.
 //
 // Socket completions run on the I/O thread and only queue SocketCommand records; everything else
 // (state, framing, decoding, logging, callbacks) happens on the main thread inside Tick.
@@ -9,7 +10,6 @@
 #include <asio/ip/address.hpp>
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/containers/ring_queue.h"
 #include "net/bytes_allocator.h"
 #include "net/gzip_decompresser.h"
 #include "net/socket_command.h"
@@ -99,20 +100,34 @@ class TcpChannel : public std::enable_shared_from_this<TcpChannel> {
     void Handle(std::unique_ptr<SocketCommand> command);
     void DisconnectHandling();
     void Fail(std::string_view line);  // log, Close, disconnect handling
+    void TakeSendBatch();
     void StartSend();
     void StartReceive();
 
+  public:
+    // The most bytes of queued frames one send carries; a longer frame goes alone.
+    static constexpr std::int64_t kSendBatchBytes = 64 * 1024;
+    // The frames of one send and the unsent part of them as the write's buffers.
+    struct SendBatch {
+        std::vector<ByteChunk> frames;
+        std::vector<asio::const_buffer> buffers;
+        std::int64_t length = 0;
+    };
+
+  private:
     std::shared_ptr<Queues> _queues;
     SocketRef _socket;
-    std::optional<std::deque<ByteChunk>> _sendQueue;
-    std::shared_ptr<ByteChunk> _currentDataPackage;  // shared with the send in flight
-    std::int32_t _currentSendPos = 0;
+    std::optional<core::RingQueue<ByteChunk>> _sendQueue;
+    std::shared_ptr<SendBatch> _currentDataPackage;  // shared with the send in flight
+    std::vector<std::shared_ptr<SendBatch>> _spareBatches;  // sent batches, used again once released
+    std::int64_t _currentSendPos = 0;
     bool _sendingOp = false;
     bool _receivingOp = false;
     bool _serverClosed = false;  // the server closed while a frame was being sent
     std::unique_ptr<TcpStreamCoDec> _streamCoDec;
     std::shared_ptr<GZipDecompresser> _gzipDecompresser;
     std::vector<std::uint8_t> _recvMsgContent;
+    std::string _recvSessionID;  // spare storage for the session id of the message being delivered
     ConnectionState _state = ConnectionState::STOPPED;
     std::shared_ptr<Attempt> _attempt;
     std::jthread _watch;

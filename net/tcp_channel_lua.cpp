@@ -101,43 +101,6 @@ int Tick(lua_State* L) {
     self->Tick(static_cast<float>(luaL_optnumber(L, 2, 0)));
     return 0;
 }
-int Receive(lua_State* L) {
-    Self(L)->Receive();
-    return 0;
-}
-int Close(lua_State* L) {
-    Self(L)->Close();
-    return 0;
-}
-int IsConnected(lua_State* L) {
-    Push(L, Self(L)->IsConnected());
-    return 1;
-}
-
-int GetTag(lua_State* L) {
-    Push(L, Self(L)->tag);
-    return 1;
-}
-int SetTag(lua_State* L) {
-    Self(L)->tag = CheckTag(L, 2);
-    return 0;
-}
-int GetHost(lua_State* L) {
-    Push(L, Self(L)->host);
-    return 1;
-}
-int SetHost(lua_State* L) {
-    Self(L)->host = Check<std::optional<std::string>>(L, 2);
-    return 0;
-}
-int GetPort(lua_State* L) {
-    Push(L, Self(L)->port);
-    return 1;
-}
-int SetPort(lua_State* L) {
-    Self(L)->port = Check<std::int32_t>(L, 2);
-    return 0;
-}
 
 int GetOnConnectFinish(lua_State* L) {
     return PushSource<ScriptConnectFinish>(L, Self(L)->OnConnectFinish);
@@ -208,13 +171,14 @@ void RegisterTcpChannelWrappers(lua_State* L) {
     r.RegFunction("Connect", Connect);
     r.RegFunction("Send", Send);
     r.RegFunction("Tick", Tick);
-    r.RegFunction("Receive", Receive);
-    r.RegFunction("Close", Close);
+    r.Method<&TcpChannel::Receive>("Receive");
+    r.Method<&TcpChannel::Close>("Close");
     r.RegFunction("OnRevDataDelegate", OnRevDataDelegate);
-    r.RegVar("IsConnected", IsConnected, nullptr);
-    r.RegVar("tag", GetTag, SetTag);
-    r.RegVar("host", GetHost, SetHost);
-    r.RegVar("port", GetPort, SetPort);
+    r.Property<&TcpChannel::IsConnected>("IsConnected");
+    // An unset tag or host (nil) stays unset; an unset tag differs from "".
+    r.Property<&TcpChannel::tag>("tag");
+    r.Property<&TcpChannel::host>("host");
+    r.Property<&TcpChannel::port>("port");
     r.RegVar("OnConnectFinish", GetOnConnectFinish, SetOnConnectFinish);
     r.RegVar("OnDisconnect", GetOnDisconnect, SetOnDisconnect);
     r.RegVar("OnChannelError", GetOnChannelError, SetOnChannelError);

@@ -16,8 +16,33 @@ void TcpStreamCoDec::MemMove(std::uint8_t* array, std::int32_t src, std::int32_t
     if (count > 0) std::memmove(array + dst, array + src, static_cast<std::size_t>(count));
 }
 
+std::size_t TcpStreamCoDec::CutFrames(const std::uint8_t* bytes, std::size_t held) {
+    std::size_t start = 0;
+    while (held - start >= static_cast<std::size_t>(msgLengthSize)) {
+        const std::int32_t len = ReadInt32BE(bytes + start);
+        // A frame shorter than its header is still cut: the decoder reports it as a failed message.
+        if (len < 0 || len > _maxFrameLength) {
+            throw FramingError("bad frame length " + std::to_string(len) + " (allowed 0 to " +
+                               std::to_string(_maxFrameLength) + ")");
+        }
+        if (static_cast<std::size_t>(len) + msgLengthSize > held - start) break;
+        ByteChunk frame = _pool.Get(len);
+        std::memcpy(frame.data(), bytes + start + msgLengthSize, static_cast<std::size_t>(len));
+        _recvMsg.push_back(std::move(frame));
+        start += static_cast<std::size_t>(len) + msgLengthSize;
+    }
+    return start;
+}
+
 void TcpStreamCoDec::Decode(std::span<const std::uint8_t> piece) {
     if (piece.empty()) return;
+    if (_curSplitPos == 0) {
+        // Nothing held: the piece's whole frames are cut straight from it, and only its unfinished
+        // tail is held, so a frame body is copied once, into its chunk.
+        const std::size_t cut = CutFrames(piece.data(), piece.size());
+        piece = piece.subspan(cut);
+        if (piece.empty()) return;
+    }
     // Held bytes never exceed one largest frame plus one piece, so this stays well inside int64.
     const std::int64_t need = std::int64_t{_curSplitPos} + static_cast<std::int64_t>(piece.size());
     if (need > _splitBuffLen) {
@@ -32,20 +57,7 @@ void TcpStreamCoDec::Decode(std::span<const std::uint8_t> piece) {
     std::memcpy(_splitBuff.get() + _curSplitPos, piece.data(), piece.size());
     _curSplitPos = static_cast<std::int32_t>(need);
 
-    std::int32_t start = 0;
-    while (_curSplitPos - start >= msgLengthSize) {
-        const std::int32_t len = ReadInt32BE(_splitBuff.get() + start);
-        // A frame shorter than its header is still cut: the decoder reports it as a failed message.
-        if (len < 0 || len > _maxFrameLength) {
-            throw FramingError("bad frame length " + std::to_string(len) + " (allowed 0 to " +
-                               std::to_string(_maxFrameLength) + ")");
-        }
-        if (std::int64_t{len} + msgLengthSize > _curSplitPos - start) break;
-        ByteChunk frame = _pool.Get(len);
-        std::memcpy(frame.data(), _splitBuff.get() + start + msgLengthSize, static_cast<std::size_t>(len));
-        _recvMsg.push_back(std::move(frame));
-        start += len + msgLengthSize;
-    }
+    const auto start = static_cast<std::int32_t>(CutFrames(_splitBuff.get(), static_cast<std::size_t>(_curSplitPos)));
     // One move of the tail per piece rather than one per frame.
     if (start > 0) {
         MemMove(_splitBuff.get(), start, 0, _curSplitPos - start);
@@ -55,9 +67,7 @@ void TcpStreamCoDec::Decode(std::span<const std::uint8_t> piece) {
 
 ByteChunk TcpStreamCoDec::GetReceivedObject() {
     if (_recvMsg.empty()) return {};
-    ByteChunk frame = std::move(_recvMsg.front());
-    _recvMsg.pop_front();
-    return frame;
+    return _recvMsg.take_front();
 }
 
 }  // namespace net

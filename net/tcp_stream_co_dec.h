@@ -3,10 +3,10 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <span>
 
+#include "core/containers/ring_queue.h"
 #include "net/bytes_allocator.h"
 #include "net/wire_format.h"
 
@@ -22,7 +22,8 @@ class TcpStreamCoDec {
     TcpStreamCoDec(const TcpStreamCoDec&) = delete;
     TcpStreamCoDec& operator=(const TcpStreamCoDec&) = delete;
 
-    // Appends the piece and cuts every complete frame. The caller keeps the piece. Throws
+    // Appends the piece and cuts every complete frame (straight from the piece when nothing is held,
+    // so the split buffer takes only unfinished frames). The caller keeps the piece. Throws
     // FramingError for a negative length or one above the maximum; the framer is then of
     // no further use.
     void Decode(const ByteChunk& piece) {
@@ -40,12 +41,16 @@ class TcpStreamCoDec {
     std::int32_t HeldBytes() const { return _curSplitPos; }
 
   private:
+    // Cuts every complete frame at the start of bytes (held of them), queueing their bodies; gives the
+    // number of bytes cut. Throws FramingError for a bad length.
+    std::size_t CutFrames(const std::uint8_t* bytes, std::size_t held);
+
     BytesAllocator& _pool;
     std::int32_t _maxFrameLength;
     std::unique_ptr<std::uint8_t[]> _splitBuff;
     std::int32_t _splitBuffLen = 1024;
     std::int32_t _curSplitPos = 0;
-    std::deque<ByteChunk> _recvMsg;
+    core::RingQueue<ByteChunk> _recvMsg;
 };
 
 }  // namespace net

@@ -15,6 +15,8 @@ NetLimits NetLimits::FromSettings() {
         core::Settings::Int(kMaxFrameLengthKey, limits.maxFrameLength), kFrameHeaderSize, kLargest));
     limits.maxInflatedLength = static_cast<std::int32_t>(std::clamp<std::int64_t>(
         core::Settings::Int(kMaxInflatedLengthKey, limits.maxInflatedLength), 0, kLargest));
+    limits.recvBufferSize = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        core::Settings::Int(kRecvBufferSizeKey, limits.recvBufferSize), 1, 16 * 1024 * 1024));
     return limits;
 }
 

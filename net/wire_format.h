@@ -34,10 +34,12 @@ constexpr std::int32_t kMaxSessionIdBytes = 255;
 struct NetLimits {
     std::int32_t maxFrameLength = 16 * 1024 * 1024;     // largest L accepted
     std::int32_t maxInflatedLength = 64 * 1024 * 1024;  // largest gunzipped body
+    std::int32_t recvBufferSize = 64 * 1024;            // most bytes one receive takes from a socket
 
     // Setting keys of the build's settings file.
     static constexpr const char* kMaxFrameLengthKey = "maxFrameLength";
     static constexpr const char* kMaxInflatedLengthKey = "maxInflatedLength";
+    static constexpr const char* kRecvBufferSizeKey = "recvBufferSize";
     // The limits the settings give, each kept within what the format can carry; the defaults above
     // for what they do not give.
     static NetLimits FromSettings();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/path_case.h"
 #include "engine/application.h"
 
 namespace res {
@@ -58,9 +59,7 @@ void LoadManagerUtils::ClearCachedPaths() {
 }
 
 std::string LoadManagerUtils::StandardizePath(std::string_view path) {
-    std::string out(path);
-    for (char& c : out) c = (c == '\\') ? '/' : LowerAscii(c);
-    return out;
+    return core::LowerCasePath(path, true);
 }
 
 bool LoadManagerUtils::PathEquals(std::optional<std::string_view> path1,
@@ -68,11 +67,7 @@ bool LoadManagerUtils::PathEquals(std::optional<std::string_view> path1,
     if (!path1 && !path2) return true;
     if (!path1 || !path2) return false;
     if (*path1 == *path2) return true;
-    if (path1->size() != path2->size()) return false;
-    for (std::size_t i = 0; i < path1->size(); ++i) {
-        if (!PathCharEquals((*path1)[i], (*path2)[i])) return false;
-    }
-    return true;
+    return core::PathsEqualIgnoringCase(*path1, *path2);
 }
 
 bool LoadManagerUtils::PathCharEquals(char c1, char c2) {
@@ -89,8 +84,7 @@ ByteArray LoadManagerUtils::RemoveBOM(ByteArray data) {
 }
 
 std::string LoadManagerUtils::GetRealPath(std::string_view abName) {
-    std::string name(abName);
-    for (char& c : name) c = LowerAscii(c);
+    std::string name = core::LowerCasePath(abName, false);
     if (name == DATA) return name;
     if (loadFromEditor) {
         if (EndsWith(name, kBundleSuffix)) name.resize(name.size() - kBundleSuffix.size());

@@ -38,7 +38,7 @@ class LoadManagerUtils {
     // the application at other folders empty the cache so that the next read computes them again.
     static void ClearCachedPaths();
 
-    // Lower case (ASCII, culture-free) with every "\" turned into "/".
+    // Lower case (the Unicode simple mapping of every character) with every "\" turned into "/".
     static std::string StandardizePath(std::string_view path);
     // Null is std::nullopt: equal when both are null, unequal when only one is.
     static bool PathEquals(std::optional<std::string_view> path1, std::optional<std::string_view> path2);

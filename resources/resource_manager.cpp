@@ -1,5 +1,6 @@
 #include "resources/resource_manager.h"
 
+#include "core/path_case.h"
 #include "engine/log.h"
 #include "engine/scene_manager.h"
 #include "resources/asset_manager.h"
@@ -11,13 +12,8 @@ namespace {
 
 constexpr const char* kSceneSuffix = ".orvex";
 
-std::string LowerAscii(std::string s) {
-    for (char& c : s) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    return s;
-}
-
 std::string BundleOf(const std::string& p) {
-    return LowerAscii(p) + std::string(LoadManagerUtils::kBundleSuffix);
+    return core::LowerCasePath(p, false) + std::string(LoadManagerUtils::kBundleSuffix);
 }
 
 engine::LoadSceneMode Mode(bool isAdditive) {

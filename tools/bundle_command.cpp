@@ -4,8 +4,9 @@
 //                 "assets": [{"name": "Login", "type": "TextAsset", "file": "ui/login.txt"}, ...],
 //                 "scenes": ["Login"],
 //                 "dependencies": ["ui/common.orvex3d"]}, ...]}
-// Files are relative to the description's folder; a scene needs an asset of type "Scene" whose file
-// is the scene's description. Each bundle is written to <output>/<name>, the root bundle to
+// An asset's "type" is "TextAsset" (the default), "Scene", "Manifest" or "AudioClip" (a WAV, Ogg Vorbis
+// or FLAC file). Files are relative to the description's folder; a scene needs an asset of type "Scene" whose
+// file is the scene's description. Each bundle is written to <output>/<name>, the root bundle to
 // <output>/data.
 #include <cstdio>
 #include <filesystem>

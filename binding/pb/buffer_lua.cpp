@@ -108,11 +108,11 @@ void PackFormat(lua_State* L, Bytes* out, int fmtIdx) {
                 AppendData(L, out, arg++, true);
                 break;
             case 'S':
-                Fail("unknown type message");
+                FailArg(arg, "unknown type message");
             case 'g':
-                Fail("unknown type group");
+                FailArg(arg, "unknown type group");
             case '(':
-                if (level >= kMaxFormatLevel) Fail("format level overflow");
+                if (level >= kMaxFormatLevel) FailArg(fmtIdx, "format level overflow");
                 starts[level++] = out->BeginLength();
                 break;
             case ')':
@@ -189,10 +189,13 @@ int BufferPack(lua_State* L) {
         lua_settop(L, 1);
         return 1;
     }
-    Buffer* tmp = PushBuffer(L);  // collected with the rest of the garbage if packing fails
-    PackFormat(L, &tmp->bytes, 1);
-    lua_pushlstring(L, tmp->bytes.data ? tmp->bytes.data : "", tmp->bytes.size);
-    tmp->bytes.Free();
+    // Nothing goes on the stack above the arguments, so that a missing one reads "no value".
+    struct Scratch {
+        Bytes bytes;
+        ~Scratch() { bytes.Free(); }
+    } tmp;
+    PackFormat(L, &tmp.bytes, 1);
+    lua_pushlstring(L, tmp.bytes.data ? tmp.bytes.data : "", tmp.bytes.size);
     return 1;
 }
 

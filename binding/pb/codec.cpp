@@ -23,6 +23,21 @@ void PushName(lua_State* L, const Field* f) {
     lua_pushlstring(L, f->name.data(), f->name.size());
 }
 
+// The wire type data of a field must carry. Groups are not read, so their 6 matches no data; a
+// field of a missing type matches varints and then fails as an unknown type.
+int ExpectedWire(int type) {
+    if (type == kTGroup) return 6;
+    if (type == kTNone) return kVarint;
+    return FieldWireType(type);
+}
+
+// Skips an unknown field's varint of any length; nullptr when it does not end in [p, end).
+const char* SkipLooseVarint(const char* p, const char* end) {
+    while (p < end)
+        if (!(static_cast<uint8_t>(*p++) & 0x80)) return p;
+    return nullptr;
+}
+
 void CheckStack(lua_State* L, int n) {
     if (!lua_checkstack(L, n)) Fail("stack overflow");
 }
@@ -99,7 +114,7 @@ bool PushFieldDefault(Call& c, Field* f) {
                 if (c.opt.enumAsName)
                     PushName(L, v);
                 else
-                    PushInteger(L, c.opt, uint64_t(int64_t(v->number)), false);
+                    PushInteger(L, c.opt, uint64_t(int64_t(v->number)), true);
                 return true;
             }
             case kTMessage:
@@ -204,28 +219,38 @@ void* TemplateKey(Type* t) {
     return reinterpret_cast<char*>(t) + 1;
 }
 
-// Copying defaults into every decoded table is the hot part of decoding proto3 messages, so the
-// defaults table is compiled once into a Lua table constructor, which LuaJIT duplicates in one step.
-// A table whose entries are not all plain constants, or one handed to a script by pb.defaults
-// (which may edit it), is copied entry by entry instead.
-bool PushDefaultsCopy(Call& c, Type* t) {
-    lua_State* L = c.L;
-    lua_pushlightuserdata(L, TemplateKey(t));
-    lua_rawget(L, c.defaults);
-    if (lua_isfunction(L, -1)) {
-        lua_call(L, 0, 1);
-        return true;
+namespace {
+
+// Copies the table at `from` into the table at `to`, leaving out its own __index entry.
+void CopyEntries(lua_State* L, int from, int to) {
+    lua_pushnil(L);
+    while (lua_next(L, from)) {
+        if (!lua_rawequal(L, -1, from)) {
+            lua_pushvalue(L, -2);
+            lua_pushvalue(L, -2);
+            lua_rawset(L, to);
+        }
+        lua_pop(L, 1);
     }
-    bool known = !lua_isnil(L, -1);
-    lua_pop(L, 1);
-    if (known) return false;
+}
+
+}  // namespace
+
+// Copying defaults into every decoded table is the hot part of decoding proto3 messages, so the
+// defaults table is compiled once into a Lua table constructor, which LuaJIT duplicates in one step;
+// a table whose entries are not all plain constants is kept as a private copy instead. Either way
+// the template is taken before a script can reach the defaults table, so that a script editing
+// the table pb.defaults handed it does not change what later decodes return.
+void BuildDefaultsTemplate(Call& c, Type* t) {
+    lua_State* L = c.L;
+    CheckStack(L, 8);
     PushDefaultsTable(c, t);
     int d = lua_gettop(L);
     std::string code = "return function() return {";
     bool constant = true;
     lua_pushnil(L);
-    while (constant && lua_next(L, d)) {
-        if (!lua_rawequal(L, -1, d)) {
+    while (lua_next(L, d)) {
+        if (constant && !lua_rawequal(L, -1, d)) {
             code += '[';
             constant = AppendConstant(L, -2, &code);
             code += "]=";
@@ -234,23 +259,43 @@ bool PushDefaultsCopy(Call& c, Type* t) {
         }
         lua_pop(L, 1);
     }
-    if (!constant) lua_pop(L, 1);  // the key lua_next left
     code += "} end";
-    lua_pop(L, 1);  // the defaults table
     lua_pushlightuserdata(L, TemplateKey(t));
-    if (!constant || luaL_loadbuffer(L, code.data(), code.size(), "=defaults") != 0) {
+    if (constant && luaL_loadbuffer(L, code.data(), code.size(), "=defaults") == 0) {
+        lua_call(L, 0, 1);
+    } else {
         if (constant) lua_pop(L, 1);  // the load error
-        lua_pushboolean(L, 0);
-        lua_rawset(L, c.defaults);
-        return false;
+        lua_newtable(L);
+        CopyEntries(L, d, lua_gettop(L));
     }
-    lua_call(L, 0, 1);
-    lua_pushvalue(L, -1);
-    lua_insert(L, -3);
     lua_rawset(L, c.defaults);
-    lua_call(L, 0, 1);
-    return true;
+    lua_pop(L, 1);  // the defaults table
 }
+
+namespace {
+
+// Pushes a new table holding t's defaults, copied from its template.
+void PushDefaultsCopy(Call& c, Type* t) {
+    lua_State* L = c.L;
+    lua_pushlightuserdata(L, TemplateKey(t));
+    lua_rawget(L, c.defaults);
+    if (lua_isnil(L, -1)) {
+        lua_pop(L, 1);
+        BuildDefaultsTemplate(c, t);
+        lua_pushlightuserdata(L, TemplateKey(t));
+        lua_rawget(L, c.defaults);
+    }
+    if (lua_isfunction(L, -1)) {
+        lua_call(L, 0, 1);
+        return;
+    }
+    int copy = lua_gettop(L);
+    lua_createtable(L, 0, static_cast<int>(std::min<size_t>(t->sorted.size(), 32)));
+    CopyEntries(L, copy, copy + 1);
+    lua_remove(L, copy);
+}
+
+}  // namespace
 
 // ---- Encoding ------------------------------------------------------------------------------
 
@@ -272,6 +317,28 @@ bool Encoder::Hook(Type* t, int* idx) {
     return true;
 }
 
+// The names are pushed once and kept in the state's environment, so their addresses stay theirs
+// for as long as the index refers to them.
+void Encoder::BuildNames(Type* t) {
+    NameIndex& x = t->names;
+    x.owner = 0;
+    CheckStack(L, 4);
+    lua_rawgeti(L, c_.env, kEnvNames);
+    lua_pushlightuserdata(L, t);
+    lua_createtable(L, static_cast<int>(t->byName.size()), 0);
+    x.Reset(t->byName.size());
+    int i = 0;
+    for (const auto& [name, f] : t->byName) {
+        lua_pushlstring(L, name.data(), name.size());
+        x.Insert(lua_tostring(L, -1), f);
+        lua_rawseti(L, -2, ++i);
+    }
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+    x.owner = c_.S->id;
+    x.version = t->version;
+}
+
 void Encoder::Top(Type* t, int idx, bool hook) {
     bool hooked = hook && Hook(t, &idx);
     if (!lua_istable(L, idx)) FailArg(2, "table expected, got %s", luaL_typename(L, idx));
@@ -282,7 +349,9 @@ void Encoder::Top(Type* t, int idx, bool hook) {
 void Encoder::Message(Type* t, int idx) {
     if (++depth_ > kMaxDepth)
         Fail("message nesting too deep (more than %d levels) in type '%s'", kMaxDepth, t->name.c_str());
-    CheckStack(L, 8);
+    // A level takes at most 8 slots (key, value, a hook's result, an array element, ...): room for
+    // the next eight levels is made once.
+    if (depth_ % 8 == 1) CheckStack(L, 72);
     if (t->kind == Kind::kEnum) {
         --depth_;
         return;
@@ -296,15 +365,18 @@ void Encoder::Message(Type* t, int idx) {
             lua_pop(L, 1);
         }
     } else {
+        int key = lua_gettop(L) + 1;
+        // Without encode hooks no Lua code runs inside the loop, so the index cannot change.
+        const NameIndex* names = &Names(t);
+        bool hooks = c_.encHooks != 0;
         lua_pushnil(L);
         while (lua_next(L, idx)) {
             // Only string keys can name fields; other keys are extra data and are ignored.
-            if (lua_type(L, -2) == LUA_TSTRING) {
-                size_t n;
-                const char* k = lua_tolstring(L, -2, &n);
-                if (pb::Field* f = t->FindName(std::string_view(k, n))) Field(f, lua_gettop(L));
+            if (lua_type(L, key) == LUA_TSTRING) {
+                if (hooks) names = &Names(t);
+                if (pb::Field* f = names->Find(lua_tolstring(L, key, nullptr))) Field(f, key + 1);
             }
-            lua_pop(L, 1);
+            lua_settop(L, key);
         }
     }
     --depth_;
@@ -317,11 +389,19 @@ void Encoder::Field(pb::Field* f, int idx) {
     else if (f->repeated)
         Repeated(f, idx);
     else
-        Single(f, idx,
-               f->owner->proto3 && f->oneofIndex < 0 && !c_.opt.encodeDefaultValues ? kSkipZero : kPlain);
+        Single(f, idx, f->skipZero && !c_.opt.encodeDefaultValues ? kSkipZero : kPlain);
 }
 
-uint64_t Encoder::Integer(pb::Field* f, int idx) {
+inline uint64_t Encoder::Integer(pb::Field* f, int idx) {
+    // The common case inline: a number within 64 bits.
+    int isNumber = 0;
+    double d = lua_tonumberx(L, idx, &isNumber);
+    if (isNumber && d >= -9223372036854775808.0 && d < 9223372036854775808.0)
+        return static_cast<uint64_t>(static_cast<int64_t>(d));
+    return OtherInteger(f, idx);
+}
+
+uint64_t Encoder::OtherInteger(pb::Field* f, int idx) {
     uint64_t v = 0;
     switch (ToInteger(L, idx, &v)) {
         case IntStatus::kOk:
@@ -350,10 +430,8 @@ uint64_t Encoder::ScalarBits(pb::Field* f, int idx) {
         case kTEnum: {
             int t = lua_type(L, idx);
             if (t == LUA_TSTRING) {
-                size_t n;
-                const char* s = lua_tolstring(L, idx, &n);
-                if (pb::Field* v = f->ref->FindName(std::string_view(s, n)))
-                    return uint64_t(int64_t(v->number));
+                const char* s = lua_tolstring(L, idx, nullptr);
+                if (pb::Field* v = Names(f->ref).Find(s)) return uint64_t(int64_t(v->number));
                 uint64_t v = 0;
                 IntStatus st = ToInteger(L, idx, &v);
                 if (st == IntStatus::kOk) return v;
@@ -394,7 +472,9 @@ void Encoder::Single(pb::Field* f, int idx, Mode mode) {
             if (!lua_istable(L, idx))
                 FailArg(2, "table expected at field '%s', got %s", f->name.c_str(), luaL_typename(L, idx));
             size_t tagAt = out_->size;
-            Tag(f->number, kBytes);
+            out_->Reserve(11);
+            out_->size = static_cast<size_t>(
+                Bytes::PutVarint(out_->data + out_->size, uint32_t(f->number) << 3 | kBytes) - out_->data);
             size_t body = out_->BeginLength();
             Message(f->ref, idx);
             out_->EndLength(body);
@@ -404,6 +484,13 @@ void Encoder::Single(pb::Field* f, int idx, Mode mode) {
         }
         case kTString:
         case kTBytes: {
+            if (lua_type(L, idx) == LUA_TSTRING) {  // the common case, read once
+                size_t n;
+                const char* p = lua_tolstring(L, idx, &n);
+                if (mode != kPlain && n == 0) return;
+                out_->AppendTaggedBytes(uint32_t(f->number) << 3 | kBytes, p, n);
+                return;
+            }
             Data d;
             if (!ToData(L, idx, &d))
                 FailArg(2, "string expected for field '%s', got %s", f->name.c_str(), luaL_typename(L, idx));
@@ -421,8 +508,7 @@ void Encoder::Single(pb::Field* f, int idx, Mode mode) {
             if (hooked) lua_pop(L, 1);
             if (mode != kPlain && bits == 0) return;
             int wire = FieldWireType(f->type);
-            Tag(f->number, wire);
-            out_->AppendWire(wire, bits);
+            out_->AppendTagged(uint32_t(f->number) << 3 | uint32_t(wire), wire, bits);
             return;
         }
     }
@@ -433,13 +519,14 @@ void Encoder::Repeated(pb::Field* f, int idx) {
         FailArg(2, "table expected at field '%s', got %s", f->name.c_str(), luaL_typename(L, idx));
     CheckStack(L, 4);
     if (!f->packed) {
+        int v = lua_gettop(L) + 1;
         for (int i = 1;; ++i) {
             lua_rawgeti(L, idx, i);
-            if (lua_isnil(L, -1)) break;
-            Single(f, lua_gettop(L), kPlain);
-            lua_pop(L, 1);
+            if (lua_isnil(L, v)) break;
+            Single(f, v, kPlain);
+            lua_settop(L, v - 1);
         }
-        lua_pop(L, 1);
+        lua_settop(L, v - 1);
         return;
     }
     size_t tagAt = out_->size;
@@ -502,7 +589,7 @@ void Decoder::Mismatch(pb::Field* f, int wire, const char* p) {
     bool map = IsMap(f);
     Fail("type mismatch for %s%sfield '%s' at offset %zu, %s expected for type %s, got %s",
          f->packed ? "packed " : "", f->repeated ? "repeated " : "", f->name.c_str(), Offset(p),
-         WireName(map ? kBytes : FieldWireType(f->type)), map ? "message" : FieldTypeName(f->type),
+         WireName(map ? kBytes : ExpectedWire(f->type)), map ? "message" : FieldTypeName(f->type),
          WireName(wire));
 }
 
@@ -517,20 +604,22 @@ const char* Decoder::ReadBytes(const char* p, const char* end, const char** s, s
     return q + len;
 }
 
+// Enum numbers are 32-bit: a wider value names the value of its low 32 bits, and a number
+// result is the unsigned 64-bit pattern, as for every enum number handed to scripts.
 void Decoder::PushEnum(Type* e, uint64_t v) {
     if (c_.opt.enumAsName) {
-        if (pb::Field* f = e->FindNumber(int64_t(v))) {
+        if (pb::Field* f = e->FindNumber(int32_t(uint32_t(v)))) {
             PushName(L, f);
             return;
         }
     }
-    PushInteger(L, c_.opt, v, false);
+    PushInteger(L, c_.opt, v, true);
 }
 
 const char* Decoder::Value(pb::Field* f, int wire, const char* p, const char* end) {
     uint64_t v = 0;
     const char* q = nullptr;
-    if (wire == kVarint && f->type != kTGroup) {
+    if (wire == kVarint) {
         q = ReadVarint(p, end, &v);
         if (!q) Fail("invalid varint value at offset %zu", Offset(p));
     }
@@ -681,7 +770,7 @@ const char* Decoder::MapEntry(pb::Field* f, const char* p, const char* end, int 
         int wire = int(tag & 7);
         pb::Field* which = number == 1 ? kf : number == 2 ? vf : nullptr;
         if (!which) continue;  // other tags are ignored, and their payload is read as tags
-        if (wire != FieldWireType(which->type)) Mismatch(which, wire, s);
+        if (wire != ExpectedWire(which->type)) Mismatch(which, wire, s);
         if (RefGone(which)) {
             const char* skipped = SkipValue(s, e, wire, number);
             if (skipped) s = skipped;
@@ -724,7 +813,7 @@ void Decoder::Message(Type* t, const char* p, const char* end, int tidx) {
         int wire = int(tag & 7);
         pb::Field* f = isEnum ? nullptr : t->FindNumber(number);
         if (!f || RefGone(f)) {
-            q = SkipValue(p, end, wire, number);
+            q = wire == kVarint ? SkipLooseVarint(p, end) : SkipValue(p, end, wire, number);
             if (q) p = q;  // a malformed unknown value is not skipped: reading resumes after the tag
             continue;
         }
@@ -737,7 +826,7 @@ void Decoder::Message(Type* t, const char* p, const char* end, int tidx) {
             }
             p = MapEntry(f, p, end, slot);
         } else if (f->repeated) {
-            int elementWire = FieldWireType(f->type);
+            int elementWire = ExpectedWire(f->type);
             bool chunk = wire == kBytes && IsPackable(f->type);
             if (!chunk && wire != elementWire) Mismatch(f, wire, p);
             if (run != f) {
@@ -759,7 +848,7 @@ void Decoder::Message(Type* t, const char* p, const char* end, int tidx) {
                 lua_rawseti(L, slot, ++runLen);
             }
         } else {
-            if (wire != FieldWireType(f->type)) Mismatch(f, wire, p);
+            if (wire != ExpectedWire(f->type)) Mismatch(f, wire, p);
             PushName(L, f);
             p = Value(f, wire, p, end);
             lua_rawset(L, tidx);
@@ -779,26 +868,13 @@ void Decoder::NewTable(Type* t) {
     const Options& o = c_.opt;
     DefaultMode mode = o.Effective(t);
     CheckStack(L, 8);
-    if (mode != DefaultMode::kUse || !PushDefaultsCopy(c_, t)) {
+    if (mode == DefaultMode::kUse) {
+        PushDefaultsCopy(c_, t);
+    } else {
         lua_createtable(L, 0, static_cast<int>(std::min<size_t>(t->sorted.size(), 32)));
-        if (mode == DefaultMode::kUse || mode == DefaultMode::kMetatable) {
+        if (mode == DefaultMode::kMetatable) {
             PushDefaultsTable(c_, t);
-            if (mode == DefaultMode::kMetatable) {
-                lua_setmetatable(L, -2);
-            } else {
-                int d = lua_gettop(L);
-                lua_pushnil(L);
-                while (lua_next(L, d)) {
-                    // The table's own __index entry (pointing to itself) is not a default.
-                    if (!lua_rawequal(L, -1, d)) {
-                        lua_pushvalue(L, -2);
-                        lua_pushvalue(L, -2);
-                        lua_rawset(L, d - 1);
-                    }
-                    lua_pop(L, 1);
-                }
-                lua_pop(L, 1);
-            }
+            lua_setmetatable(L, -2);
         }
     }
     bool arrays, messages;

@@ -37,7 +37,14 @@ class Encoder {
     void Map(pb::Field* f, int idx);
     uint64_t ScalarBits(pb::Field* f, int idx);
     uint64_t Integer(pb::Field* f, int idx);
+    uint64_t OtherInteger(pb::Field* f, int idx);  // '#'-strings, and the errors
     bool Hook(Type* t, int* idx);
+    // t's fields by interned name for this call's state, rebuilt when the type changed.
+    const NameIndex& Names(Type* t) {
+        if (t->names.owner != c_.S->id || t->names.version != t->version) BuildNames(t);
+        return t->names;
+    }
+    void BuildNames(Type* t);
     void Tag(int32_t number, int wire) {
         out_->AppendVarint(uint64_t(uint32_t(number) << 3 | uint32_t(wire)));
     }
@@ -79,8 +86,11 @@ class Decoder {
 
 // The state's cached defaults table of t, built on first use; pushed.
 void PushDefaultsTable(Call& c, Type* t);
-// The registry key of t's compiled defaults copy (dropped together with the defaults table).
+// The key, in the state's defaults table, of t's template for copies of its defaults (dropped
+// together with the defaults table).
 void* TemplateKey(Type* t);
+// Takes t's template from its defaults table as it stands now.
+void BuildDefaultsTemplate(Call& c, Type* t);
 
 // A field's default value per the syntax and options; pushes nothing when it has none.
 bool PushFieldDefault(Call& c, Field* f);

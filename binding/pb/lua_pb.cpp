@@ -44,18 +44,19 @@ class Output {
 
 // ---- Loading -------------------------------------------------------------------------------
 
-int LoadBytes(lua_State* L, const char* p, size_t n) {
+// `skipped`: bytes of the underlying data before p, which the reported position counts.
+int LoadBytes(lua_State* L, const char* p, size_t n, size_t skipped = 0) {
     State* s = CurrentState(L);
     LoadResult r = s->db.Load(p, n);
-    if (r.ok) MakeGlobal(&s->db);
+    if (r.ok) MakeGlobal(s);
     lua_pushboolean(L, r.ok);
-    lua_pushinteger(L, static_cast<lua_Integer>(r.pos));
+    lua_pushinteger(L, static_cast<lua_Integer>(r.pos + skipped));
     return 2;
 }
 
 int Load(lua_State* L) {
     Data d = CheckData(L, 1);
-    return LoadBytes(L, d.p, d.n);
+    return LoadBytes(L, d.p, d.n, static_cast<size_t>(d.p - d.origin));
 }
 
 int PushOpenError(lua_State* L, const char* path) {
@@ -142,10 +143,11 @@ int Clear(lua_State* L) {
 // ---- Codec calls ---------------------------------------------------------------------------
 
 int Encode(lua_State* L) {
+    int given = lua_type(L, 2);  // before settop, so that a missing table reads "no value"
     lua_settop(L, 3);
     State* s = PushState(L);
     Type* t = CheckType(L, s, 1);
-    if (!lua_istable(L, 2)) FailArg(2, "table expected, got %s", luaL_typename(L, 2));
+    if (given != LUA_TTABLE) FailArg(2, "table expected, got %s", lua_typename(L, given));
     Buffer* buf = TestBuffer(L, 3);
     Call c;
     BeginCall(L, s, 4, &c);
@@ -230,8 +232,8 @@ int Pack(lua_State* L) {
 }
 
 int Unpack(lua_State* L) {
-    lua_settop(L, 2);
     Data d = CheckData(L, 2);
+    lua_settop(L, 2);
     State* s = PushState(L);
     Type* t = CheckType(L, s, 1);
     Call c;
@@ -328,10 +330,12 @@ int PushFieldInfo(lua_State* L, Type* t, Field* f) {
     return 7;
 }
 
+// A number, or a string Lua reads as one, selects by number; any other string by name.
 Field* FieldByKey(lua_State* L, Type* t, int idx) {
     if (lua_type(L, idx) == LUA_TNUMBER || lua_isnumber(L, idx))
         return t->FindNumber(static_cast<int64_t>(lua_tonumber(L, idx)));
-    if (lua_type(L, idx) != LUA_TSTRING) return nullptr;
+    if (lua_type(L, idx) != LUA_TSTRING)
+        FailArg(idx, "number/string expected, got %s", luaL_typename(L, idx));
     size_t n;
     const char* k = lua_tolstring(L, idx, &n);
     return t->FindName(std::string_view(k, n));
@@ -372,18 +376,14 @@ int Enum(lua_State* L) {
     State* s = CurrentState(L);
     Type* t = FindType(L, s, 1);
     if (!t) return 0;
-    if (lua_type(L, 2) == LUA_TNUMBER) {
-        Field* f = t->FindNumber(static_cast<int64_t>(lua_tonumber(L, 2)));
-        if (!f) return 0;
-        lua_pushlstring(L, f->name.data(), f->name.size());
-        return 1;
-    }
-    if (lua_type(L, 2) != LUA_TSTRING) return 0;
-    size_t n;
-    const char* k = lua_tolstring(L, 2, &n);
-    Field* f = t->FindName(std::string_view(k, n));
+    int key = lua_type(L, 2);
+    if (key != LUA_TNUMBER && key != LUA_TSTRING) return 0;
+    Field* f = FieldByKey(L, t, 2);
     if (!f) return 0;
-    PushInteger(L, s->opt, uint64_t(int64_t(f->number)), false);
+    if (key == LUA_TNUMBER)
+        lua_pushlstring(L, f->name.data(), f->name.size());
+    else
+        PushInteger(L, s->opt, uint64_t(int64_t(f->number)), true);
     return 1;
 }
 
@@ -395,11 +395,12 @@ constexpr Letter kLetters[] = {{'F', kTDouble}, {'f', kTFloat},    {'I', kTInt64
                                {'i', kTInt32},  {'X', kTFixed64},  {'x', kTFixed32},  {'b', kTBool},
                                {'t', kTString}, {'g', kTGroup},    {'S', kTMessage},  {'s', kTBytes},
                                {'u', kTUint32}, {'y', kTSfixed32}, {'Y', kTSfixed64}, {'j', kTSint32},
-                               {'J', kTSint64}};
+                               {'J', kTSint64}, {'v', kTEnum}};
 
 int TypeFmt(lua_State* L) {
+    if (lua_type(L, 1) != LUA_TSTRING) FailArg(1, "string expected, got %s", luaL_typename(L, 1));
     size_t n;
-    const char* s = luaL_checklstring(L, 1, &n);
+    const char* s = lua_tolstring(L, 1, &n);
     if (n == 1) {
         for (const Letter& l : kLetters) {
             if (l.letter == s[0]) {
@@ -484,10 +485,12 @@ int Defaults(lua_State* L) {
     BeginCall(L, s, 3, &c);
     if (n < 2) {
         PushDefaultsTable(c, t);
-        // The script may now edit the table, so decoding copies it entry by entry from here on.
+        // Decoding copies from a template taken before the script can edit the table.
         lua_pushlightuserdata(L, TemplateKey(t));
-        lua_pushboolean(L, 0);
-        lua_rawset(L, c.defaults);
+        lua_rawget(L, c.defaults);
+        bool taken = !lua_isnil(L, -1);
+        lua_pop(L, 1);
+        if (!taken) BuildDefaultsTemplate(c, t);
         return 1;
     }
     if (!lua_isnil(L, 2) && !lua_istable(L, 2)) FailArg(2, "table expected, got %s", luaL_typename(L, 2));
@@ -626,13 +629,19 @@ int UnsafeTouserdata(lua_State* L) {
 int UnsafeUse(lua_State* L) {
     const char* opt = luaL_checkstring(L, 1);
     State* s = CurrentState(L);
-    if (std::strcmp(opt, "global") == 0)
+    // "global" takes the global database as it is now: a later load elsewhere does not change
+    // what this state sees.
+    std::shared_ptr<Database> global = GlobalDatabase();
+    if (std::strcmp(opt, "global") == 0) {
         s->useGlobal = true;
-    else if (std::strcmp(opt, "local") == 0)
+        s->globalView = global;
+    } else if (std::strcmp(opt, "local") == 0) {
         s->useGlobal = false;
-    else
+        s->globalView.reset();
+    } else {
         FailArg(1, "invalid option '%s'", opt);
-    lua_pushboolean(L, GlobalDatabase() != nullptr);
+    }
+    lua_pushboolean(L, global != nullptr);
     return 1;
 }
 

@@ -21,36 +21,6 @@ const char* FieldTypeName(int type) {
     return type >= 1 && type <= 18 ? names[type] : names[0];
 }
 
-int FieldWireType(int type) {
-    switch (type) {
-        case kTDouble:
-        case kTFixed64:
-        case kTSfixed64:
-            return k64Bit;
-        case kTFloat:
-        case kTFixed32:
-        case kTSfixed32:
-            return k32Bit;
-        case kTInt64:
-        case kTUint64:
-        case kTInt32:
-        case kTBool:
-        case kTUint32:
-        case kTEnum:
-        case kTSint32:
-        case kTSint64:
-            return kVarint;
-        case kTString:
-        case kTMessage:
-        case kTBytes:
-            return kBytes;
-        case kTGroup:
-            return kGStart;
-        default:
-            return -1;
-    }
-}
-
 bool IsPackable(int type) {
     int w = FieldWireType(type);
     return w == kVarint || w == k64Bit || w == k32Bit;
@@ -266,6 +236,7 @@ class Installer {
         t->owned.push_back(std::move(owned));
         t->byName.erase(name);
         t->byName.emplace(std::string_view(f->name), f);
+        ++t->version;
         t->byNumber[number] = f;
         for (Field* old : {byName, byNumber}) {
             if (!old || old == f) continue;
@@ -311,6 +282,9 @@ void Database::Retire(Type* t, Field* f) {
 }
 
 void Database::Reindex(Type* t) {
+    ++t->version;
+    for (auto& [name, f] : t->byName) f->skipZero = t->proto3 && !f->repeated && f->oneofIndex < 0;
+    for (auto& [n, f] : t->byNumber) f->skipZero = t->proto3 && !f->repeated && f->oneofIndex < 0;
     t->sorted.clear();
     t->sorted.reserve(t->byNumber.size());
     for (auto& [n, f] : t->byNumber) t->sorted.push_back(f);
@@ -351,6 +325,7 @@ LoadResult Database::Load(const char* data, size_t size) {
 }
 
 void Database::ClearType(Type* t) {
+    ++t->version;
     t->live = false;
     while (!t->owned.empty()) {
         retired_.push_back(std::move(t->owned.back()));

@@ -36,7 +36,13 @@ enum FieldType : uint8_t {
 };
 
 const char* FieldTypeName(int type);  // "int32", ..., "<unknown>"
-int FieldWireType(int type);          // -1 for a missing or invalid type
+// The wire type of each field type; -1 for a missing or invalid type.
+inline int FieldWireType(int type) {
+    // double float int64 uint64 int32 fixed64 fixed32 bool string group message bytes uint32 enum
+    // sfixed32 sfixed64 sint32 sint64
+    static constexpr int8_t kWire[] = {-1, 1, 5, 0, 0, 0, 1, 5, 0, 2, 3, 2, 2, 0, 0, 5, 1, 0, 0};
+    return type >= 0 && type <= 18 ? kWire[type] : -1;
+}
 bool IsPackable(int type);
 bool IsUnsignedType(int type);
 
@@ -55,6 +61,39 @@ struct Field {
     Type* owner = nullptr;
     Type* ref = nullptr;  // referenced message or enum type
     uint32_t sortedIndex = 0;
+    bool skipZero = false;  // a proto3 singular field outside a oneof: zero values are left out
+};
+
+// A type's fields by the address of their interned Lua name strings, for one state: a Lua
+// string equal to a field name is that very string object while the state keeps the names alive,
+// so a key's address alone finds its field. Built by the encoder (see Encoder::Names).
+struct NameIndex {
+    uint64_t owner = 0;    // the state whose strings the keys are; 0: not built
+    uint32_t version = 0;  // the type's version it was built from
+    uintptr_t mask = 0;
+    std::vector<std::pair<const char*, Field*>> slots;  // open addressing, power-of-two size
+
+    static uintptr_t Hash(const char* p) {
+        return (reinterpret_cast<uintptr_t>(p) >> 4) * uintptr_t(0x9E3779B97F4A7C15ull);
+    }
+    Field* Find(const char* p) const {
+        for (uintptr_t i = Hash(p) >> 7;; ++i) {
+            const auto& s = slots[i & mask];
+            if (s.first == p) return s.second;
+            if (!s.first) return nullptr;
+        }
+    }
+    void Reset(size_t count) {
+        size_t n = 4;
+        while (n < count * 2) n *= 2;
+        slots.assign(n, {nullptr, nullptr});
+        mask = n - 1;
+    }
+    void Insert(const char* p, Field* f) {
+        uintptr_t i = Hash(p) >> 7;
+        while (slots[i & mask].first) ++i;
+        slots[i & mask] = {p, f};
+    }
 };
 
 struct Type {
@@ -68,6 +107,8 @@ struct Type {
     std::vector<Field*> sorted;  // fields reachable by number, ascending
     std::vector<Field*> dense;   // by number, when the numbers are small
     std::vector<std::unique_ptr<Field>> owned;
+    uint32_t version = 0;  // changes whenever fields are added, replaced or removed
+    NameIndex names;
 
     std::string_view Basename() const {
         auto dot = name.rfind('.');

@@ -63,6 +63,7 @@ int SliceNew(lua_State* L) {
         PushSlice(L);
         return 1;
     }
+    CheckData(L, 1);  // reported as the caller's own argument
     Slice* s = PushSlice(L);
     lua_insert(L, 1);
     InitSlice(L, s, 2);
@@ -88,7 +89,8 @@ int SliceDelete(lua_State* L) {
         ResetSlice(L, s);
         std::vector<View>().swap(s->saved);
     }
-    return 0;
+    lua_settop(L, 1);
+    return 1;
 }
 
 size_t Left(const View& v) {
@@ -153,7 +155,7 @@ int SliceLeave(lua_State* L) {
 
 int SliceLevel(lua_State* L) {
     Slice* s = CheckSlice(L, 1);
-    CheckNotRaw(s);
+    if (s->raw) FailArg(1, "unsupport operation for raw mode slice");
     auto depth = static_cast<lua_Integer>(s->saved.size());
     if (lua_isnoneornil(L, 2)) {
         lua_pushinteger(L, depth);
@@ -197,6 +199,7 @@ int UnpackFormat(lua_State* L, View& v, int fmtIdx) {
     int pushed = 0;
     for (size_t i = 0; i < fmtLen; ++i) {
         char c = fmt[i];
+        if (c == ' ') continue;
         if (!lua_checkstack(L, 4)) Fail("too many results to unpack");
         if (c == '@') {
             lua_pushinteger(L, static_cast<lua_Integer>(v.pos - v.origin) + 1);
@@ -214,8 +217,7 @@ int UnpackFormat(lua_State* L, View& v, int fmtIdx) {
             Seek(v, (v.pos - v.origin) + n);
             continue;
         }
-        if (!std::strchr("vdqscbfFijuxyIJUXYtSg", c) || c == '\0')
-            FailArg(fmtIdx, "invalid formater: '%c'", c);
+        if (!std::strchr("vdqscbfFijuxyIJUXYtSg", c) || c == '\0') FailArg(1, "invalid formater: '%c'", c);
         if (v.pos >= v.end) {
             lua_pushnil(L);
             return pushed + 1;
@@ -288,7 +290,7 @@ int UnpackFormat(lua_State* L, View& v, int fmtIdx) {
             }
             case 'c': {
                 lua_Integer n = FormatArg(L, &arg, top);
-                if (n < 0 || static_cast<uint64_t>(n) > static_cast<uint64_t>(v.end - v.pos))
+                if (n <= 0 || static_cast<uint64_t>(n) > static_cast<uint64_t>(v.end - v.pos))
                     Fail("invalid sub string at offset %zu", Off(v, v.pos));
                 lua_pushlstring(L, v.pos, static_cast<size_t>(n));
                 q = v.pos + n;

@@ -5,6 +5,7 @@
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
+#include <mutex>
 #include <new>
 
 namespace binding::pb {
@@ -16,7 +17,8 @@ const char* const kSliceName = "pb.Slice";
 namespace {
 
 char currentKey;  // registry key (its address) of the current state
-std::atomic<Database*> globalDb{nullptr};
+std::mutex globalMutex;
+std::shared_ptr<Database> globalDb;  // the database loaded most recently, by any state
 
 std::string Format(const char* fmt, va_list ap) {
     char small[256];
@@ -105,23 +107,27 @@ void FailArg(int arg, const char* fmt, ...) {
 
 // ---- States --------------------------------------------------------------------------------
 
-Database* State::Types() {
-    Database* g = useGlobal ? globalDb.load() : nullptr;
-    return g ? g : &db;
+uint64_t NextStateId() {
+    static std::atomic<uint64_t> next{1};
+    return next++;
 }
 
-void MakeGlobal(Database* db) {
-    globalDb.store(db);
+void MakeGlobal(State* s) {
+    std::lock_guard lock(globalMutex);
+    globalDb = s->own;
 }
-Database* GlobalDatabase() {
-    return globalDb.load();
+std::shared_ptr<Database> GlobalDatabase() {
+    std::lock_guard lock(globalMutex);
+    return globalDb;
 }
 
 int StateGc(lua_State* L) {
     auto* s = static_cast<State*>(lua_touserdata(L, 1));
     if (!s) return 0;
-    Database* mine = &s->db;
-    globalDb.compare_exchange_strong(mine, nullptr);
+    {
+        std::lock_guard lock(globalMutex);
+        if (globalDb == s->own) globalDb.reset();
+    }
     s->scratch.Free();
     s->~State();
     return 0;
@@ -133,11 +139,13 @@ State* NewState(lua_State* L) {
     State* s = new (mem) State();
     luaL_getmetatable(L, kStateName);
     lua_setmetatable(L, -2);
-    lua_createtable(L, 5, 0);
+    lua_createtable(L, 6, 0);
     for (int i = kEnvDecodeHooks; i <= kEnvDefaults; ++i) {
         lua_newtable(L);
         lua_rawseti(L, -2, i);
     }
+    lua_newtable(L);
+    lua_rawseti(L, -2, kEnvNames);
     lua_setfenv(L, -2);
     return s;
 }
@@ -181,8 +189,9 @@ int HexDigit(char c) {
     return -1;
 }
 
-// '#'-strings: a run of '#', '+', '-' (each '-' flips the sign), then decimal or 0x-hex digits;
-// the arithmetic wraps modulo 2^64.
+// Integer text that Lua does not read as a number: a run of '#', '+', '-' (each '-' flips the
+// sign), then decimal or 0x-hex digits; no digits read as 0 ("", "#", "0x"), and the arithmetic
+// wraps modulo 2^64.
 bool ParseHashInteger(const char* s, size_t n, uint64_t* out) {
     size_t i = 0;
     bool negative = false;
@@ -190,11 +199,9 @@ bool ParseHashInteger(const char* s, size_t n, uint64_t* out) {
         if (s[i] == '-') negative = !negative;
         ++i;
     }
-    if (i == 0) return false;
     uint64_t v = 0;
     if (i + 1 < n && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
         i += 2;
-        if (i == n) return false;
         for (; i < n; ++i) {
             int d = HexDigit(s[i]);
             if (d < 0) return false;
@@ -219,6 +226,10 @@ IntStatus FromDouble(double d, uint64_t* out) {
 }  // namespace
 
 IntStatus ToInteger(lua_State* L, int idx, uint64_t* out) {
+    // Numbers, and strings Lua reads as numbers, in one call; '#'-strings never read as numbers.
+    int isNumber = 0;
+    double d = lua_tonumberx(L, idx, &isNumber);
+    if (isNumber) return FromDouble(d, out);
     int t = lua_type(L, idx);
     if (t == LUA_TNUMBER) return FromDouble(lua_tonumber(L, idx), out);
     if (t != LUA_TSTRING) return IntStatus::kBadType;

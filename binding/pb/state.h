@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <exception>
 #include <lua.hpp>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,19 +63,26 @@ struct Options {
     }
 };
 
+uint64_t NextStateId();
+
 // Slots of a state's environment table (the userdata's fenv).
-enum EnvSlot { kEnvDecodeHooks = 1, kEnvEncodeHooks, kEnvDefaults, kEnvArrayMt, kEnvMapMt };
+// kEnvNames keeps, per type, the interned field-name strings its NameIndex is keyed by.
+enum EnvSlot { kEnvDecodeHooks = 1, kEnvEncodeHooks, kEnvDefaults, kEnvArrayMt, kEnvMapMt, kEnvNames };
 
 struct State {
-    Database db;
+    uint64_t id = NextStateId();  // never reused, unlike addresses
+    // Shared, so that a state viewing this database as the global one keeps it alive.
+    std::shared_ptr<Database> own = std::make_shared<Database>();
+    Database& db = *own;
     Options opt;
     Bytes scratch;
     bool scratchBusy = false;
     bool useGlobal = false;
     bool arrayEnabled = false;
     bool mapEnabled = false;
+    std::shared_ptr<Database> globalView;  // the global database when "global" was chosen
 
-    Database* Types();  // the database type lookups use
+    Database* Types() { return useGlobal && globalView ? globalView.get() : &db; }
 };
 
 extern const char* const kStateName;
@@ -86,8 +94,8 @@ State* CurrentState(lua_State* L);
 State* PushState(lua_State* L);
 State* NewState(lua_State* L);           // pushes a fresh, detached state
 void SetCurrent(lua_State* L, int idx);  // idx: a state userdata or nil
-void MakeGlobal(Database* db);
-Database* GlobalDatabase();
+void MakeGlobal(State* s);
+std::shared_ptr<Database> GlobalDatabase();
 int StateGc(lua_State* L);
 
 // ---- Integers ------------------------------------------------------------------------------

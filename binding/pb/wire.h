@@ -137,6 +137,36 @@ struct Bytes {
         Reserve(8);
         for (int i = 0; i < 8; ++i) data[size++] = static_cast<char>(v >> (8 * i));
     }
+    // Unchecked writers for after a Reserve; they return the position after what they wrote.
+    static char* PutVarint(char* p, uint64_t v) {
+        while (v >= 0x80) {
+            *p++ = static_cast<char>(v | 0x80);
+            v >>= 7;
+        }
+        *p++ = static_cast<char>(v);
+        return p;
+    }
+    static char* PutFixed(char* p, uint64_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) *p++ = static_cast<char>(v >> (8 * i));
+        return p;
+    }
+    // A tag and a scalar's wire bits (a varint, or 8 or 4 little-endian bytes) in one reservation.
+    void AppendTagged(uint32_t tag, int wire, uint64_t bits) {
+        Reserve(20);
+        char* p = PutVarint(data + size, tag);
+        if (wire == kVarint)
+            p = PutVarint(p, bits);
+        else
+            p = PutFixed(p, bits, wire == k64Bit ? 8 : 4);
+        size = static_cast<size_t>(p - data);
+    }
+    // A tag and a length-delimited value.
+    void AppendTaggedBytes(uint32_t tag, const char* s, size_t n) {
+        Reserve(n + 15);
+        char* p = PutVarint(PutVarint(data + size, tag), n);
+        if (n) std::memcpy(p, s, n);
+        size = static_cast<size_t>(p + n - data);
+    }
     // A scalar's wire bits: a varint, or 8 or 4 little-endian bytes.
     void AppendWire(int wire, uint64_t bits) {
         if (wire == kVarint)

@@ -1,9 +1,10 @@
 // A first-in first-out queue under one lock, safe to use from any number of threads at once.
 #pragma once
 
-#include <deque>
 #include <mutex>
 #include <utility>
+
+#include "core/containers/ring_queue.h"
 
 namespace core {
 
@@ -20,14 +21,12 @@ class ConcurrentQueue {
     T Dequeue() {
         std::lock_guard lock(_lockObj);
         if (_queue.empty()) return T{};
-        T item = std::move(_queue.front());
-        _queue.pop_front();
-        return item;
+        return _queue.take_front();
     }
 
   private:
     std::mutex _lockObj;
-    std::deque<T> _queue;
+    RingQueue<T> _queue;  // allocates nothing once grown to the flow it carries
 };
 
 }  // namespace core

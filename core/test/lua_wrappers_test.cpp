@@ -122,8 +122,10 @@ TEST_F(LuaWrappersTest, AScriptsJobRunsItsFunctionOnTheMainThreadAtAFrame) {
 TEST_F(LuaWrappersTest, AScriptsJobFailsWithItsFunctionsError) {
     lua.DoString("job = jobs:SetJob(function() error('no luck here') end)", "start");
     ASSERT_TRUE(FramesUntil(lua, jobs, "job.finished"));
-    lua.DoString("assert(job.error:find('no luck here', 1, true) and not job.canceled and job.Current == nil, job.error)",
-                 "failed");
+    lua.DoString(
+        "assert(job.error:find('no luck here', 1, true) and not job.canceled and job.Current == nil, "
+        "job.error)",
+        "failed");
 }
 
 TEST_F(LuaWrappersTest, AScriptsJobCancelledBeforeItsFrameNeverRuns) {

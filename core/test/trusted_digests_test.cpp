@@ -19,8 +19,9 @@ class TrustedDigestsTest : public ::testing::Test {
   protected:
     TrustedDigests::KeyPair key = TrustedDigests::GenerateKeyPair();
     TrustedDigests::KeyPair other = TrustedDigests::GenerateKeyPair();
-    std::string package =
-        ListOf(3, {{"lua64/ui/login.lua", "login v1"}, {"internal/script/loading.dll.txt", "dll"}});
+    std::string package = ListOf(3, {{"lua64/ui/login.lua", "login v1"},
+                                     {"internal/script/loading.dll.txt", "dll"},
+                                     {"lua64/ui/été.lua", "summer"}});
 };
 
 TEST_F(TrustedDigestsTest, ConfirmsOnlyListedBytesOfAVerifiedList) {
@@ -36,6 +37,7 @@ TEST_F(TrustedDigestsTest, ConfirmsOnlyListedBytesOfAVerifiedList) {
         {"lua64/ui/login.lua", "login v2", false},   // wrong digest
         {"lua64/ui/other.lua", "login v1", false},   // unlisted
         {"internal/script/loading.dll.txt", "dll", true},
+        {"Lua64/UI/ÉTÉ.lua", "summer", true},  // with the same Unicode lower-casing as load paths
     };
     for (const auto& c : cases) EXPECT_EQ(d.Confirm(c.key, c.bytes), c.confirmed) << c.key << " " << c.bytes;
 }

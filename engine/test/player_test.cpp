@@ -7,6 +7,7 @@
 
 #include "engine/component.h"
 #include "engine/game_object.h"
+#include "engine/gui.h"
 #include "engine/render_hooks.h"
 #include "engine/test/engine_fixture.h"
 #include "engine/time.h"
@@ -73,6 +74,12 @@ TEST_F(FrameOrderTest, OneFrameRunsThePhasesInOrderWithThreadedLog) {
                             "frameEnd", "a.OnGUI", "b.OnGUI", "a.OnDisable", "a.OnDestroy"}))
         << "destroy is deferred to the frame's end; no physics step without elapsed time";
     EXPECT_EQ(engine::GameObject::Find("a"), nullptr);
+
+    trace.clear();
+    engine::GuiPass::SetShown(false);  // nothing shows the GUI: no OnGUI runs
+    Frame(0.0);
+    engine::GuiPass::SetShown(true);
+    EXPECT_EQ(trace, (Trace{"b.Update", "b.LateUpdate", "frameBegin", "render", "frameEnd"}));
 
     trace.clear();
     player->Shutdown();

@@ -98,7 +98,7 @@ using ProcInitThreaded = LuaStateTest;
 
 TEST_F(ProcInitThreaded, BeginStartsTheStateRunsMainLuaAndMain) {
     PackageScript("lua64/main.lua",
-                  "assert(MULTI_THREAD_LUA_GC and BundleID)\n"
+                  "assert(MULTI_THREAD_LUA_GC and BundleID == 'com.marvoset.game.tovaska')\n"
                   "function Main() started = coroutine.start ~= nil end");
     game->ChangeState(std::make_shared<ProcInit>());
     Frame();

@@ -9,11 +9,16 @@
 #include "binding/lua_error.h"
 #include "binding/lua_state.h"
 #include "engine/audio.h"
+#include "engine/bundle_writer.h"
 #include "engine/clock.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/player.h"
+#include "engine/test/audio_files.h"
 #include "frame/sound_manager_lua.h"
+#include "resources/bundle_manager.h"
+#include "resources/resource_manager_lua.h"
+#include "resources/test/test_folder.h"
 
 namespace {
 
@@ -135,10 +140,6 @@ TEST_F(SoundManagerTest, VoiceMakesAMonoClipAndReleasesTheOneItReplaces) {
     EXPECT_EQ(sound->VoiceAudio->clip->samples(), 1);
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(SoundManagerTest, ScriptsPlayThroughTheWrappers) {
     binding::LuaState lua;
     frame::RegisterSoundManagerWrappers(lua.L());
@@ -178,6 +179,43 @@ TEST_F(SoundManagerTest, ScriptsPlayThroughTheWrappers) {
             "=s");
         EXPECT_EQ(lua.GetGlobal<std::string>("message").value_or("?"), message);
     }
+}
+
+TEST_F(SoundManagerTest, ScriptsPlayClipsLoadedFromABundle) {
+    res::testing::TestFolder folder;
+    res::testing::AppFolders app(folder);
+    using enginetest::AudioFormat;
+    const auto theme = enginetest::EncodeAudio(AudioFormat::OggVorbis, 2, 22050, enginetest::Tone(2205, 2));
+    const auto hit = enginetest::EncodeAudio(AudioFormat::Wav, 1, 8000, enginetest::Tone(400, 1));
+    folder.Write("package/assets/data/audio/music.orvex3d",
+                 engine::BuildBundle({{"Theme", engine::AssetType::AudioClip, theme},
+                                      {"Hit", engine::AssetType::AudioClip, hit}}));
+    binding::LuaState lua;
+    frame::RegisterSoundManagerWrappers(lua.L());
+    res::RegisterResourceWrappers(lua.L());
+    lua.SetGlobal("sound", sound);
+    lua.DoString(R"(
+        local loader = VFSLoadManager.New()
+        local theme = AssetManager.Load(loader, "audio/music.orvex3d", "Theme", "AudioClip", LoadSource.Auto)
+        local hit = AssetManager.Load(loader, "audio/music.orvex3d", "Hit", "AudioClip", LoadSource.Auto)
+        assert(theme.name == "Theme" and theme.channels == 2 and theme.frequency == 22050 and theme.samples == 2205)
+        sound:PlayBacksound(theme)
+        assert(sound.BGaudio.isPlaying and sound.BGaudio.loop and sound.BGaudio.clip.name == "Theme")
+        sound:PlaySoundEffect(hit)
+        assert(sound.BGaudio.isPlaying and sound.BGaudio.clip.name == "Theme")
+        sound:PlayBacksoundOnce(hit)
+        assert(sound.BGaudio.clip.name == "Hit" and not sound.BGaudio.loop)
+    )",
+                 "clips");
+    const auto& history = sound->BGaudio->history();
+    ASSERT_EQ(history.size(), 4u);
+    EXPECT_EQ(history[0].kind, AudioEventKind::Play);
+    EXPECT_EQ(history[0].clipName, "Theme");
+    EXPECT_EQ(history[1].kind, AudioEventKind::PlayOneShot);
+    EXPECT_EQ(history[1].clipName, "Hit");
+    EXPECT_EQ(history[2].kind, AudioEventKind::Stop);
+    EXPECT_EQ(history[3].clipName, "Hit");
+    res::BundleManager::UnloadAllAssetBundles(true);
 }
 
 }  // namespace

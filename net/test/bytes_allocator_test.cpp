@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <stdexcept>
 #include <vector>
 
 namespace net {
@@ -123,6 +124,27 @@ TEST(BytesAllocator, MoveHandsOverOwnershipAndDisposesOnce) {
               (std::vector<BytesAllocator::FreeChunk>{{pool.FreeChunks()[0].array, 0, 1024}}));
 }
 
+TEST(BytesAllocator, ANarrowedChunkShowsItsPartAndGivesBackItsWholeSlice) {
+    BytesAllocator pool;
+    ByteChunk before = pool.Get(10);
+    ByteChunk chunk = pool.Get(100);
+    for (int i = 0; i < 100; ++i) chunk.data()[i] = static_cast<std::uint8_t>(i);
+    chunk.Narrow(30, 40);
+    EXPECT_EQ(chunk.offset(), 40);
+    EXPECT_EQ(chunk.length(), 40);
+    EXPECT_EQ(chunk.data()[0], 30);
+    chunk.Narrow(5, 0);
+    EXPECT_EQ(chunk.offset(), 45);
+    EXPECT_EQ(chunk.length(), 0);
+    EXPECT_THROW(chunk.Narrow(0, 1), std::out_of_range);
+    ByteChunk moved = std::move(chunk);
+    EXPECT_EQ(moved.offset(), 45);
+    moved.Dispose();
+    before.Dispose();
+    EXPECT_EQ(pool.FreeChunks(),
+              (std::vector<BytesAllocator::FreeChunk>{{pool.FreeChunks()[0].array, 0, 1024}}));
+}
+
 // The free chunks and the chunks held out never overlap, every free chunk is indexed, and no byte
 // of a pooled array goes missing.
 void CheckInvariants(const BytesAllocator& pool, const std::vector<ByteChunk>& held) {
@@ -203,6 +225,33 @@ TEST(BytesAllocatorThreaded, ConcurrentGetAndReturn) {
     threads.clear();
     CheckInvariants(pool, {});
     EXPECT_EQ(pool.FreeChunks().size(), pool.ArrayCount());
+}
+
+TEST(FreeLengthIndex, BestFitAcrossWordAndSummaryBoundaries) {
+    detail::FreeLengthIndex index(BytesAllocator::MAX_ALLOCATE_LEN);
+    std::vector<detail::IndexLink> links(6);
+    const std::int32_t lengths[] = {63, 64, 4095, 4096, 4160, 10240};
+    for (std::size_t i = 0; i < links.size(); ++i) index.Add(&links[i], lengths[i]);
+    struct Case {
+        std::int32_t request;
+        int expected;  // index into links, -1 for none
+    };
+    const Case cases[] = {{0, 0},     {1, 0},    {63, 0},    {64, 1},    {65, 2},     {4095, 2},
+                          {4097, 4},  {4161, 5}, {10240, 5}, {10241, -1}, {20000, -1}};
+    for (const auto& c : cases) {
+        const detail::IndexLink* want = c.expected < 0 ? nullptr : &links[static_cast<std::size_t>(c.expected)];
+        EXPECT_EQ(index.BestFit(c.request), want) << c.request;
+    }
+    // Equal lengths come back oldest first; removing the last of a length unmarks it.
+    detail::IndexLink later;
+    index.Add(&later, 64);
+    index.Remove(&links[1]);
+    EXPECT_EQ(index.BestFit(64), &later);
+    index.Remove(&later);
+    EXPECT_EQ(index.BestFit(64), &links[2]);
+    index.Remove(&links[5]);
+    EXPECT_EQ(index.BestFit(4161), nullptr);
+    EXPECT_EQ(index.size(), 4u);
 }
 
 }  // namespace

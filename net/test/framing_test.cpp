@@ -166,20 +166,22 @@ TEST(NetLimits, FromSettingsKeepsWithinTheFormat) {
         std::string json;
         std::int32_t frame;
         std::int32_t inflated;
+        std::int32_t recv;
     };
     const NetLimits defaults;
     const std::vector<Case> cases = {
-        {"{}", defaults.maxFrameLength, defaults.maxInflatedLength},
-        {R"({"maxFrameLength": 100, "maxInflatedLength": 5000})", 100, 5000},
-        {R"({"maxFrameLength": 1, "maxInflatedLength": -5})", kFrameHeaderSize, 0},
-        {R"({"maxFrameLength": 1000000000000, "maxInflatedLength": 1000000000000})", INT32_MAX - 4,
-         INT32_MAX - 4},
+        {"{}", defaults.maxFrameLength, defaults.maxInflatedLength, 65536},
+        {R"({"maxFrameLength": 100, "maxInflatedLength": 5000, "recvBufferSize": 1024})", 100, 5000, 1024},
+        {R"({"maxFrameLength": 1, "maxInflatedLength": -5, "recvBufferSize": 0})", kFrameHeaderSize, 0, 1},
+        {R"({"maxFrameLength": 1000000000000, "maxInflatedLength": 1000000000000, "recvBufferSize": 1000000000000})",
+         INT32_MAX - 4, INT32_MAX - 4, 16 * 1024 * 1024},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(core::Settings::LoadFromText(c.json));
         const NetLimits limits = NetLimits::FromSettings();
         EXPECT_EQ(limits.maxFrameLength, c.frame) << c.json;
         EXPECT_EQ(limits.maxInflatedLength, c.inflated) << c.json;
+        EXPECT_EQ(limits.recvBufferSize, c.recv) << c.json;
     }
     core::Settings::Reset();
 }

@@ -156,6 +156,56 @@ TEST_F(TcpChannelThreaded, AFrameWrittenInPartsIsFinishedBeforeTheNext) {
     EXPECT_EQ(got[1], testing::Frame({1, 2, 2, 3, 4, 0, 5, 6, 7}, "s", testing::ToBytes("after")));
 }
 
+TEST_F(TcpChannelThreaded, OneSendCarriesEveryQueuedFrameThatFitsIn64KiB) {
+    LoopbackPeer peer;
+    ConnectTo(peer);
+    // Frames of 3039 bytes: 21 fit in 64 KiB, the 22nd would not.
+    for (int i = 0; i < 25; ++i) Send(i, Bytes(3000, static_cast<std::uint8_t>(i)));
+    channel->Tick();  // one send starts, carrying the first 21 frames
+    for (int i = 0; i < 21; ++i) {
+        const Bytes frame = peer.ReadFrame();  // no tick in between: all came with that one send
+        ASSERT_EQ(ReadInt32BE(frame.data() + 8), i);
+        EXPECT_EQ(frame.size(), 3039u);
+        EXPECT_EQ(frame.back(), i);
+    }
+    std::vector<int> rest;
+    ASSERT_TRUE(TickWhile([&] {
+        for (int i = 0; i < 4; ++i) rest.push_back(ReadInt32BE(peer.ReadFrame().data() + 8));
+    }));
+    EXPECT_EQ(rest, (std::vector<int>{21, 22, 23, 24}));
+}
+
+TEST_F(TcpChannelThreaded, OneReceivePerTickTakesUpToTheReceiveBufferSize) {
+    struct Case {
+        std::int32_t recvBufferSize;
+        int fewestTicks;  // one receive per tick: a 100 KB reply needs at least this many
+        int mostTicks;
+    };
+    const Bytes body(100 * 1000, 5);
+    const Bytes reply = testing::Frame({}, "s", body);
+    for (const Case c : {Case{1024, 98, 100000}, Case{NetLimits{}.recvBufferSize, 2, 30}}) {
+        SCOPED_TRACE(c.recvBufferSize);
+        messages.clear();
+        channel = std::make_shared<TcpChannel>();
+        Record(*channel);
+        NetLimits limits;
+        limits.recvBufferSize = c.recvBufferSize;
+        channel->SetLimits(limits);
+        LoopbackPeer peer;
+        ConnectTo(peer);
+        std::jthread writer([&] { peer.Write(reply); });
+        int ticks = 0;
+        ASSERT_TRUE(TickUntil([&] {
+            ++ticks;
+            return !messages.empty();
+        }, 20s));
+        EXPECT_EQ(messages[0].data, body);
+        EXPECT_GE(ticks, c.fewestTicks);
+        EXPECT_LE(ticks, c.mostTicks);
+        channel->Close();
+    }
+}
+
 TEST_F(TcpChannelThreaded, ServerCloseDuringASendWaitsForTheFrame) {
     LoopbackPeer peer;
     ConnectTo(peer);

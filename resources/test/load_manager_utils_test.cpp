@@ -11,6 +11,15 @@ namespace {
 
 TEST(LoadManagerUtils, StandardizeAndCompare) {
     EXPECT_EQ(LoadManagerUtils::StandardizePath("Lua64\\UI/Login.LUA"), "lua64/ui/login.lua");
+    // Every character gets its Unicode simple lower-case mapping, whatever its length in UTF-8.
+    const std::pair<const char*, const char*> lowered[] = {
+        {"ÉTÉ/Ü.TXT", "été/ü.txt"},
+        {"ΣΟΦΙΑ\\Ж", "σοφια/ж"},
+        {"\u0130x", "ix"},               // İ: the simple mapping is the one character i
+        {"\u212A", "k"},                 // the Kelvin sign, three bytes, maps to one
+        {"bad\xff\xc3", "bad\xff\xc3"},  // bytes that are not UTF-8 stay
+    };
+    for (const auto& [in, out] : lowered) EXPECT_EQ(LoadManagerUtils::StandardizePath(in), out) << in;
     struct Case {
         std::optional<std::string_view> a, b;
         bool equal;
@@ -24,6 +33,10 @@ TEST(LoadManagerUtils, StandardizeAndCompare) {
         {"a/b", "a/bc", false},
         {"a/b", "a/c", false},
         {"a\\b", "a/b", true},
+        {"ÉTÉ\\Ü.txt", "été/ü.TXT", true},
+        {"\u212A/a", "k/A", true},  // different lengths in bytes, equal once lower-cased
+        {"été/a", "été/b", false},
+        {"été", "éte", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(LoadManagerUtils::PathEquals(c.a, c.b), c.equal)
@@ -49,6 +62,7 @@ TEST(LoadManagerUtils, BundleNameRule) {
         {"ui/login.orvex3d", true, "ui/login"},
         {"ui/login", true, "ui/login"},
         {"UI\\Login", false, "ui\\login.orvex3d"},  // separators are left alone
+        {"ÉTÉ/Ü", false, "été/ü.orvex3d"},
     };
     for (const Case& c : cases) {
         LoadManagerUtils::loadFromEditor = c.editor;

@@ -11,6 +11,7 @@
 #include "engine/bundle_writer.h"
 #include "resources/test/log_capture.h"
 #include "resources/test/test_folder.h"
+#include "resources/test/zip_builder.h"
 #include "resources/vfs/container_writer.h"
 
 namespace res {
@@ -82,6 +83,33 @@ TEST_F(VFSLoadManagerTest, LookupsStandardiseThePath) {
     const auto request = manager.LoadAssetBundleAsync("UI/LOGIN.orvex3d", LoadSource::Data);
     ASSERT_TRUE(request);
     EXPECT_EQ(BundleText(request->assetBundle()), "from container");
+}
+
+TEST_F(VFSLoadManagerTest, ABundleOpensFromItsContainerAtItsOffsetWithoutBeingReadWhole) {
+    // A bundle with a large stored entry that no asset names: only the listed entries are read.
+    const std::string filler(64 * 1024, 'f');
+    const auto zip =
+        testing::ZipBuilder()
+            .Add({"bundle.json", R"({"assets":[{"name":"Main","type":"TextAsset","entry":"main"}]})"})
+            .Add({"filler", filler, false})
+            .Add({"main", "inside"})
+            .Build();
+    manager.AppendFileSystem(
+        Container("c.vq5", {{"lead.bin", Bytes("in front"), 3}, {"ui/big.orvex3d", zip}}));
+    auto& limits = engine::AssetBundle::limits();
+    const auto saved = limits;
+    limits.maxBundleBytes = 16 * 1024;  // smaller than the bundle: a copy in memory would be refused
+    LogCapture log;
+    const auto bundle = manager.LoadAssetBundle("ui/big.orvex3d", LoadSource::Data);
+    const auto request = manager.LoadAssetBundleAsync("UI/Big.orvex3d", LoadSource::Data);
+    const auto copied = engine::AssetBundle::LoadFromMemory(zip.data(), zip.size(), "big.orvex3d");
+    limits = saved;
+    EXPECT_EQ(BundleText(bundle), "inside");
+    ASSERT_TRUE(bundle);
+    EXPECT_EQ(bundle->name(), "big.orvex3d");  // named after its path, not after the container
+    ASSERT_TRUE(request);
+    EXPECT_EQ(BundleText(request->assetBundle()), "inside");
+    EXPECT_EQ(copied, nullptr);
 }
 
 TEST_F(VFSLoadManagerTest, PackageFallback) {

@@ -128,11 +128,12 @@ bool VFSLoadManager::Shared::Has(const std::string& path) const {
     return index.count(p) != 0;
 }
 
-std::optional<ByteArray> VFSLoadManager::Shared::ReadListed(const std::string& standardizedPath) const {
+bool VFSLoadManager::Shared::WithListedSlot(const std::string& standardizedPath,
+                                            const std::function<void(const Slot&)>& use) const {
     std::uint64_t seen = 0;
     auto slot = Find(standardizedPath, &seen);
     for (;;) {
-        if (!slot) return std::nullopt;
+        if (!slot) return false;
         std::shared_lock read(*slot->container->lock);
         // A rewrite that finished between the lookup and the lock has refreshed the index: look again.
         const std::uint64_t now = generation.load(std::memory_order_acquire);
@@ -141,26 +142,31 @@ std::optional<ByteArray> VFSLoadManager::Shared::ReadListed(const std::string& s
             slot = Find(standardizedPath, &seen);
             continue;
         }
-        auto bytes = slot->container->file->ReadRange(slot->offset, slot->length);
+        use(*slot);
+        return true;
+    }
+}
+
+std::optional<ByteArray> VFSLoadManager::Shared::ReadListed(const std::string& standardizedPath) const {
+    std::optional<ByteArray> bytes;
+    const bool listed = WithListedSlot(standardizedPath, [&](const Slot& slot) {
+        bytes = slot.container->file->ReadRange(slot.offset, slot.length);
         if (!bytes) {
             throw std::runtime_error("cannot read " + standardizedPath + " from container " +
-                                     slot->container->path);
+                                     slot.container->path);
         }
-        return bytes;
-    }
+    });
+    return listed ? bytes : std::nullopt;
 }
 
 std::shared_ptr<engine::AssetBundle> VFSLoadManager::Shared::OpenListedBundle(
     const std::string& standardizedPath) const {
-    std::optional<ByteArray> bytes;
-    try {
-        bytes = ReadListed(standardizedPath);
-    } catch (const std::exception& e) {
-        engine::Debug::LogError(std::string("Unable to open asset bundle: ") + e.what());
-        return nullptr;
-    }
-    if (!bytes) return nullptr;
-    return engine::AssetBundle::LoadFromMemory(bytes->data(), bytes->size(), BaseName(standardizedPath));
+    std::shared_ptr<engine::AssetBundle> bundle;
+    WithListedSlot(standardizedPath, [&](const Slot& slot) {
+        bundle = engine::AssetBundle::LoadFromFile(slot.container->path, slot.offset, slot.length,
+                                                   BaseName(standardizedPath));
+    });
+    return bundle;
 }
 
 bool VFSLoadManager::FileExists(const std::string& path, LoadSource source) {

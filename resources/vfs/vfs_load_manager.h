@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
@@ -76,7 +77,13 @@ class VFSLoadManager : public ILoadManager, private ContainerListener {
         // The file's bytes under its container's shared lock; null when not listed; throws when the
         // container cannot deliver them.
         std::optional<ByteArray> ReadListed(const std::string& standardizedPath) const;
+        // The bundle opened by the engine from its container file at the record's offset, under the
+        // container's shared lock; null when not listed or not a bundle.
         std::shared_ptr<engine::AssetBundle> OpenListedBundle(const std::string& standardizedPath) const;
+        // Calls use with the file's slot while its container's shared lock is held, after making sure
+        // that no rewrite moved the record since the lookup; false when the file is not listed.
+        bool WithListedSlot(const std::string& standardizedPath,
+                            const std::function<void(const Slot&)>& use) const;
     };
 
     bool DataHas(const std::string& path) const { return shared_->Has(path); }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/asset_bundle.h"
+#include "engine/audio.h"
+#include "engine/test/audio_files.h"
 #include "tools/test/vtool_runner.h"
 
 namespace {
@@ -88,6 +90,8 @@ TEST_F(BundleCommand, BadDescriptionsFailWithAMessage) {
          "texture x"},
         {R"({"bundles": [{"name": "a", "assets": [{"name": "x", "file": "none.txt"}]}]})", "cannot read"},
         {R"({"bundles": [{"name": "a", "scenes": ["Nowhere"]}]})", "has no scene asset"},
+        {R"({"bundles": [{"name": "a", "assets": [{"name": "x", "type": "AudioClip", "file": "login.txt"}]}]})",
+         "is not a WAV, Ogg Vorbis or FLAC file"},
     };
     for (const Case& c : cases) {
         Write("src/bad.json", c.description);
@@ -96,6 +100,38 @@ TEST_F(BundleCommand, BadDescriptionsFailWithAMessage) {
         EXPECT_NE(run.out.find(c.message), std::string::npos) << c.description << ": " << run.out;
     }
     EXPECT_NE(Vtool("bundle").status, 0);
+}
+
+TEST_F(BundleCommand, PacksSoundFilesAsAudioClips) {
+    using enginetest::AudioFormat;
+    const auto text = [](const std::vector<std::uint8_t>& b) { return std::string(b.begin(), b.end()); };
+    Write("src/theme.ogg",
+          text(enginetest::EncodeAudio(AudioFormat::OggVorbis, 2, 44100, enginetest::Tone(4410, 2))));
+    Write("src/hit.wav", text(enginetest::EncodeAudio(AudioFormat::Wav, 1, 8000, enginetest::Tone(800, 1))));
+    Write("src/step.flac",
+          text(enginetest::EncodeAudio(AudioFormat::Flac, 1, 16000, enginetest::Tone(1600, 1))));
+    Write("src/bundles.json", R"({"bundles": [{"name": "audio/music.orvex3d", "assets": [
+        {"name": "Theme", "type": "AudioClip", "file": "theme.ogg"},
+        {"name": "Hit", "type": "AudioClip", "file": "hit.wav"},
+        {"name": "Step", "type": "AudioClip", "file": "step.flac"}]}]})");
+    const auto run = Vtool("bundle pack " + P("src/bundles.json") + " " + P("out"));
+    ASSERT_EQ(run.status, 0) << run.out;
+    const auto music = engine::AssetBundle::LoadFromFile(P("out/audio/music.orvex3d"));
+    ASSERT_TRUE(music);
+    struct Case {
+        const char* name;
+        int channels, frequency, samples;
+    };
+    for (const Case& c :
+         {Case{"Theme", 2, 44100, 4410}, Case{"Hit", 1, 8000, 800}, Case{"Step", 1, 16000, 1600}}) {
+        const auto clip = std::dynamic_pointer_cast<engine::AudioClip>(
+            music->LoadAsset(c.name, engine::AssetType::AudioClip));
+        ASSERT_TRUE(clip) << c.name;
+        EXPECT_EQ(clip->channels(), c.channels) << c.name;
+        EXPECT_EQ(clip->frequency(), c.frequency) << c.name;
+        EXPECT_EQ(clip->samples(), c.samples) << c.name;
+    }
+    music->Unload(true);
 }
 
 }  // namespace

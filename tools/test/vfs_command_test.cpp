@@ -46,6 +46,16 @@ TEST_F(VfsCommand, PackListExtractRoundTrip) {
     EXPECT_TRUE(fs::exists(root / "out/empty.txt"));
 }
 
+TEST_F(VfsCommand, PackStoresNonAsciiNamesLowerCasedAsTheClientLooksThemUp) {
+    Write("in/ÉTÉ/Ü.TXT", "summer");
+    const VtoolRun pack = Vtool("vfs pack " + P("in") + " " + P("c.vq5"));
+    ASSERT_EQ(pack.status, 0) << pack.out;
+    res::VirtualFileSystem vfs;
+    vfs.Load(P("c.vq5"));
+    ASSERT_EQ(vfs.GetAllFiles().size(), 1u);
+    EXPECT_EQ(vfs.GetAllFiles()[0].filePath, "été/ü.txt");
+}
+
 TEST_F(VfsCommand, BadInputFailsWithAMessage) {
     Write("in/A.txt", "1");
     Write("in/a.txt", "2");

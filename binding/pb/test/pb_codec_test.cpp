@@ -284,7 +284,7 @@ TEST_F(PbCodecTest, DefaultsTablesAndArrayMetatables) {
     local d = pb.defaults('t.Defaults')
     eq(d.n, 777) assert(d.__index == d)
     d.n = 778
-    eq(pb.decode('t.Defaults', '').n, 778, 'edits of the defaults table are seen')
+    eq(pb.decode('t.Defaults', '').n, 777, 'edits of the handed-out defaults table stay out of decoded tables')
     d.n = 777
     pb.option('auto_default_values')
     assert(pb.defaults('t.Defaults') == d, 'cached')
@@ -366,6 +366,50 @@ TEST_F(PbCodecTest, EncodeHooksRunPreOrderWithoutTouchingInput) {
     pb.encode_hook('t.Color', function(v) return pb.decode('t.Node', pb.encode('t.Node', {name = v})).name end)
     eq(pb.decode('t.Lists', pb.encode('t.Lists', {colors = {'GREEN'}})).colors, {'GREEN'})
   )lua"),
+              "");
+}
+
+// The encoder finds fields by the identity of interned key strings; what it found must follow
+// schema changes, states and the collection of strings that are no field names.
+TEST_F(PbCodecTest, FieldNamesFollowSchemaChangesAndStates) {
+    ASSERT_EQ(Run(R"lua(
+    pb.option('encode_order')
+    eq(hex(pb.encode('t.Node', {name = 'a', extra = 1})), '0A 01 61')
+    eq(hex(pb.encode('t.Scalars', {e = 'BLUE'})), '70 02')
+    for i = 1, 20000 do local junk = 'nam' .. i end
+    collectgarbage() collectgarbage()
+    local t = {name = 'a'}
+    for i = 1, 200 do t['nam' .. i] = i end
+    eq(hex(pb.encode('t.Node', t)), '0A 01 61', 'strings that are no field names never match')
+    pb.option('no_encode_order')
+  )lua"),
+              "");
+    Load(R"(
+syntax = "proto2";
+package t;
+enum Color { RED = 0; GREEN = 1; BLUE = 2; PINK = 3; }
+message Node { optional string name = 1; optional int32 extra = 4; }
+)",
+         "t2.proto");
+    EXPECT_EQ(Run(R"lua(
+    eq(hex(pb.encode('t.Node', {extra = 1})), '20 01', 'a field added by a later load')
+    eq(hex(pb.encode('t.Scalars', {e = 'PINK'})), '70 03', 'an enum value added by a later load')
+    pb.clear('t.Node', 'extra')
+    eq(hex(pb.encode('t.Node', {extra = 1, name = 'b'})), '0A 01 62', 'a cleared field')
+    local first = pb.state(nil)   -- a second state of this VM views the first one's types
+    unsafe.use('global')
+    eq(hex(pb.encode('t.Node', {name = 'c'})), '0A 01 63')
+    local second = pb.state(first)
+    eq(hex(pb.encode('t.Node', {name = 'd'})), '0A 01 64')
+    pb.state(second)
+    eq(hex(pb.encode('t.Node', {name = 'e'})), '0A 01 65')
+    pb.state(first)
+    pb.clear()
+    eq(pb.type('t.Node'), nil)
+  )lua"),
+              "");
+    Load(kProto2, "t.proto");
+    EXPECT_EQ(Run("eq(hex(pb.encode('t.Node', {name = 'f'})), '0A 01 66', 'types cleared and loaded again')"),
               "");
 }
 

@@ -9,6 +9,7 @@
 
 #include "core/containers/channel.h"
 #include "core/containers/concurrent_queue.h"
+#include "core/containers/ring_queue.h"
 
 namespace {
 
@@ -103,3 +104,22 @@ TEST(ChannelThreaded, CloseWakesWaitersAndLeftItemsStayTakeable) {
 }
 
 }  // namespace
+
+TEST(RingQueueTest, KeepsOrderThroughWrapAndGrowth) {
+    core::RingQueue<std::unique_ptr<int>> queue;
+    int next = 0, expected = 0;
+    // Push more than pop in each round, so the ring grows while its front sits past its start.
+    for (int round = 0; round < 40; ++round) {
+        for (int i = 0; i < 3; ++i) queue.push_back(std::make_unique<int>(next++));
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_EQ(*queue.front(), expected);
+            EXPECT_EQ(*queue.take_front(), expected++);
+        }
+    }
+    EXPECT_EQ(queue.size(), 40u);
+    EXPECT_EQ(*queue[39], next - 1);
+    queue.clear();
+    EXPECT_TRUE(queue.empty());
+    queue.push_back(std::make_unique<int>(7));
+    EXPECT_EQ(*queue.take_front(), 7);
+}

@@ -1,0 +1,68 @@
+// Script wrappers of PushMessageManager. A topic callback is called on the main thread, and only while
+// the script's function is still valid.
+#include "platform/push_message_manager_lua.h"
+
+#include <string>
+
+#include "binding/lua_ref.h"
+#include "binding/lua_registrar.h"
+#include "binding/lua_stack.h"
+#include "platform/push_message_manager.h"
+
+namespace platform {
+namespace {
+
+using binding::Check;
+using binding::Push;
+
+std::function<void(bool)> Callback(lua_State* L, int idx) {
+    binding::LuaFunction fn = Check<binding::LuaFunction>(L, idx);
+    if (!fn.valid()) return {};
+    return [fn](bool completed) {
+        if (fn.valid()) fn.Call(completed);
+    };
+}
+
+int Init(lua_State*) {
+    PushMessageManager::Init();
+    return 0;
+}
+int Destroy(lua_State*) {
+    PushMessageManager::Destroy();
+    return 0;
+}
+int Subscribe(lua_State* L) {
+    std::string topic = Check<std::string>(L, 1);
+    PushMessageManager::Subscribe(topic, Callback(L, 2));
+    return 0;
+}
+int Unsubscribe(lua_State* L) {
+    std::string topic = Check<std::string>(L, 1);
+    PushMessageManager::Unsubscribe(topic, Callback(L, 2));
+    return 0;
+}
+int GetToken(lua_State* L) {
+    Push(L, PushMessageManager::Token());
+    return 1;
+}
+int SetToken(lua_State* L) {
+    PushMessageManager::SetToken(Check<std::string>(L, 1));
+    return 0;
+}
+
+}  // namespace
+
+void RegisterPushMessageManagerWrappers(lua_State* L) {
+    binding::Registrar r(L);
+    r.BeginModule("");
+    r.BeginStaticClass("PushMessageManager");
+    r.RegFunction("Init", Init);
+    r.RegFunction("Destroy", Destroy);
+    r.RegFunction("Subscribe", Subscribe);
+    r.RegFunction("Unsubscribe", Unsubscribe);
+    r.RegStaticVar("Token", GetToken, SetToken);
+    r.EndClass();
+    r.EndModule();
+}
+
+}  // namespace platform
