@@ -1,5 +1,6 @@
 // Registers the engine's classes for the scripts, as globals: Vector2, Vector3, Vector4, Quaternion,
-// Color (math_values.h), Component, GameObject, Transform and Camera.
+// Color (math_values.h), Component, GameObject, Transform (and
+// RectTransform) and Camera.
 #pragma once
 
 #include <lua.hpp>

@@ -1,0 +1,10 @@
+#include "render/render_wrappers.h"
+
+namespace render {
+
+void RegisterRenderWrappers(lua_State* L) {
+    RegisterMapStreamerCalculatorWrappers(L);
+    RegisterFollowComponentWrappers(L);
+}
+
+}  // namespace render
