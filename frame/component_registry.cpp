@@ -7,6 +7,7 @@
 #include "engine/rect_transform.h"
 #include "frame/main.h"
 #include "render/features/feature_types.h"
+#include "render/systems/gpu_skinning.h"
 #include "render/systems/hide_outside_view.h"
 #include "render/systems/ui_follow_3d_go.h"
 #include "platform/platform_utils_sharp.h"
@@ -30,6 +31,7 @@ void RegisterSceneComponentTypes() {
     });
     engine::ComponentTypes::Register<render::HideOutsideView>("HideOutsideView");
     engine::ComponentTypes::Register<render::UIFollow3DGo>("UIFollow3DGo");
+    engine::ComponentTypes::Register<render::GpuSkinning>("GpuSkinning");
     engine::ComponentTypes::Register<platform::PlatformUtilsSharp>("PlatformUtilsSharp");
 }
 

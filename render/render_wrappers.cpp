@@ -5,6 +5,7 @@ namespace render {
 void RegisterRenderWrappers(lua_State* L) {
     RegisterMapStreamerCalculatorWrappers(L);
     RegisterFollowComponentWrappers(L);
+    RegisterGpuSkinningWrappers(L);
 }
 
 }  // namespace render

@@ -11,5 +11,6 @@ void RegisterRenderWrappers(lua_State* L);
 // first: these classes derive from Component and take cameras and transforms.
 void RegisterMapStreamerCalculatorWrappers(lua_State* L);
 void RegisterFollowComponentWrappers(lua_State* L);
+void RegisterGpuSkinningWrappers(lua_State* L);
 
 }  // namespace render
