@@ -189,8 +189,10 @@ TEST_F(FollowComponents, TheElementMovesOverItsTargetInItsParentsSpace) {
     follow->targetTf = target->transform();
     // Moved in the frame's Update: the late pass sees the new place.
     struct Mover : engine::Component {
-        engine::Transform* t = nullptr;
-        void Update() override { t->SetPosition({2, 1, 9}); }
+        engine::Ref<engine::Transform> t;
+        void Update() override {
+            if (t) t->SetPosition({2, 1, 9});
+        }
     };
     GameObject::Create("Mover")->AddComponent<Mover>()->t = target->transform();
     target->transform()->SetPosition({-50, -50, -50});
