@@ -191,8 +191,10 @@ TEST_F(FollowComponents, TheElementMovesOverItsTargetInItsParentsSpace) {
     struct Mover : engine::Component {
         engine::Ref<engine::Transform> t;
         void Update() override {
-            if (t) t->SetPosition({2, 1, 9});
+            if (t && once) t->SetPosition({2, 1, 9});
+            once = false;
         }
+        bool once = true;
     };
     GameObject::Create("Mover")->AddComponent<Mover>()->t = target->transform();
     target->transform()->SetPosition({-50, -50, -50});
@@ -210,6 +212,14 @@ TEST_F(FollowComponents, TheElementMovesOverItsTargetInItsParentsSpace) {
     Frame();
     EXPECT_NEAR(element->transform()->localPosition().x, nx * 5 * 16.0f / 9.0f + 3, 1e-3f);
     EXPECT_NEAR(element->transform()->localPosition().y, ny * 5 + 4, 1e-3f);
+
+    // A target behind the scene camera is placed at its mirrored projection, not hidden.
+    target->transform()->SetPosition({2, 1, -9});
+    Frame();
+    const engine::Vector4 back = scene->WorldToClip({2, 2, -8});
+    ASSERT_LT(back.w, 0);
+    EXPECT_NEAR(element->transform()->localPosition().x, back.x / back.w * 5 * 16.0f / 9.0f + 3, 1e-3f);
+    EXPECT_NEAR(element->transform()->localPosition().y, back.y / back.w * 5 + 4, 1e-3f);
 
     // The target destroyed: the element keeps its place.
     const Vector3 kept = element->transform()->localPosition();
