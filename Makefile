@@ -12,13 +12,15 @@ build: bootstrap
 	cmake --preset default >/dev/null
 	cmake --build --preset default -j $(JOBS)
 
-# The demo's game server (vtool server, loopback only) runs beside the client and stops with it.
+# The demo's game server (vtool server, loopback only) runs beside the client and stops with it; the
+# demo's scripts are built with the same port (scripts/run-demo).
 DEMO_SERVER_PORT ?= 47001
+export DEMO_SERVER_PORT
 
 run: build
+	cmake --preset default -DVANDREL_DEMO_SERVER_PORT=$(DEMO_SERVER_PORT) >/dev/null
 	cmake --build --preset default --target demo -j $(JOBS)
-	build/bin/vtool server --port $(DEMO_SERVER_PORT) --lifetime 3600 & server=$$!; sleep 0.3; \
-	build/bin/vandrel $(RUN_ARGS); status=$$?; kill $$server 2>/dev/null; wait $$server; exit $$status
+	scripts/run-demo $(RUN_ARGS)
 
 # The demo's start scene replayed on OpenGL ES (Mesa's software rasteriser): frame 30 as a PNG in
 # build/demo/shots/.

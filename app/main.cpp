@@ -1,8 +1,10 @@
 // vandrel: the client. Builds the start scene (the object "GameManager" with Main, kept across scene
-// loads, and the render scene of the package's demo bundle), runs frames until the application quits
-// or the frame limit is reached, and prints every log message to standard output as it happens.
+// loads, and the render scene of the package's demo bundle), runs frames until the application quits,
+// Ctrl-C or SIGTERM, or the frame limit is reached, and prints every log message to standard output as
+// it happens. A start-up that cannot go on ends with status 1, a bad command line with status 2.
 #include "frame/main.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "app/demo_scene.h"
+#include "app/folder_lock.h"
 #include "app/options.h"
 #include "core/app_facade.h"
 #include "core/u_log.h"
@@ -28,15 +31,20 @@
 #include "frame/client_folders.h"
 #include "frame/component_registry.h"
 #include "frame/game_manager.h"
+#include "frame/hotfix_code_manager.h"
 #include "frame/proc_init.h"
 #include "platform/platform_utils_sharp.h"
 
 namespace {
 
+// Cleared when standard output goes away (a closed pipe): the log file goes on, standard output stops.
+std::atomic<bool> stdoutOpen{true};
+
 void PrintLog(const std::string& message, const std::string& stackTrace, engine::LogType type) {
+    if (!stdoutOpen) return;
     std::printf("[%s] %s\n", engine::LogTypeName(type), message.c_str());
     if (!stackTrace.empty()) std::printf("%s\n", stackTrace.c_str());
-    std::fflush(stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) stdoutOpen = false;
 }
 
 // The start-up component of a run with --start-state ProcInit: its start-up ends by entering the
@@ -69,6 +77,23 @@ engine::gles::ReplayFrame CurrentFrame(engine::gles::FrameTranslator& translator
     return frame;
 }
 
+// The loading module loaded and its Main ran during the start scene's creation; without it the client
+// has nothing to run. The module manager has logged the cause when it did not load.
+bool LoadingModuleReady() {
+    const std::string path = frame::Main::kLoadingModule;
+    auto* hotfix = core::AppFacade::Instance()->hotfixCodeManager();
+    auto module = hotfix ? hotfix->GetAssmblyByName(path) : nullptr;
+    if (!module) {
+        engine::Debug::LogError("start-up cannot go on: the loading module " + path + " did not load");
+        return false;
+    }
+    if (!module->FindOperation("Loading", "Main")) {
+        engine::Debug::LogError("start-up cannot go on: the loading module " + path + " has no Loading.Main");
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -82,6 +107,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vandrel: %s\n%s\n", error.c_str(), app::kUsage);
         return 2;
     }
+    if (options->help) {
+        std::printf("%s\n%s", app::kUsage, app::kHelp);
+        return 0;
+    }
+    // A reader that goes away (vandrel | head -1) must not end the run.
+    std::signal(SIGPIPE, SIG_IGN);
     std::error_code ec;
     if (!fs::is_directory(options->package, ec)) {
         std::fprintf(stderr, "vandrel: the package folder %s does not exist\n", options->package.c_str());
@@ -107,9 +138,18 @@ int main(int argc, char** argv) {
         }
     }
 
+    app::FolderLock lock;
+    if (!lock.Acquire(persistent, error)) {
+        std::fprintf(stderr, "vandrel: %s\n", error.c_str());
+        return 1;
+    }
     engine::Application::SetTargetFrameRate(options->fps);
     engine::Logger::AddCallback(PrintLog);
-    frame::UseClientFolders(persistent, package);
+    if (!frame::UseClientFolders(persistent, package)) {
+        engine::Debug::LogError("start-up cannot go on: the package " + package +
+                                " is not usable (see above)");
+        return 1;
+    }
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
 
@@ -126,9 +166,10 @@ int main(int argc, char** argv) {
         gameManager->AddComponent<frame::Main>();
     gameManager->AddComponent<platform::PlatformUtilsSharp>();
     gameManager->AddComponent<core::ULog>();
+    if (!LoadingModuleReady()) return 1;
     app::BuildDemoScene(package);
     engine::gles::FrameTranslator translator;
     if (presenter) engine::RenderHooks::AddRender([&] { presenter->Present(CurrentFrame(translator)); });
     player.Run(options->frames);
-    return 0;
+    return engine::Application::exitCode();
 }

@@ -17,6 +17,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, Option
                                     std::string& error) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& name = args[i];
+        if (name == "--help" || name == "-h") {
+            options.help = true;
+            continue;
+        }
         if (name != "--persistent" && name != "--package" && name != "--frames" && name != "--fps" &&
             name != "--start-state" && name != "--render" && name != "--screenshot" &&
             name != "--screenshot-every") {
@@ -37,13 +41,13 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, Option
             (name == "--persistent" ? options.persistent : options.package) = value;
         } else if (name == "--frames") {
             if (!ParseNumber(value, 0, 1L << 40, number)) {
-                error = "bad frame count " + value;
+                error = "--frames needs a whole number, 0 or more, not '" + value + "'";
                 return std::nullopt;
             }
             options.frames = number;
         } else if (name == "--fps") {
             if (!ParseNumber(value, 1, 1000, number)) {
-                error = "bad frame rate " + value;
+                error = "--fps needs a whole number from 1 to 1000, not '" + value + "'";
                 return std::nullopt;
             }
             options.fps = static_cast<int>(number);
@@ -67,7 +71,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, Option
             options.screenshotEvery = number;
         } else {
             if (value != "ProcInit") {
-                error = "unknown start state " + value;
+                error = "--start-state takes only ProcInit, not '" + value + "'";
                 return std::nullopt;
             }
             options.startProcInit = true;

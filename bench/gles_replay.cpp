@@ -1,12 +1,12 @@
 // Replaying a recorded frame on OpenGL ES (Mesa's software rasteriser): the record translated and
-// replayed, beside the same draws issued straight to GL in a minimal loop (one program, per draw its
-// matrix and colour uniforms, the mesh's vertex array, one draw call). GlesReplayRatio reports both
-// and their ratio, at a small target, where the backend's own work shows, and at 1280 x 720.
+// replayed (GlesReplay), beside the same draws issued straight to GL in a minimal loop (DirectGl: one
+// program, per draw its matrix and colour, the mesh's vertex array, one draw call), at a small
+// target, where the backend's own work shows, and at 1280 x 1280. Each runs in a process state of its
+// own: alternating the two in one benchmark measured the software rasteriser's switching between
+// them (the plain loop ran several times slower right after a replay), not either of them.
 #include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <glm/gtc/type_ptr.hpp>
 #include <memory>
 #include <vector>
@@ -171,6 +171,16 @@ void GlesReplay(benchmark::State& state) {
 }
 BENCHMARK(GlesReplay)->Arg(64)->Arg(1280)->Unit(benchmark::kMillisecond);
 
+// The record's translation alone: the backend's share that touches no GL.
+void GlesTranslate(benchmark::State& state) {
+    Scene scene(64);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            scene.translator.Translate(RenderPipeline::lastFrame(), Screen::width(), Screen::height()));
+    state.SetItemsProcessed(state.iterations() * kRenderers);
+}
+BENCHMARK(GlesTranslate)->Unit(benchmark::kMillisecond);
+
 void DirectGl(benchmark::State& state) {
     Scene scene(static_cast<int>(state.range(0)));
     Direct direct(scene);
@@ -178,31 +188,6 @@ void DirectGl(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kRenderers);
 }
 BENCHMARK(DirectGl)->Arg(64)->Arg(1280)->Unit(benchmark::kMillisecond);
-
-template <class F>
-double Seconds(F&& f) {
-    auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// Both in one run, alternating, so the ratio reads the same machine load; the fastest call of each
-// counts, as the machine's other work only ever adds time.
-void GlesReplayRatio(benchmark::State& state) {
-    Scene scene(static_cast<int>(state.range(0)));
-    Direct direct(scene);
-    double replay = 1e9, plain = 1e9;
-    state.counters["draws"] = Replay(scene);
-    for (auto _ : state) {
-        replay = std::min(replay, Seconds([&] { Replay(scene); }));
-        plain = std::min(plain, Seconds([&] { direct.Run(); }));
-    }
-    state.counters["replay_ms"] = 1000 * replay;
-    state.counters["direct_ms"] = 1000 * plain;
-    state.counters["ratio"] = replay / plain;
-    state.counters["aim"] = 1.3;
-}
-BENCHMARK(GlesReplayRatio)->Arg(64)->Arg(1280)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

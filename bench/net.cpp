@@ -22,6 +22,7 @@
 #include "net/gzip_decompresser.h"
 #include "net/tcp_channel.h"
 #include "net/tcp_stream_co_dec.h"
+#include "net/test/echo_peer.h"
 #include "net/wire_format.h"
 
 namespace {
@@ -130,50 +131,7 @@ void BytePoolRatio(benchmark::State& state) {
 }
 BENCHMARK(BytePoolRatio);
 
-// A loopback echo server: each accepted connection gets a thread of its own that echoes whatever
-// arrives, until the server goes.
-class EchoServer {
-  public:
-    explicit EchoServer(int connections = 1) {
-        _listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(_listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        ::getsockname(_listener, reinterpret_cast<sockaddr*>(&a), &len);
-        port = ntohs(a.sin_port);
-        ::listen(_listener, connections + 4);
-        _acceptor = std::jthread([this, connections] {
-            for (int i = 0; i < connections; ++i) {
-                const int fd = ::accept(_listener, nullptr, nullptr);
-                if (fd < 0) return;
-                _echoes.emplace_back([fd] {
-                    int one = 1;
-                    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-                    std::vector<char> buf(65536);
-                    for (ssize_t n; (n = ::recv(fd, buf.data(), buf.size(), 0)) > 0;)
-                        for (ssize_t sent = 0; sent < n;) {
-                            const ssize_t k = ::send(fd, buf.data() + sent, static_cast<std::size_t>(n - sent), MSG_NOSIGNAL);
-                            if (k <= 0) return;
-                            sent += k;
-                        }
-                    ::close(fd);
-                });
-            }
-        });
-    }
-    ~EchoServer() {
-        ::shutdown(_listener, SHUT_RDWR);
-        ::close(_listener);
-    }
-    int port = 0;
-
-  private:
-    int _listener;
-    std::vector<std::jthread> _echoes;  // joined after the acceptor: declared first, destroyed last
-    std::jthread _acceptor;
-};
+using EchoServer = net::testing::EchoPeer;
 
 void BM_ChannelRoundTrip(benchmark::State& state) {
     engine::Logger::SetMainThread();

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "binding/native_modules.h"
@@ -32,36 +33,48 @@ void Prepare(const fs::path& persistent) {
     fs::remove_all(persistent);
     fs::create_directories(persistent);
     fs::copy(VANDREL_DEMO_DIR "/persistent", persistent, fs::copy_options::recursive);
-    frame::UseClientFolders(persistent.string(), package);
+    // A demo that the client would refuse measures nothing.
+    if (!frame::UseClientFolders(persistent.string(), package))
+        throw std::runtime_error("the demo package " + package + " is not usable (see the log)");
     frame::RegisterSceneComponentTypes();
+}
+
+// Logs are watched for the line the demo's "Main" writes; the facade starts empty.
+void ResetClient(bool* mainRan) {
+    core::Facade::ResetRegistry();
+    core::AppFacade::Destroy();
+    engine::Logger::Reset();
+    if (!mainRan) return;
+    *mainRan = false;
+    engine::Logger::AddCallback([mainRan](const std::string& m, const std::string&, engine::LogType) {
+        if (m.rfind("Main: the demo's scripts are running", 0) == 0) *mainRan = true;
+    });
+}
+
+// The start scene's object as the client makes it, stepped until the scripts' "Main" ran (at most 100
+// frames); false when it did not.
+bool StartDemo(engine::Player& player, const bool& mainRan, bool withLog) {
+    auto* gameManager = engine::GameObject::Create("GameManager");
+    engine::DontDestroyOnLoad(gameManager);
+    gameManager->AddComponent<frame::Main>();
+    if (withLog) gameManager->AddComponent<core::ULog>();
+    for (int frame = 0; frame < 100 && !mainRan; ++frame) player.Step();
+    return mainRan;
 }
 
 void DemoStartUpToMain(benchmark::State& st) {
     fs::path persistent = fs::temp_directory_path() / "vandrel_bench_startup";
     Prepare(persistent);
+    bool mainRan = false;
     for (auto _ : st) {
-        bool mainRan = false;
-        engine::Logger::Reset();
-        engine::Logger::AddCallback([&mainRan](const std::string& m, const std::string&, engine::LogType) {
-            if (m.rfind("Main: the demo's scripts are running", 0) == 0) mainRan = true;
-        });
-        core::Facade::ResetRegistry();
-        core::AppFacade::Destroy();
-        {
-            engine::Player player(std::make_shared<engine::ManualClock>());
-            auto* gameManager = engine::GameObject::Create("GameManager");
-            engine::DontDestroyOnLoad(gameManager);
-            gameManager->AddComponent<frame::Main>();
-            for (int frame = 0; frame < 100 && !mainRan; ++frame) player.Step();
-        }
-        if (!mainRan) {
+        ResetClient(&mainRan);
+        engine::Player player(std::make_shared<engine::ManualClock>());
+        if (!StartDemo(player, mainRan, false)) {
             st.SkipWithError("the demo did not reach Main (is the demo laid out?)");
             break;
         }
     }
-    core::Facade::ResetRegistry();
-    core::AppFacade::Destroy();
-    engine::Logger::Reset();
+    ResetClient(nullptr);
     fs::remove_all(persistent);
 }
 // Each run loads both modules anew, and modules stay loaded for the process: keep the count small.
@@ -74,29 +87,16 @@ void DemoIdleFrame(benchmark::State& st) {
     fs::path persistent = fs::temp_directory_path() / "vandrel_bench_idle";
     Prepare(persistent);
     bool mainRan = false;
-    engine::Logger::Reset();
-    engine::Logger::AddCallback([&mainRan](const std::string& m, const std::string&, engine::LogType) {
-        if (m.rfind("Main: the demo's scripts are running", 0) == 0) mainRan = true;
-    });
-    core::Facade::ResetRegistry();
-    core::AppFacade::Destroy();
+    ResetClient(&mainRan);
+    engine::GuiPass::SetShown(st.range(0) != 0);
     {
-        auto clock = std::make_shared<engine::ManualClock>();
-        engine::Player player(clock);
-        auto* gameManager = engine::GameObject::Create("GameManager");
-        engine::DontDestroyOnLoad(gameManager);
-        gameManager->AddComponent<frame::Main>();
-        gameManager->AddComponent<core::ULog>();
-        engine::GuiPass::SetShown(st.range(0) != 0);
-        for (int frame = 0; frame < 100 && !mainRan; ++frame) player.Step();
-        if (!mainRan) st.SkipWithError("the demo did not reach Main (is the demo laid out?)");
+        engine::Player player(std::make_shared<engine::ManualClock>());
+        if (!StartDemo(player, mainRan, true)) st.SkipWithError("the demo did not reach Main (is the demo laid out?)");
         for (int frame = 0; frame < 60; ++frame) player.Step();  // past the first frames' work
         for (auto _ : st) player.Step();
     }
     engine::GuiPass::Reset();
-    core::Facade::ResetRegistry();
-    core::AppFacade::Destroy();
-    engine::Logger::Reset();
+    ResetClient(nullptr);
     fs::remove_all(persistent);
 }
 BENCHMARK(DemoIdleFrame)->Arg(1)->Arg(0)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);

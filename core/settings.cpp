@@ -1,5 +1,8 @@
 #include "core/settings.h"
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -22,16 +25,23 @@ Held& H() {
 
 }  // namespace
 
-void Settings::Load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        engine::Debug::LogWarning("settings: no file " + path + "; using the built-in fallbacks");
+bool Settings::Load(const std::string& path, std::string* why) {
+    auto fail = [&](std::string reason) {
+        engine::Debug::LogError(path + ": " + reason);
+        if (why) *why = std::move(reason);
         Reset();
-        return;
-    }
+        return false;
+    };
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec))
+        return fail("cannot read the settings: not a file");
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return fail(std::string("cannot read the settings: ") + std::strerror(errno));
     std::stringstream text;
     text << in.rdbuf();
-    if (!LoadFromText(text.str())) engine::Debug::LogError("settings: " + path + " is not a JSON object");
+    if (in.bad()) return fail(std::string("cannot read the settings: ") + std::strerror(errno));
+    if (!LoadFromText(text.str())) return fail("the settings are not a JSON object");
+    return true;
 }
 
 bool Settings::LoadFromText(std::string_view json) {

@@ -1,6 +1,7 @@
 // Settings of the build: the package's assets/data/settings.json (update server host, the trusted
 // list's public key, SDK identifiers, limits). A value the file does not give takes the caller's
-// fallback; a missing or malformed file leaves every value at its fallback (and is logged).
+// fallback; a file that cannot be read or is no JSON object leaves every value at its fallback (and is
+// logged, naming the file and the cause).
 // Read from any thread.
 #pragma once
 
@@ -13,8 +14,9 @@ namespace core {
 
 class Settings {
   public:
-    // Replaces the held settings with those of the file at path.
-    static void Load(const std::string& path);
+    // Replaces the held settings with those of the file at path; false (the reason in *why) when the
+    // file cannot be read or is no JSON object.
+    static bool Load(const std::string& path, std::string* why = nullptr);
     // The same from text; false (and nothing held) when it is not a JSON object.
     static bool LoadFromText(std::string_view json);
     static void Reset();

@@ -1,5 +1,7 @@
 #include "core/trusted_digests.h"
 
+#include <openssl/bn.h>
+#include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
@@ -156,19 +158,29 @@ bool TrustedDigests::OfferDownloadedList(std::string_view list, std::string_view
     return true;
 }
 
-void TrustedDigests::LoadFiles(const std::string& packageListPath, const std::string& downloadedListPath) {
+bool TrustedDigests::LoadFiles(const std::string& packageListPath, const std::string& downloadedListPath) {
     auto list = ReadFileBytes(packageListPath);
     auto sig = ReadFileBytes(packageListPath + ".sig");
-    if (list && sig) {
-        LoadPackageList(*list, *sig);
-    } else {
-        list_.reset();
-        engine::Debug::LogWarning("no signed digest list in the package: " + packageListPath);
+    list_.reset();
+    if (!list) {
+        engine::Debug::LogError("digest list of the package: cannot read " + packageListPath);
+    } else if (!sig) {
+        engine::Debug::LogError("digest list of the package: no signature: cannot read " + packageListPath +
+                                ".sig");
+    } else if (!LoadPackageList(*list, *sig)) {
+        engine::Debug::LogError("digest list of the package: " + packageListPath + " (signature " +
+                                packageListPath + ".sig) is not trusted");
     }
+    const bool packageList = list_.has_value();
     auto down = ReadFileBytes(downloadedListPath);
-    if (!down) return;
+    if (!down) return packageList;
     auto downSig = ReadFileBytes(downloadedListPath + ".sig");
-    OfferDownloadedList(*down, downSig.value_or(std::string()));
+    if (!downSig)
+        engine::Debug::LogError("downloaded digest list: no signature: cannot read " + downloadedListPath +
+                                ".sig");
+    else
+        OfferDownloadedList(*down, *downSig);
+    return packageList;
 }
 
 std::optional<std::string> TrustedDigests::Expected(std::string_view key) const {
@@ -222,6 +234,50 @@ bool TrustedDigests::Verify(std::string_view publicKeyHex, std::string_view data
     return EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.data()),
                             signature.size(), reinterpret_cast<const unsigned char*>(data.data()),
                             data.size()) == 1;
+}
+
+bool TrustedDigests::IsValidPublicKey(std::string_view publicKeyHex, std::string* why) {
+    auto fail = [&](const char* reason) {
+        if (why) *why = reason;
+        return false;
+    };
+    if (publicKeyHex.size() != 64 ||
+        publicKeyHex.find_first_not_of("0123456789abcdefABCDEF") != std::string_view::npos)
+        return fail("expected 64 hex digits");
+    auto raw = FromHex(publicKeyHex);
+    if (!raw || raw->size() != 32) return fail("expected 64 hex digits");
+    // The key is a compressed curve point: y (255 bits, little-endian) and the sign of x in the top bit.
+    // It is a point when y < p and x^2 = (y^2 - 1) / (d y^2 + 1) has a root mod p = 2^255 - 19, with
+    // d = -121665 / 121666.
+    unsigned char y[32];
+    for (int i = 0; i < 32; ++i) y[i] = static_cast<unsigned char>((*raw)[31 - i]);
+    const bool xOdd = (y[0] & 0x80) != 0;
+    y[0] &= 0x7f;
+    std::unique_ptr<BN_CTX, void (*)(BN_CTX*)> ctx(BN_CTX_new(), BN_CTX_free);
+    auto num = [] { return std::unique_ptr<BIGNUM, void (*)(BIGNUM*)>(BN_new(), BN_free); };
+    auto p = num(), d = num(), yy = num(), u = num(), v = num(), x2 = num(), x = num(), t = num();
+    if (!ctx || !p || !d || !yy || !u || !v || !x2 || !x || !t) throw std::runtime_error("out of memory");
+    BN_set_bit(p.get(), 255);
+    BN_sub_word(p.get(), 19);
+    BN_bin2bn(y, 32, yy.get());
+    if (BN_cmp(yy.get(), p.get()) >= 0) return fail("not a point of the Ed25519 curve");
+    // d = -121665 * inverse(121666) mod p
+    BN_set_word(t.get(), 121666);
+    BN_mod_inverse(d.get(), t.get(), p.get(), ctx.get());
+    BN_set_word(t.get(), 121665);
+    BN_mod_mul(d.get(), d.get(), t.get(), p.get(), ctx.get());
+    BN_sub(d.get(), p.get(), d.get());
+    BN_mod_sqr(t.get(), yy.get(), p.get(), ctx.get());  // y^2
+    BN_copy(u.get(), t.get());
+    BN_sub_word(u.get(), 1);
+    BN_mod_mul(v.get(), d.get(), t.get(), p.get(), ctx.get());
+    BN_add_word(v.get(), 1);
+    BN_mod_inverse(v.get(), v.get(), p.get(), ctx.get());
+    BN_mod_mul(x2.get(), u.get(), v.get(), p.get(), ctx.get());
+    if (BN_is_zero(x2.get())) return xOdd ? fail("not a point of the Ed25519 curve") : true;
+    const bool root = BN_mod_sqrt(x.get(), x2.get(), p.get(), ctx.get()) != nullptr;
+    ERR_clear_error();  // a non-residue leaves an error on the queue
+    return root ? true : fail("not a point of the Ed25519 curve");
 }
 
 TrustedDigests::KeyPair TrustedDigests::GenerateKeyPair() {

@@ -36,8 +36,9 @@ class TrustedDigests {
     // A downloaded list; taken when it verifies and its version is not lower than the held list's.
     bool OfferDownloadedList(std::string_view list, std::string_view signature);
     // Both from files: <package>/assets/data/digests.json and <persistent>/data/digests.json, each
-    // with its ".sig" beside it. A missing downloaded list is no error.
-    void LoadFiles(const std::string& packageListPath, const std::string& downloadedListPath);
+    // with its ".sig" beside it. A missing downloaded list is no error. False (and logged, naming the
+    // file) when the package's list or its signature cannot be read or the list is not trusted.
+    bool LoadFiles(const std::string& packageListPath, const std::string& downloadedListPath);
 
     // Whether bytes are what the list gives for key (standardised first). An unlisted key, a wrong
     // digest, or no list at all is no.
@@ -56,6 +57,9 @@ class TrustedDigests {
     static std::string Key(std::string_view path);  // lower case, "\" -> "/"
     static std::string Sha256Hex(std::string_view bytes);
     static bool Verify(std::string_view publicKeyHex, std::string_view data, std::string_view signature);
+    // Whether the text is an Ed25519 public key: 64 hex digits that encode a point of the curve; the
+    // reason in *why when not.
+    static bool IsValidPublicKey(std::string_view publicKeyHex, std::string* why = nullptr);
     struct KeyPair {
         std::string privatePem;
         std::string publicHex;

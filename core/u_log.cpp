@@ -191,10 +191,16 @@ void ULog::OnGUI() {
     Draw(static_cast<float>(engine::Screen::height()));
 }
 
-// The handler goes with its sink, so a sink made again later does not copy each message twice.
+// The handler goes with its sink, so a sink made again later does not copy each message twice. What is
+// still pending (messages from other threads included) is written first, so a run that ends leaves a
+// complete file.
 void ULog::OnDestroy() {
-    if (handler_) engine::Logger::RemoveCallback(handler_);
+    if (handler_) {
+        engine::Logger::DeliverQueued();
+        engine::Logger::RemoveCallback(handler_);
+    }
     handler_ = 0;
+    if (!outpath.empty()) WritePendingEntries();
 }
 
 void ULog::HandleLog(const std::string& message, const std::string& stackTrace, engine::LogType type) {

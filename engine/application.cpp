@@ -23,6 +23,7 @@ Values& V() {
 }
 // Quit may be asked for from any thread (a signal handler's thread, a job).
 std::atomic<bool> quitRequested{false};
+std::atomic<int> quitExitCode{0};
 }  // namespace
 
 const char* RuntimePlatformName(RuntimePlatform platform) {
@@ -131,19 +132,25 @@ void Application::SetUrlOpener(std::function<void(const std::string&)> opener) {
     V().urlOpener = std::move(opener);
 }
 
-void Application::Quit() {
+void Application::Quit(int exitCode) {
+    if (exitCode != 0) quitExitCode = exitCode;
     quitRequested = true;
+}
+int Application::exitCode() {
+    return quitExitCode;
 }
 bool Application::isQuitRequested() {
     return quitRequested;
 }
 void Application::ClearQuit() {
     quitRequested = false;
+    quitExitCode = 0;
 }
 
 void Application::Reset() {
     V() = Values{};
     quitRequested = false;
+    quitExitCode = 0;
 }
 
 }  // namespace engine

@@ -81,9 +81,11 @@ class Application {
     static const std::string& lastOpenedUrl();
     static void SetUrlOpener(std::function<void(const std::string&)> opener);
 
-    // Asks the frame loop to stop after the current frame.
-    static void Quit();
+    // Asks the frame loop to stop after the current frame; exitCode is the status the process is to
+    // end with (a nonzero one is kept over a later plain Quit).
+    static void Quit(int exitCode = 0);
     static bool isQuitRequested();
+    static int exitCode();
 
     // Back to the defaults (tests).
     static void Reset();

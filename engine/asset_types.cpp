@@ -15,6 +15,12 @@ std::shared_ptr<Asset> LoadText(const AssetLoadContext& context, std::vector<std
     return std::make_shared<TextAsset>(context.name, std::move(bytes));
 }
 
+std::shared_ptr<Asset> LoadAudioClip(const AssetLoadContext& context, std::vector<std::uint8_t> bytes) {
+    auto clip = AudioClip::Decode(context.name, bytes, context.budget);
+    context.budget -= static_cast<std::int64_t>(clip->data().size() * sizeof(float));
+    return clip;
+}
+
 std::shared_ptr<Asset> LoadManifest(const AssetLoadContext& context, std::vector<std::uint8_t> bytes) {
     const auto json = nlohmann::json::parse(bytes.begin(), bytes.end());
     if (!json.is_object()) throw std::runtime_error("manifest is not an object");
@@ -28,12 +34,6 @@ std::shared_ptr<Asset> LoadManifest(const AssetLoadContext& context, std::vector
 std::shared_ptr<Asset> LoadScene(const AssetLoadContext& context, std::vector<std::uint8_t> bytes) {
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     return std::make_shared<SceneAsset>(context.name, ParseSceneDescription(context.name, text));
-}
-
-std::shared_ptr<Asset> LoadAudioClip(const AssetLoadContext& context, std::vector<std::uint8_t> bytes) {
-    auto clip = AudioClip::Decode(context.name, bytes, context.budget);
-    context.budget -= static_cast<std::int64_t>(clip->data().size() * sizeof(float));
-    return clip;
 }
 
 // One row per type, in enum order.

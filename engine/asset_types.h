@@ -20,8 +20,8 @@ struct AssetLoadContext {
     const std::string& name;
     // The bundle's assets read so far, in bundle order.
     const std::vector<std::shared_ptr<Asset>>& earlier;
-    // What is left of the bundle's inflated-bytes cap; a loader that decodes into more memory counts
-    // what it keeps against it.
+    // The bytes the bundle may still inflate to; a loader that expands its entry (decoded pixels or
+    // samples) checks the expansion against it before allocating, and charges it.
     std::int64_t& budget;
 
     // The last earlier asset of the type with that exact name; null when there is none.

@@ -80,8 +80,12 @@ const char* LogTypeName(LogType type) {
     return "Log";
 }
 
-void Logger::SetFilter(LogType filter) { S().filter = static_cast<int>(filter); }
-LogType Logger::Filter() { return static_cast<LogType>(S().filter.load()); }
+void Logger::SetFilter(LogType filter) {
+    S().filter = static_cast<int>(filter);
+}
+LogType Logger::Filter() {
+    return static_cast<LogType>(S().filter.load());
+}
 
 int Logger::AddCallback(LogCallback callback) {
     std::lock_guard lock(S().mutex);
@@ -142,9 +146,9 @@ void Debug::LogCurrentException(std::string_view where) {
     try {
         throw;
     } catch (const std::exception& e) {
-        LogException(e.what(), where);
+        LogException(std::string(e.what()) + " (in " + std::string(where) + ")");
     } catch (...) {
-        LogException("unknown error", where);
+        LogException("unknown error (in " + std::string(where) + ")");
     }
 }
 

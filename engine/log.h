@@ -15,10 +15,11 @@ enum class LogType { Error = 0, Assert = 1, Warning = 2, Log = 3, Exception = 4 
 
 const char* LogTypeName(LogType type);
 
-using LogCallback = std::function<void(const std::string& message, const std::string& stackTrace, LogType type)>;
+using LogCallback =
+    std::function<void(const std::string& message, const std::string& stackTrace, LogType type)>;
 
 class Logger {
-public:
+  public:
     // Messages above the filter (less severe) are dropped; Log lets everything through.
     static void SetFilter(LogType filter);
     static LogType Filter();
@@ -41,14 +42,20 @@ public:
 };
 
 namespace Debug {
-inline void Log(std::string_view message) { Logger::Write(LogType::Log, message); }
-inline void LogWarning(std::string_view message) { Logger::Write(LogType::Warning, message); }
-inline void LogError(std::string_view message) { Logger::Write(LogType::Error, message); }
+inline void Log(std::string_view message) {
+    Logger::Write(LogType::Log, message);
+}
+inline void LogWarning(std::string_view message) {
+    Logger::Write(LogType::Warning, message);
+}
+inline void LogError(std::string_view message) {
+    Logger::Write(LogType::Error, message);
+}
 inline void LogException(std::string_view message, std::string_view stackTrace = {}) {
     Logger::Write(LogType::Exception, message, stackTrace);
 }
-// Inside a catch block: logs the exception being handled as an Exception message, with where it was
-// caught as its stack trace.
+// Inside a catch block: logs the exception being handled as one Exception message, "<what> (in <where>)",
+// so where it was caught stays with it in every sink.
 void LogCurrentException(std::string_view where);
 }  // namespace Debug
 

@@ -6,11 +6,11 @@
 #include "engine/graphics/mesh_renderer.h"
 #include "engine/rect_transform.h"
 #include "frame/main.h"
+#include "platform/platform_utils_sharp.h"
 #include "render/features/feature_types.h"
 #include "render/systems/gpu_skinning.h"
 #include "render/systems/hide_outside_view.h"
 #include "render/systems/ui_follow_3d_go.h"
-#include "platform/platform_utils_sharp.h"
 
 namespace frame {
 
@@ -23,6 +23,7 @@ void RegisterSceneComponentTypes() {
     engine::ComponentTypes::Register<core::FirstExecution>("FirstExecution");
     engine::ComponentTypes::Register<engine::Camera>("Camera");
     engine::ComponentTypes::Register<engine::MeshRenderer>("MeshRenderer");
+    engine::ComponentTypes::Register<platform::PlatformUtilsSharp>("PlatformUtilsSharp");
     // The renderer data in the bundles names the render subsystem's features by type.
     render::RegisterFeatureTypes();
     // A UI element's Transform is replaced by a RectTransform rather than attached beside it.
@@ -32,7 +33,6 @@ void RegisterSceneComponentTypes() {
     engine::ComponentTypes::Register<render::HideOutsideView>("HideOutsideView");
     engine::ComponentTypes::Register<render::UIFollow3DGo>("UIFollow3DGo");
     engine::ComponentTypes::Register<render::GpuSkinning>("GpuSkinning");
-    engine::ComponentTypes::Register<platform::PlatformUtilsSharp>("PlatformUtilsSharp");
 }
 
 }  // namespace frame

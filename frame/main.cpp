@@ -41,6 +41,7 @@ void Main::Awake() {
 }
 
 void Main::Start() {
+    ResolveUIReferences();
     StartCoroutine(StartUpRoutine());
 }
 
@@ -125,6 +126,7 @@ void Main::StartUp() {
 // ---- MainBattleTest ----
 
 void MainBattleTest::Start() {
+    ResolveUIReferences();
     startTime = std::chrono::system_clock::now();
     StartCoroutine(BattleTestStart());
 }

@@ -11,6 +11,7 @@
 #include "core/base.h"
 #include "engine/object.h"
 #include "engine/routine.h"
+#include "frame/scene_ui_references.h"
 
 namespace frame {
 
@@ -29,9 +30,11 @@ inline constexpr std::initializer_list<const char*> kBattleEditor = {
     "GameManager", "ThreadManager",  "EventManager", "VirtualTextureManager"};
 }  // namespace ManagerOrder
 
-class Main : public core::Base {
+class Main : public core::Base, public SceneUIReferences {
   public:
     static inline engine::Ref<Main> Instance;
+
+    void ReadFields(const engine::ComponentFields& fields) override { ReadUIReferences(fields); }
 
     static constexpr const char* kMarkerFile = "pinkmarmalade";
     static constexpr const char* kLoadingModule = "Internal/Script/loading.dll.txt";
@@ -59,9 +62,11 @@ class Main : public core::Base {
     virtual void StartUp();
 };
 
-class MainBattleTest : public core::Base {
+class MainBattleTest : public core::Base, public SceneUIReferences {
   public:
     static inline std::chrono::system_clock::time_point startTime;
+
+    void ReadFields(const engine::ComponentFields& fields) override { ReadUIReferences(fields); }
 
     void Start() override;
 
@@ -69,11 +74,13 @@ class MainBattleTest : public core::Base {
     engine::Routine BattleTestStart();
 };
 
-class EditorMain : public core::Base {
+class EditorMain : public core::Base, public SceneUIReferences {
   public:
     static inline engine::Ref<EditorMain> Instance;
 
+    void ReadFields(const engine::ComponentFields& fields) override { ReadUIReferences(fields); }
     void Awake() override;
+    void Start() override { ResolveUIReferences(); }
     void OnDestroy() override;
 };
 

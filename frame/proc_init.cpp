@@ -4,6 +4,7 @@
 
 #include "core/app_facade.h"
 #include "core/event_manager.h"
+#include "engine/application.h"
 #include "frame/hotfix_code_manager.h"
 #include "frame/lua_start.h"
 #include "platform/local_notification_service.h"
@@ -21,19 +22,25 @@ namespace frame {
 //   7. The Lua global BundleID = the application's package name.
 //   8. Run "Main.lua".
 //   9. Call the Lua global startFunction_; an error when it is not a function.
-// An error in any step ends onBegin there; the engine logs it and this state stays current.
+// An error in any step ends onBegin there; the engine logs it and this state stays current. The client
+// has nothing to run without its Lua start, so the run ends too, with status 1.
 void StartUpProc::onBegin() {
-    // 1.
-    platform::LocalNotificationService::Inst().Init();
-    // 2.
-    if (auto* resources = core::AppFacade::Instance()->resourceManager()) resources->Initialize("data");
-    // 3, 4.
-    LuaStartCreate();
-    // 5. A refused module does not stop the start.
-    if (auto* hotfix = core::AppFacade::Instance()->hotfixCodeManager())
-        hotfix->InitHotfixDll("Hotfix/hotfix.dll.txt", "hotfix", "HotFix");
-    // 6 to 9.
-    LuaStartRun(startFunction_);
+    try {
+        // 1.
+        platform::LocalNotificationService::Inst().Init();
+        // 2.
+        if (auto* resources = core::AppFacade::Instance()->resourceManager()) resources->Initialize("data");
+        // 3, 4.
+        LuaStartCreate();
+        // 5. A refused module does not stop the start.
+        if (auto* hotfix = core::AppFacade::Instance()->hotfixCodeManager())
+            hotfix->InitHotfixDll("Hotfix/hotfix.dll.txt", "hotfix", "HotFix");
+        // 6 to 9.
+        LuaStartRun(startFunction_);
+    } catch (...) {
+        engine::Application::Quit(1);
+        throw;
+    }
 }
 
 void StartUpProc::onEnd() {

@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const engine::AssetType type = types[data[0] % std::size(types)];
     const std::string name = "fuzz";
     const std::vector<std::shared_ptr<engine::Asset>> earlier;
-    const engine::AssetLoadContext context{name, earlier};
+    std::int64_t budget = std::int64_t{64} << 20;
+    const engine::AssetLoadContext context{name, earlier, budget};
     try {
         engine::LoadAssetOfType(type, context, std::vector<std::uint8_t>(data + 1, data + size));
     } catch (const std::exception&) {

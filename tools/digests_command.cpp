@@ -3,7 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -17,30 +20,38 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string ReadAll(const fs::path& p) {
+    std::error_code ec;
+    if (!fs::is_regular_file(p, ec)) throw std::runtime_error("cannot read " + p.string() + ": not a file");
     std::ifstream in(p, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + p.string());
     std::ostringstream ss;
-    ss << in.rdbuf();
+    if (in) ss << in.rdbuf();
+    if (!in || in.bad()) throw std::runtime_error("cannot read " + p.string());
     return ss.str();
 }
 
-// Writes beside the target, then renames, so a reader never sees half a file. mode applies to new files.
+// Writes beside the target, then renames, so a reader never sees half a file; a failure leaves no
+// file behind. mode applies to new files.
 void WriteAtomically(const fs::path& p, const std::string& bytes, mode_t mode = 0644) {
     fs::path tmp = p;
     tmp += ".tmp";
+    auto fail = [&](int fd) {
+        const std::string reason = std::strerror(errno);
+        if (fd >= 0) ::close(fd);
+        ::unlink(tmp.c_str());
+        throw std::runtime_error("cannot write " + p.string() + ": " + reason);
+    };
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-    if (fd < 0) throw std::runtime_error("cannot write " + tmp.string());
+    if (fd < 0) fail(fd);
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) {
-            ::close(fd);
-            throw std::runtime_error("cannot write " + tmp.string());
-        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) fail(fd);
         done += static_cast<size_t>(n);
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) throw std::runtime_error("cannot write " + tmp.string());
-    fs::rename(tmp, p);
+    if (::fsync(fd) != 0) fail(fd);
+    if (::close(fd) != 0) fail(-1);
+    if (::rename(tmp.c_str(), p.c_str()) != 0) fail(-1);
 }
 
 std::string Trim(std::string s) {
@@ -48,30 +59,43 @@ std::string Trim(std::string s) {
     return s;
 }
 
-// The public key: a file holding the hex digits, or the hex digits themselves.
+bool IsKeyHex(const std::string& s) {
+    return s.size() == 64 && s.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
+}
+
+// The public key: the hex digits themselves, or a file holding them.
 std::string PublicKeyArg(const std::string& arg) {
-    return fs::exists(arg) ? Trim(ReadAll(arg)) : arg;
+    if (IsKeyHex(arg)) return arg;
+    std::error_code ec;
+    if (!fs::exists(arg, ec)) throw std::runtime_error("the public key file " + arg + " does not exist");
+    std::string key = Trim(ReadAll(arg));
+    if (!IsKeyHex(key)) throw std::runtime_error(arg + ": not a public key (expected 64 hex digits)");
+    return key;
 }
 
 int Keygen(const std::vector<std::string>& a) {
-    if (a.size() != 3) throw std::runtime_error("usage: digests keygen <private-key-out> <public-key-out>");
+    if (a.size() != 3) throw tools::UsageError("digests keygen takes the two files to write");
     for (size_t i = 1; i < 3; ++i)
         if (fs::exists(a[i])) throw std::runtime_error(a[i] + " exists; not overwritten");
     auto pair = core::TrustedDigests::GenerateKeyPair();
     WriteAtomically(a[1], pair.privatePem, 0600);
-    WriteAtomically(a[2], pair.publicHex + "\n");
+    try {
+        WriteAtomically(a[2], pair.publicHex + "\n");
+    } catch (...) {
+        // Half a pair is of no use: the private key goes too.
+        fs::remove(a[1]);
+        throw;
+    }
     std::printf("%s\n", pair.publicHex.c_str());
     return 0;
 }
 
 int Sign(const std::vector<std::string>& a) {
     if (a.size() < 4)
-        throw std::runtime_error(
-            "usage: digests sign <private-key> <list.json> <version> [<folder> | <key>=<file>]...");
-    std::string pem = ReadAll(a[1]);
+        throw tools::UsageError("digests sign takes a private key, a list, a version and files");
     core::DigestList list;
-    list.version = std::stoll(a[3]);
-    if (list.version < 0) throw std::runtime_error("version must not be negative");
+    list.version = tools::ParseWhole("<version>", a[3], 0, INT64_MAX);
+    std::string pem = ReadAll(a[1]);
     for (size_t i = 4; i < a.size(); ++i) {
         const std::string& e = a[i];
         if (auto eq = e.find('='); eq != std::string::npos) {
@@ -96,12 +120,30 @@ int Sign(const std::vector<std::string>& a) {
 
 int Verify(const std::vector<std::string>& a) {
     if (a.size() != 3 && a.size() != 4)
-        throw std::runtime_error("usage: digests verify <public-key> <list.json> [<folder>]");
+        throw tools::UsageError("digests verify takes a public key, a list and maybe a folder");
     std::string key = PublicKeyArg(a[1]);
     std::string bytes = ReadAll(a[2]);
-    std::string sig = fs::exists(a[2] + ".sig") ? ReadAll(a[2] + ".sig") : std::string();
+    const std::string sigPath = a[2] + ".sig";
+    std::error_code ec;
+    if (!fs::exists(sigPath, ec)) {
+        std::fprintf(stderr, "%s: no signature: %s does not exist\n", a[2].c_str(), sigPath.c_str());
+        return 1;
+    }
+    std::string sig;
+    try {
+        sig = ReadAll(sigPath);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: no signature: %s\n", a[2].c_str(), e.what());
+        return 1;
+    }
+    if (sig.size() != 64) {
+        std::fprintf(stderr, "%s: %s is no signature (%zu bytes, not 64)\n", a[2].c_str(), sigPath.c_str(),
+                     sig.size());
+        return 1;
+    }
     if (!core::TrustedDigests::Verify(key, bytes, sig)) {
-        std::fprintf(stderr, "%s: signature does not verify\n", a[2].c_str());
+        std::fprintf(stderr, "%s: the signature in %s does not verify with this public key\n", a[2].c_str(),
+                     sigPath.c_str());
         return 1;
     }
     std::string why;
@@ -127,16 +169,36 @@ int Verify(const std::vector<std::string>& a) {
     return bad ? 1 : 0;
 }
 
-tools::RegisterCommand reg(
-    "digests",
-    {"digests keygen <private-key-out> <public-key-out> | sign <private-key> <list.json> <version> "
-     "[<folder> | <key>=<file>]... | verify <public-key> <list.json> [<folder>]",
-     [](const std::vector<std::string>& args) -> int {
-         if (args.empty()) throw std::runtime_error("digests: keygen, sign or verify");
-         if (args[0] == "keygen") return Keygen(args);
-         if (args[0] == "sign") return Sign(args);
-         if (args[0] == "verify") return Verify(args);
-         throw std::runtime_error("digests: unknown subcommand " + args[0]);
-     }});
+constexpr const char* kUsage =
+    "digests keygen <private-key-out> <public-key-out> | digests sign <private-key> <list.json> <version> "
+    "[<folder> | <key>=<file>]... | digests verify <public-key> <list.json> [<folder>]";
+
+constexpr const char* kHelp = R"(digests keygen <private-key-out> <public-key-out>
+    Makes an Ed25519 key pair: the private key as PEM (mode 0600), the public key as 64 hex digits
+    and a line feed (the client's setting digestPublicKey). Neither file may exist; both are written
+    whole or not at all. Prints the public key.
+digests sign <private-key> <list.json> <version> [<folder> | <key>=<file>]...
+    Writes the digest list <list.json> and its signature <list.json>.sig (64 raw bytes). <version> is
+    a whole number, 0 or more. A <folder> adds every file below it under its path relative to the
+    folder; <key>=<file> adds one file under <key>. Keys are stored standardised (lower case, "/").
+digests verify <public-key> <list.json> [<folder>]
+    Checks the signature of <list.json> (from <list.json>.sig) and its form, and with <folder> that
+    every listed file below the folder has its digest. <public-key> is the 64 hex digits or a file
+    holding them. A missing key file, a missing or malformed .sig, a signature that does not verify,
+    a malformed list and each missing or differing file are told apart.
+
+A digest list is JSON {"version": N, "files": {"<key>": "<sha256 hex>", ...}}.
+Exit status: 0 done (verify: all good), 1 failed, 2 bad command line.
+)";
+
+tools::RegisterCommand reg("digests",
+                           {kUsage, kHelp, [](const std::vector<std::string>& args) -> int {
+                                if (args.empty())
+                                    throw tools::UsageError("digests needs keygen, sign or verify");
+                                if (args[0] == "keygen") return Keygen(args);
+                                if (args[0] == "sign") return Sign(args);
+                                if (args[0] == "verify") return Verify(args);
+                                throw tools::UsageError("unknown digests command " + args[0]);
+                            }});
 
 }  // namespace

@@ -1,16 +1,6 @@
 // vtool server: a small game server for tests and the demo. It listens on a loopback address only and
 // speaks the client's frame format: it echoes each message, or answers from a JSON file of rules,
-// optionally gzips its replies, and can write every reply one byte at a time.
-//
-// Rules file:
-//   {"echo": true,                       messages that match no rule are echoed (default true)
-//    "rules": [{"msgID": 100,             matches this msgID (absent: any message)
-//               "replies": [{"msgID": 101, "data": "pong", "gzip": true}, ...],
-//               "close": false}]}         close the connection after the replies
-// A reply takes every header field, the session id and the body of the request unless it sets them
-// ("userID", "msgID", "roomID", "requestID", "sequence", "flag", "apkVersion", "resVersion",
-// "dataVersion", "sessionID", "data"); "gzip" sets bit 0 of the flag and gzips the body;
-// "corruptGzip" sets bit 0 and sends a body that is not gzip data.
+// optionally gzips its replies, and can write every reply one byte at a time (kHelp below).
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -21,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -49,6 +40,36 @@ void OnSignal(int) {
     gStop = true;
 }
 
+constexpr const char* kUsage =
+    "server [--host 127.0.0.1|::1|localhost] [--port N] [--replies rules.json] [--gzip] [--bytewise] "
+    "[--lifetime SECONDS] [--max-connections N]";
+
+constexpr const char* kHelp =
+    R"(A game server for tests and the demo, on a loopback address only. It reads the client's frames
+(4-byte length, 34-byte header, session id, body; integers big-endian) and echoes each message, or
+answers it from a rules file. It prints "vtool server listening on <host> port <port>" once it listens,
+and stops on SIGINT or SIGTERM or when its lifetime ends.
+  --host H             127.0.0.1 (default), ::1 or localhost; nothing else
+  --port N             0 to 65535; 0 (default) picks a free port, printed when listening
+  --replies FILE       answer from the rules file FILE (below)
+  --gzip               gzip every reply's body and set bit 0 of its flag
+  --bytewise           write every reply one byte at a time
+  --lifetime SECONDS   end after this many seconds, 1 or more (default 600)
+  --max-connections N  connections served at once, 1 or more (default 16); more are closed at once
+
+The rules file is JSON:
+  {"echo": true,                   messages that match no rule are echoed (default true)
+   "rules": [{"msgID": 100,         the first rule whose msgID matches answers (absent: any message)
+              "replies": [{"msgID": 101, "data": "pong", "gzip": true}, ...],
+              "close": false}]}     close the connection after the replies
+A reply takes every header field, the session id and the body of the request unless it sets them:
+"userID", "msgID", "roomID", "requestID", "sequence", "apkVersion", "resVersion", "dataVersion"
+(32-bit whole numbers), "flag" (0 to 255), "sessionID" and "data" (texts); "gzip" (true or false)
+sets bit 0 of the flag and gzips the body; "corruptGzip" sets bit 0 and sends a body that is not gzip.
+A rules file with an error is reported with its name and where the error lies.
+Exit status: 0 done, 1 failed (cannot listen, bad rules file), 2 bad command line.
+)";
+
 struct Options {
     std::string host = "127.0.0.1";
     int port = 0;
@@ -76,16 +97,62 @@ struct Script {
     std::vector<Rule> rules;
 };
 
+// Reply fields and what each must hold.
+constexpr const char* kIntFields[] = {"userID",   "msgID",      "roomID",     "requestID",
+                                      "sequence", "apkVersion", "resVersion", "dataVersion"};
+
+void CheckReply(const nlohmann::json& reply, const std::string& where) {
+    if (!reply.is_object()) throw std::runtime_error(where + " must be an object");
+    for (const char* name : kIntFields) {
+        if (reply.contains(name)) {
+            const auto& v = reply.at(name);
+            if (!v.is_number_integer() || v.get<std::int64_t>() < INT32_MIN ||
+                v.get<std::int64_t>() > INT32_MAX)
+                throw std::runtime_error(where + ": \"" + name + "\" must be a 32-bit whole number");
+        }
+    }
+    if (reply.contains("flag") &&
+        (!reply.at("flag").is_number_integer() || reply.at("flag").get<std::int64_t>() < 0 ||
+         reply.at("flag").get<std::int64_t>() > 255))
+        throw std::runtime_error(where + ": \"flag\" must be a whole number from 0 to 255");
+    for (const char* name : {"sessionID", "data"})
+        if (reply.contains(name) && !reply.at(name).is_string())
+            throw std::runtime_error(where + ": \"" + name + "\" must be a text");
+    if (reply.contains("sessionID") && reply.at("sessionID").get<std::string>().size() > 255)
+        throw std::runtime_error(where + ": \"sessionID\" is longer than 255 bytes");
+    for (const char* name : {"gzip", "corruptGzip"})
+        if (reply.contains(name) && !reply.at(name).is_boolean())
+            throw std::runtime_error(where + ": \"" + name + "\" must be true or false");
+}
+
+// The rules file, checked whole at start, so a bad reply never surfaces mid-connection.
 Script LoadScript(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) throw std::runtime_error("cannot open " + path);
-    const nlohmann::json doc = nlohmann::json::parse(in);
+    const nlohmann::json doc = ReadJsonFile(path);
+    if (!doc.is_object()) throw std::runtime_error(path + ": the rules file must be a JSON object");
     Script script;
+    if (doc.contains("echo") && !doc.at("echo").is_boolean())
+        throw std::runtime_error(path + ": \"echo\" must be true or false");
     script.echo = doc.value("echo", true);
+    if (doc.contains("rules") && !doc.at("rules").is_array())
+        throw std::runtime_error(path + ": \"rules\" must be an array");
+    std::size_t ruleNumber = 0;
     for (const auto& r : doc.value("rules", nlohmann::json::array())) {
+        const std::string where = path + ": rule " + std::to_string(++ruleNumber);
+        if (!r.is_object()) throw std::runtime_error(where + " must be an object");
         Rule rule;
-        if (r.contains("msgID")) rule.msgID = r.at("msgID").get<std::int32_t>();
-        for (const auto& reply : r.value("replies", nlohmann::json::array())) rule.replies.push_back(reply);
+        if (r.contains("msgID")) {
+            CheckReply(nlohmann::json{{"msgID", r.at("msgID")}}, where);
+            rule.msgID = r.at("msgID").get<std::int32_t>();
+        }
+        if (r.contains("replies") && !r.at("replies").is_array())
+            throw std::runtime_error(where + ": \"replies\" must be an array");
+        std::size_t replyNumber = 0;
+        for (const auto& reply : r.value("replies", nlohmann::json::array())) {
+            CheckReply(reply, where + ", reply " + std::to_string(++replyNumber));
+            rule.replies.push_back(reply);
+        }
+        if (r.contains("close") && !r.at("close").is_boolean())
+            throw std::runtime_error(where + ": \"close\" must be true or false");
         rule.close = r.value("close", false);
         script.rules.push_back(std::move(rule));
     }
@@ -199,18 +266,18 @@ sockaddr_storage LoopbackAddress(const std::string& host, int port, socklen_t& l
     auto* v6 = reinterpret_cast<sockaddr_in6*>(&storage);
     if (inet_pton(AF_INET, literal.c_str(), &v4->sin_addr) == 1) {
         if ((ntohl(v4->sin_addr.s_addr) >> 24) != 127)
-            throw std::runtime_error("not a loopback address: " + host);
+            throw UsageError("--host " + host + " is not a loopback address");
         v4->sin_family = AF_INET;
         v4->sin_port = htons(static_cast<std::uint16_t>(port));
         len = sizeof *v4;
     } else if (inet_pton(AF_INET6, literal.c_str(), &v6->sin6_addr) == 1) {
         if (!IN6_IS_ADDR_LOOPBACK(&v6->sin6_addr))
-            throw std::runtime_error("not a loopback address: " + host);
+            throw UsageError("--host " + host + " is not a loopback address");
         v6->sin6_family = AF_INET6;
         v6->sin6_port = htons(static_cast<std::uint16_t>(port));
         len = sizeof *v6;
     } else {
-        throw std::runtime_error("not a loopback address: " + host);
+        throw UsageError("--host " + host + " is not a loopback address");
     }
     return storage;
 }
@@ -218,28 +285,24 @@ sockaddr_storage LoopbackAddress(const std::string& host, int port, socklen_t& l
 int RunServer(const std::vector<std::string>& args) {
     Options options;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        auto value = [&]() -> const std::string& {
-            if (i + 1 >= args.size()) throw std::runtime_error(args[i] + " needs a value");
-            return args[++i];
-        };
-        if (args[i] == "--host")
-            options.host = value();
-        else if (args[i] == "--port")
-            options.port = std::stoi(value());
-        else if (args[i] == "--replies")
-            options.replies = value();
-        else if (args[i] == "--gzip")
+        const std::string& option = args[i];
+        if (option == "--host")
+            options.host = OptionValue(args, i);
+        else if (option == "--port")
+            options.port = static_cast<int>(ParseWhole(option, OptionValue(args, i), 0, 65535));
+        else if (option == "--replies")
+            options.replies = OptionValue(args, i);
+        else if (option == "--gzip")
             options.gzip = true;
-        else if (args[i] == "--bytewise")
+        else if (option == "--bytewise")
             options.bytewise = true;
-        else if (args[i] == "--lifetime")
-            options.lifetime = std::stoi(value());
-        else if (args[i] == "--max-connections")
-            options.maxConnections = std::stoi(value());
+        else if (option == "--lifetime")
+            options.lifetime = static_cast<int>(ParseWhole(option, OptionValue(args, i), 1, 1 << 30));
+        else if (option == "--max-connections")
+            options.maxConnections = static_cast<int>(ParseWhole(option, OptionValue(args, i), 1, 1 << 16));
         else
-            throw std::runtime_error("unknown option " + args[i]);
+            throw UsageError("unknown option " + option);
     }
-    if (options.port < 0 || options.port > 65535) throw std::runtime_error("port outside 0 to 65535");
     const Script script = options.replies ? LoadScript(*options.replies) : Script{};
 
     socklen_t len = 0;
@@ -251,7 +314,8 @@ int RunServer(const std::vector<std::string>& args) {
     if (::bind(listener, reinterpret_cast<sockaddr*>(&address), len) != 0 || ::listen(listener, 16) != 0) {
         const std::string reason = std::strerror(errno);
         ::close(listener);
-        throw std::runtime_error("cannot listen on " + options.host + ": " + reason);
+        throw std::runtime_error("cannot listen on " + options.host + " port " +
+                                 std::to_string(options.port) + ": " + reason);
     }
     ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &len);
     const int port =
@@ -291,10 +355,7 @@ int RunServer(const std::vector<std::string>& args) {
     return 0;
 }
 
-RegisterCommand reg("server",
-                    {"server [--host 127.0.0.1|::1|localhost] [--port N] [--replies rules.json] [--gzip] "
-                     "[--bytewise] [--lifetime SECONDS] [--max-connections N]",
-                     RunServer});
+RegisterCommand reg("server", {kUsage, kHelp, RunServer});
 
 }  // namespace
 }  // namespace tools

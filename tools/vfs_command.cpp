@@ -17,47 +17,98 @@ namespace {
 namespace fs = std::filesystem;
 using res::LoadManagerUtils;
 
-std::int64_t ParseSize(const std::string& option, const std::string& text) {
-    std::size_t used = 0;
-    long long value = -1;
-    try {
-        value = std::stoll(text, &used);
-    } catch (const std::exception&) {
-        used = 0;
-    }
-    if (used != text.size() || value < 0)
-        throw std::invalid_argument(option + " needs a byte count, not '" + text + "'");
-    return value;
+constexpr const char* kUsage =
+    "vfs pack <folder> <container> [--padding N] [--free N] [--follow-links] | vfs list <container> | "
+    "vfs extract <container> <folder>";
+
+constexpr const char* kHelp = R"(vfs pack <folder> <container>
+    Packs every file below <folder> into a new container. Each file is stored under its path relative
+    to the folder, standardised (lower case, "/" separators); two files that standardise alike are
+    refused. A symbolic link is refused unless --follow-links is given; even then a link whose target
+    lies outside the folder is refused, so nothing outside the folder is ever stored.
+      --padding N      N extra bytes of room in each file's slot (default 0)
+      --free N         a free slot of N bytes between consecutive files (default 0)
+      --follow-links   store what symbolic links inside the folder point to
+vfs list <container>
+    Prints one line per index record, "file|free <offset> <length> <slot length> <path>", then the
+    record count and the index position.
+vfs extract <container> <folder>
+    Writes every file of the container below <folder>. A stored path that would leave the folder is
+    refused and nothing is written.
+
+A container (.vq5) is: the data slots, then the index (an int32 record count, then each record as an
+int32 length and that many bytes: int32 n, n bytes of path, int64 offset, int64 length, int64 slot
+length, int32 state 0 free / 1 occupied), then an 8-byte trailer holding the index position; every
+integer big-endian. list and extract read what they can of a damaged container, say how many records
+of the count were read and where reading stopped, and exit with status 1.
+Exit status: 0 done, 1 failed, 2 bad command line.
+)";
+
+bool Inside(const fs::path& target, const fs::path& root) {
+    const auto rel = target.lexically_relative(root);
+    return !rel.empty() && *rel.begin() != "..";
 }
 
-// vfs pack <folder> <container> [--padding N] [--free N]
+// The files to pack, each with its stored path. Links follow the rules of the help text above.
+std::vector<std::pair<std::string, fs::path>> FilesToPack(const fs::path& folder, bool followLinks) {
+    const fs::path root = fs::canonical(folder);
+    std::vector<std::pair<std::string, fs::path>> files;
+    auto options =
+        followLinks ? fs::directory_options::follow_directory_symlink : fs::directory_options::none;
+    for (auto it = fs::recursive_directory_iterator(folder, options);
+         it != fs::recursive_directory_iterator(); ++it) {
+        // Lexically: fs::relative would resolve a link and name its target instead.
+        const fs::path relative = it->path().lexically_relative(folder);
+        if (it->is_symlink()) {
+            if (!followLinks)
+                throw std::runtime_error("symbolic link " + relative.generic_string() +
+                                         " refused (--follow-links stores what it points to)");
+            std::error_code ec;
+            const fs::path target = fs::canonical(it->path(), ec);
+            if (ec) throw std::runtime_error("symbolic link " + relative.generic_string() + " leads nowhere");
+            if (!Inside(target, root))
+                throw std::runtime_error("symbolic link " + relative.generic_string() +
+                                         " points outside the folder, to " + target.string());
+            // A link to a folder that holds it would be walked for ever.
+            if (fs::is_directory(target) && Inside(fs::canonical(it->path().parent_path()), target)) {
+                throw std::runtime_error("symbolic link " + relative.generic_string() +
+                                         " points to a folder that holds it");
+            }
+        }
+        if (!it->is_regular_file()) continue;
+        const std::string key = LoadManagerUtils::StandardizePath(relative.generic_string());
+        if (!LoadManagerUtils::IsSafeRelativePath(key))
+            throw std::runtime_error("the file " + relative.generic_string() +
+                                     " would be stored as the unsafe path " + key);
+        files.emplace_back(key, it->path());
+    }
+    return files;
+}
+
+// vfs pack <folder> <container> [--padding N] [--free N] [--follow-links]
 int Pack(const std::vector<std::string>& args) {
     std::vector<std::string> positional;
     std::int64_t padding = 0;
     std::int64_t freeSlot = 0;
+    bool followLinks = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--padding" || args[i] == "--free") {
-            if (i + 1 >= args.size()) throw std::invalid_argument(args[i] + " needs a value");
-            (args[i] == "--padding" ? padding : freeSlot) = ParseSize(args[i], args[i + 1]);
-            ++i;
-        } else if (args[i].starts_with("--")) {
-            throw std::invalid_argument("unknown option " + args[i]);
+            const std::string& option = args[i];
+            (option == "--padding" ? padding : freeSlot) =
+                tools::ParseWhole(option, tools::OptionValue(args, i), 0, 0x7fffffff);
+        } else if (args[i] == "--follow-links") {
+            followLinks = true;
+        } else if (args[i].starts_with("-")) {
+            throw tools::UsageError("unknown option " + args[i]);
         } else {
             positional.push_back(args[i]);
         }
     }
-    if (positional.size() != 2)
-        throw std::invalid_argument("usage: vfs pack <folder> <container> [--padding N] [--free N]");
+    if (positional.size() != 2) throw tools::UsageError("vfs pack takes a folder and a container");
     const fs::path folder = positional[0];
     if (!fs::is_directory(folder)) throw std::invalid_argument("not a folder: " + folder.string());
 
-    std::vector<std::pair<std::string, fs::path>> files;
-    for (const auto& item : fs::recursive_directory_iterator(folder)) {
-        if (!item.is_regular_file()) continue;
-        const std::string key =
-            LoadManagerUtils::StandardizePath(fs::relative(item.path(), folder).generic_string());
-        files.emplace_back(key, item.path());
-    }
+    std::vector<std::pair<std::string, fs::path>> files = FilesToPack(folder, followLinks);
     std::sort(files.begin(), files.end());
     for (std::size_t i = 1; i < files.size(); ++i) {
         if (files[i].first == files[i - 1].first)
@@ -85,9 +136,17 @@ res::VirtualFileSystem LoadExisting(const std::string& path) {
     return vfs;
 }
 
+// Status 1 and what was lost when the container is damaged; 0 otherwise.
+int ReportDamage(const res::VirtualFileSystem& vfs) {
+    if (!vfs.damage()) return 0;
+    std::fprintf(stderr, "vtool vfs: %s is %s\n", vfs.fileSystemPath().c_str(),
+                 vfs.damage()->Describe().c_str());
+    return 1;
+}
+
 // vfs list <container>
 int List(const std::vector<std::string>& args) {
-    if (args.size() != 1) throw std::invalid_argument("usage: vfs list <container>");
+    if (args.size() != 1) throw tools::UsageError("vfs list takes one container");
     const auto vfs = LoadExisting(args[0]);
     for (const res::FileEntry& e : vfs.allNodes) {
         std::printf("%s %lld %lld %lld %s\n", e.state == res::FileEntryState::Occupied ? "file" : "free",
@@ -96,12 +155,13 @@ int List(const std::vector<std::string>& args) {
     }
     std::printf("%zu records, index at %lld\n", vfs.allNodes.size(),
                 static_cast<long long>(vfs.indexOffset()));
-    return 0;
+    std::fflush(stdout);
+    return ReportDamage(vfs);
 }
 
-// vfs extract <container> <folder>
+// vfs extract <container> <folder>: a damaged container gives up the files read before the damage.
 int Extract(const std::vector<std::string>& args) {
-    if (args.size() != 2) throw std::invalid_argument("usage: vfs extract <container> <folder>");
+    if (args.size() != 2) throw tools::UsageError("vfs extract takes a container and a folder");
     const auto vfs = LoadExisting(args[0]);
     const fs::path folder = args[1];
     int written = 0;
@@ -122,19 +182,20 @@ int Extract(const std::vector<std::string>& args) {
         ++written;
     }
     std::printf("%d files extracted into %s\n", written, folder.c_str());
-    return 0;
+    std::fflush(stdout);
+    return ReportDamage(vfs);
 }
 
-const tools::RegisterCommand reg("vfs", {"vfs pack <folder> <container> [--padding N] [--free N] | vfs list "
-                                         "<container> | vfs extract <container> <folder>",
-                                         [](const std::vector<std::string>& args) -> int {
+const tools::RegisterCommand reg("vfs", {kUsage, kHelp, [](const std::vector<std::string>& args) -> int {
                                              const std::vector<std::string> rest(
                                                  args.empty() ? args.end() : args.begin() + 1, args.end());
                                              const std::string sub = args.empty() ? "" : args[0];
                                              if (sub == "pack") return Pack(rest);
                                              if (sub == "list") return List(rest);
                                              if (sub == "extract") return Extract(rest);
-                                             throw std::invalid_argument("usage: vfs pack|list|extract ...");
+                                             throw tools::UsageError(sub.empty()
+                                                                         ? "vfs needs pack, list or extract"
+                                                                         : "unknown vfs command " + sub);
                                          }});
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/options.h"
+#include "engine/graphics/gles/rgba_image.h"
 
 namespace {
 
@@ -88,15 +89,22 @@ int RunVandrel(const std::string& args, std::string& output, const std::string& 
 TEST(VandrelRun, RunsTheStartSceneForTheGivenFramesAndReportsBadUse) {
     fs::path dir = fs::temp_directory_path() / ("vandrel_" + std::to_string(::getpid()));
     fs::remove_all(dir);
-    fs::create_directories(dir / "package" / "assets" / "data");
+    fs::create_directories(dir);
+    fs::copy(fs::path(VANDREL_DEMO_DIR) / "persistent", dir / "persistent", fs::copy_options::recursive);
     std::string out;
-    EXPECT_EQ(RunVandrel("--persistent " + (dir / "persistent").string() + " --package " +
-                             (dir / "package").string() + " --frames 3 --fps 1000 --start-state ProcInit",
-                         out),
-              0)
+    EXPECT_EQ(
+        RunVandrel("--persistent " + (dir / "persistent").string() +
+                       " --package " VANDREL_DEMO_DIR "/package --frames 3 --fps 1000 --start-state ProcInit",
+                   out),
+        0)
         << out;
     EXPECT_NE(out.find("~GameManager was destroyed"), std::string::npos) << out;
-    EXPECT_TRUE(fs::is_directory(dir / "persistent"));
+    // A persistent folder that is not there yet is made.
+    out.clear();
+    RunVandrel(
+        "--persistent " + (dir / "fresh").string() + " --package " VANDREL_DEMO_DIR "/package --frames 1",
+        out);
+    EXPECT_TRUE(fs::is_directory(dir / "fresh")) << out;
 
     out.clear();
     EXPECT_EQ(RunVandrel("--bogus", out), 2);
@@ -116,8 +124,8 @@ TEST(VandrelRun, DemoStartsUpThroughBothModulesToMain) {
     fs::create_directories(dir);
     fs::copy(fs::path(VANDREL_DEMO_DIR) / "persistent", dir / "persistent", fs::copy_options::recursive);
     std::string out;
-    EXPECT_EQ(RunVandrel("--persistent " + (dir / "persistent").string() + " --package " VANDREL_DEMO_DIR
-                         "/package --frames 30 --fps 1000",
+    EXPECT_EQ(RunVandrel("--persistent " + (dir / "persistent").string() +
+                             " --package " VANDREL_DEMO_DIR "/package --frames 30 --fps 1000",
                          out),
               0)
         << out;
@@ -143,9 +151,10 @@ TEST(VandrelRun, DemoStartsUpThroughBothModulesToMain) {
 TEST(VandrelRun, GlesWritesScreenshotsOrSaysWhatIsMissing) {
     fs::path dir = fs::temp_directory_path() / ("vandrel_gles_" + std::to_string(::getpid()));
     fs::remove_all(dir);
-    fs::create_directories(dir / "package" / "assets" / "data");
-    std::string base = "--persistent " + (dir / "persistent").string() + " --package " +
-                       (dir / "package").string() + " --fps 1000 --render gles";
+    fs::create_directories(dir);
+    fs::copy(fs::path(VANDREL_DEMO_DIR) / "persistent", dir / "persistent", fs::copy_options::recursive);
+    std::string base = "--persistent " + (dir / "persistent").string() + " --package " VANDREL_DEMO_DIR
+                       "/package --fps 1000 --render gles";
     std::string out;
     EXPECT_EQ(
         RunVandrel(base + " --frames 6 --screenshot " + (dir / "shots").string() + " --screenshot-every 3",
@@ -157,6 +166,16 @@ TEST(VandrelRun, GlesWritesScreenshotsOrSaysWhatIsMissing) {
         shots.push_back(entry.path().filename().string());
     std::sort(shots.begin(), shots.end());
     EXPECT_EQ(shots, (std::vector<std::string>{"frame_000003.png", "frame_000006.png"}));
+    // The demo's camera: its background colour above the ground's horizon, the ground below.
+    auto shot = engine::gles::ReadPng((dir / "shots" / "frame_000006.png").string());
+    ASSERT_EQ(shot.width, 1280);
+    ASSERT_EQ(shot.height, 720);
+    const std::uint8_t* sky = shot.at(640, 20);
+    EXPECT_NEAR(sky[0], 0.1 * 255, 2);
+    EXPECT_NEAR(sky[1], 0.12 * 255, 2);
+    EXPECT_NEAR(sky[2], 0.16 * 255, 2);
+    const std::uint8_t* ground = shot.at(640, 700);
+    EXPECT_GT(ground[1], ground[0]) << "the ground's checker is green";
 
     out.clear();
     EXPECT_EQ(RunVandrel("--frames 1 --render gles", out, "__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent.json"),

@@ -404,15 +404,27 @@ TEST_F(ULogFrameTest, AFailedWriteIsReportedByTheEngineOnceAndRetried) {
     Frame();
     Frame();
     auto pending = ULog::PendingEntries();
-    // The entry, and the engine's one report of the failure (its message and where it left).
-    ASSERT_EQ(pending.size(), 3u);
+    // The entry, and the engine's one report of the failure, with where it left in the same entry.
+    ASSERT_EQ(pending.size(), 2u);
     EXPECT_EQ(pending[0], "D T   Log : kept");
     EXPECT_NE(pending[1].find("Exception : ULog: cannot write the log file"), std::string::npos);
-    EXPECT_EQ(pending[2], "Update");
+    EXPECT_TRUE(pending[1].ends_with(" (in Update)")) << pending[1];
     fs::create_directories(dir);
     Frame();
     EXPECT_TRUE(ULog::PendingEntries().empty());
     EXPECT_NE(ReadFile(dir / ULog::kFileName).find("D T   Log : kept\n"), std::string::npos);
+}
+
+// A run that ends (quit, a signal, the frame limit) ends the sink with it; nothing pending is lost,
+// messages queued by other threads included.
+TEST_F(ULogFrameTest, TheEndOfTheRunWritesEveryPendingEntry) {
+    AddSink();
+    Frame();
+    engine::Debug::Log("last frame");
+    std::thread([] { engine::Debug::LogWarning("from a job"); }).join();
+    player->Shutdown();
+    EXPECT_TRUE(ULog::PendingEntries().empty());
+    EXPECT_EQ(ReadFile(dir / ULog::kFileName), kBom + "D T   Log : last frame\nD T   Warning : from a job\n");
 }
 
 TEST_F(ULogFrameTest, FlingRunsOnTheFrameClockAndShowIsPressedFromTheGui) {

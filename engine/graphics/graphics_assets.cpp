@@ -78,7 +78,9 @@ std::vector<std::int32_t> Indices(const json& value, const std::string& where) {
 
 std::shared_ptr<Asset> LoadTexture2DAsset(const AssetLoadContext& context, std::vector<std::uint8_t> bytes) {
     try {
-        return DecodePng(bytes.data(), bytes.size(), context.name);
+        auto texture = DecodePng(bytes.data(), bytes.size(), context.name, context.budget);
+        context.budget -= static_cast<std::int64_t>(texture->GetRawTextureData().size());
+        return texture;
     } catch (const std::exception& e) {
         throw std::runtime_error("texture " + context.name + ": " + e.what());
     }

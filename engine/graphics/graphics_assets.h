@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -35,8 +36,9 @@ std::shared_ptr<Asset> LoadRendererDataAsset(const AssetLoadContext& context, st
 inline constexpr std::int64_t kMaxPngPixels = std::int64_t{64} << 20;
 
 // Decodes a PNG into a texture; throws std::runtime_error with the reason for anything that is not a
-// whole, well-formed PNG within the size limits.
-std::shared_ptr<Texture2D> DecodePng(const std::uint8_t* data, std::size_t size, std::string name);
+// whole, well-formed PNG within the size limits, or whose pixels would take more than maxPixelBytes.
+std::shared_ptr<Texture2D> DecodePng(const std::uint8_t* data, std::size_t size, std::string name,
+                                     std::int64_t maxPixelBytes = INT64_MAX);
 // Encodes the pixels of a readable texture (any format; Alpha8 as grey with alpha) as PNG.
 std::vector<std::uint8_t> EncodePng(const Texture2D& texture);
 

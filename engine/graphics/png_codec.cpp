@@ -27,7 +27,8 @@ std::runtime_error Failure(const char* what, const png_image& image) {
 
 }  // namespace
 
-std::shared_ptr<Texture2D> DecodePng(const std::uint8_t* data, std::size_t size, std::string name) {
+std::shared_ptr<Texture2D> DecodePng(const std::uint8_t* data, std::size_t size, std::string name,
+                                     std::int64_t maxPixelBytes) {
     Image png;
     if (!png_image_begin_read_from_memory(&png.image, data, size)) throw Failure("not a PNG", png.image);
     const std::int64_t width = png.image.width;
@@ -47,7 +48,12 @@ std::shared_ptr<Texture2D> DecodePng(const std::uint8_t* data, std::size_t size,
         png.image.format = colour ? PNG_FORMAT_RGB : PNG_FORMAT_GRAY;
     }
     const std::size_t stride = static_cast<std::size_t>(PNG_IMAGE_ROW_STRIDE(png.image));
-    std::vector<std::uint8_t> pixels(PNG_IMAGE_BUFFER_SIZE(png.image, stride));
+    const std::size_t bytes = PNG_IMAGE_BUFFER_SIZE(png.image, stride);
+    if (static_cast<std::int64_t>(bytes) > maxPixelBytes) {
+        throw std::runtime_error("PNG of " + std::to_string(width) + "x" + std::to_string(height) +
+                                 " decodes to more than the bundle may inflate to");
+    }
+    std::vector<std::uint8_t> pixels(bytes);
     // A negative stride writes the first (top) PNG row last: bottom row first, as textures keep them.
     if (!png_image_finish_read(&png.image, nullptr, pixels.data(), -static_cast<png_int_32>(stride), nullptr)) {
         throw Failure("damaged PNG", png.image);

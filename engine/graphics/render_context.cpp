@@ -95,23 +95,28 @@ std::shared_ptr<const PropertyMap> BlockOrNull(const MaterialPropertyBlock& bloc
 }  // namespace
 
 // A stable sort by key: least significant digit first, 11 bits a pass, passes whose digit all keys
-// share skipped (the queue half of the key is mostly one value).
+// share skipped (the queue half of the key is mostly one value). A permutation keeps every digit's
+// counts, so one walk counts the digits of all passes.
 void ScriptableRenderContext::RadixSort(std::vector<Keyed>& keys, std::vector<Keyed>& scratch) {
     constexpr int kBits = 11;
+    constexpr int kPasses = (64 + kBits - 1) / kBits;
     constexpr std::size_t kBuckets = std::size_t{1} << kBits;
     scratch.resize(keys.size());
-    std::vector<std::uint32_t> counts(kBuckets);
-    for (int shift = 0; shift < 64; shift += kBits) {
-        std::fill(counts.begin(), counts.end(), 0);
-        for (const auto& k : keys) ++counts[(k.key >> shift) & (kBuckets - 1)];
-        if (counts[(keys.front().key >> shift) & (kBuckets - 1)] == keys.size()) continue;
+    std::vector<std::uint32_t> counts(kBuckets * kPasses, 0);
+    for (const auto& k : keys) {
+        for (int p = 0; p < kPasses; ++p) ++counts[p * kBuckets + ((k.key >> (p * kBits)) & (kBuckets - 1))];
+    }
+    for (int p = 0; p < kPasses; ++p) {
+        const int shift = p * kBits;
+        std::uint32_t* c = counts.data() + p * kBuckets;
+        if (c[(keys.front().key >> shift) & (kBuckets - 1)] == keys.size()) continue;
         std::uint32_t sum = 0;
-        for (auto& c : counts) {
-            const std::uint32_t n = c;
-            c = sum;
+        for (std::size_t b = 0; b < kBuckets; ++b) {
+            const std::uint32_t n = c[b];
+            c[b] = sum;
             sum += n;
         }
-        for (const auto& k : keys) scratch[counts[(k.key >> shift) & (kBuckets - 1)]++] = k;
+        for (const auto& k : keys) scratch[c[(k.key >> shift) & (kBuckets - 1)]++] = k;
         keys.swap(scratch);
     }
 }
@@ -325,8 +330,11 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& cullingResults
             std::uint32_t bits;
             std::memcpy(&bits, &d, sizeof bits);
             if (sorting == SortingCriteria::CommonTransparent) bits = ~bits;
-            if (sorting == SortingCriteria::None) bits = 0;
-            const std::uint64_t key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(queue)) << 32) | bits;
+            // Without sorting the draws keep the visible list's order.
+            const std::uint64_t key =
+                sorting == SortingCriteria::None
+                    ? 0
+                    : (static_cast<std::uint64_t>(static_cast<std::uint32_t>(queue)) << 32) | bits;
             if (!keys_.empty() && key < keys_.back().key) sorted = false;
             keys_.push_back({key, static_cast<std::uint32_t>(draws_.size())});
             draws_.push_back(record::Draw{r->gameObject() ? r->gameObject()->name() : std::string(), mesh->name(),

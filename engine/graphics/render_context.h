@@ -43,6 +43,7 @@ struct FilteringSettings {
 };
 
 enum class SortingCriteria {
+    // The order of the culling results.
     None,
     // By queue, then front to back by distance quantised to whole units.
     QuantizedFrontToBack,

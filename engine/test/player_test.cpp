@@ -107,7 +107,8 @@ TEST_F(FrameOrderTest, AnErrorEndsOnlyThatCallback) {
     EXPECT_EQ(counter->updates, 2);
     auto exceptions = Messages(engine::LogType::Exception);
     EXPECT_EQ(exceptions,
-              (std::vector<std::string>{"update failed", "unknown error", "update failed", "unknown error"}));
+              (std::vector<std::string>{"update failed (in Update)", "unknown error (in LateUpdate)",
+                                        "update failed (in Update)", "unknown error (in LateUpdate)"}));
 }
 
 class Toggler : public engine::Component {

@@ -93,7 +93,7 @@ TEST_F(RoutineTest, AnErrorEndsOnlyItsRoutineAndNestedErrorsReachTheCaller) {
     }(&trace));
     Frame();
     EXPECT_TRUE(failing.IsDone());
-    EXPECT_EQ(Messages(engine::LogType::Exception), (std::vector<std::string>{"step failed"}));
+    EXPECT_EQ(Messages(engine::LogType::Exception), (std::vector<std::string>{"step failed (in routine)"}));
     Frame();
     EXPECT_EQ(trace, (Trace{"caught inner failed", "went on"}));
 }

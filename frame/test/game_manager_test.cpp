@@ -136,7 +136,7 @@ TEST_F(GameManagerTest, OnEndSeesItsStateCurrentAndTheStateIsClearedAfterEvenWhe
         Frame(0.0);
         EXPECT_EQ(game->CurrentStateName(), fails ? "" : "B");
         if (fails) {
-            EXPECT_EQ(Messages(engine::LogType::Exception), (std::vector<std::string>{"onEnd failed"}));
+            EXPECT_EQ(Messages(engine::LogType::Exception), (std::vector<std::string>{"onEnd failed (in routine)"}));
         }
         if (!fails) game->ChangeState(std::make_shared<Recorded>("idle", &trace));  // ends B for the next case
         Frame(0.0);
@@ -163,7 +163,8 @@ TEST_F(GameManagerTest, AFailingBeginLeavesThatStateCurrent) {
     Frame(0.0);
     Frame(0.0);
     EXPECT_EQ(game->CurrentStateName(), "F");
-    EXPECT_EQ(Messages(engine::LogType::Exception), (std::vector<std::string>{"\"Main\" is not a function"}));
+    EXPECT_EQ(Messages(engine::LogType::Exception),
+              (std::vector<std::string>{"\"Main\" is not a function (in routine)"}));
     Frame(0.0);
     EXPECT_EQ(trace, (Trace{"F.process"}));
 }

@@ -166,6 +166,50 @@ TEST_F(MainTest, ScenesFromDataCarryTheEntryComponents) {
     engine::Logger::SetFilter(engine::LogType::Log);
 }
 
+TEST_F(MainTest, EntryComponentsFindTheirUICameraAndCanvasRootAtTheirFirstFrame) {
+    frame::RegisterSceneComponentTypes();
+    struct Case {
+        std::string cameraPath;
+        std::string canvasPath;
+        bool camera;  // whether UICamera is found
+        bool canvas;
+    };
+    const std::vector<Case> cases = {
+        {"UI/UICamera", "UI/Canvas", true, true},
+        {"UI/Canvas", "UI/Nothing", false, false},  // an object without a camera; a path naming nothing
+        {"", "", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cameraPath + " " + c.canvasPath);
+        engine::ComponentFields fields;
+        if (!c.cameraPath.empty()) fields.Set("UICamera", c.cameraPath);
+        if (!c.canvasPath.empty()) fields.Set("UICanvasRoot", c.canvasPath);
+        engine::SceneObject battle{"Battle", {engine::SceneComponent("MainBattleTest", fields)}};
+        engine::SceneObject ui{"UI", {}};
+        engine::SceneObject camera{"UICamera", {"Camera"}};
+        camera.parent = 1;
+        engine::SceneObject canvas{"Canvas", {}};
+        canvas.parent = 1;
+        // The entry object comes first: its camera does not exist yet when its fields are read.
+        engine::SceneManager::RegisterScene({"battle", {battle, ui, camera, canvas}});
+        engine::SceneManager::LoadScene("battle");
+        Frame();
+        auto* entry = engine::GameObject::Find("Battle")->GetComponent<frame::MainBattleTest>();
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->UICamera.get() != nullptr, c.camera);
+        if (c.camera) {
+            EXPECT_EQ(entry->UICamera->gameObject(), engine::GameObject::Find("UI/UICamera"));
+        }
+        EXPECT_EQ(entry->UICanvasRoot.get() != nullptr, c.canvas);
+        if (c.canvas) {
+            EXPECT_EQ(entry->UICanvasRoot.get(), engine::GameObject::Find("UI/Canvas")->transform());
+        }
+    }
+    res::LoadManagerUtils::loadFromEditor = false;
+    core::VersionInfo::onlinePatchVer = 0;
+    engine::Logger::SetFilter(engine::LogType::Log);
+}
+
 TEST_F(MainTest, AnEditorStartClosesTheLuaStateThenForgetsTheFacadeWhenDestroyed) {
     auto* editor = host->AddComponent<frame::EditorMain>();
     EXPECT_TRUE(res::LoadManagerUtils::loadFromEditor);

@@ -1,21 +1,16 @@
 // A channel that is warmed up sends frames and delivers messages without allocating: every operator
-// new of the process (I/O thread included) is counted while a send and receive loop runs against a
-// peer that echoes from a fixed buffer.
-#include <arpa/inet.h>
+// new of the process (I/O thread included) is counted while a send and receive loop runs against an
+// echoing peer.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
 #include <string>
-#include <thread>
 
 #include "engine/log.h"
 #include "net/tcp_channel.h"
+#include "net/test/echo_peer.h"
 
 namespace {
 
@@ -50,50 +45,10 @@ void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::f
 namespace net {
 namespace {
 
-// Echoes whatever arrives, from one fixed buffer, so the peer allocates nothing while it runs.
-class FixedBufferEcho {
-  public:
-    FixedBufferEcho() {
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
-        port = ntohs(a.sin_port);
-        ::listen(listener_, 1);
-        thread_ = std::thread([this] {
-            const int fd = ::accept(listener_, nullptr, nullptr);
-            if (fd < 0) return;
-            int one = 1;
-            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-            static char buf[65536];
-            for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0;)
-                for (ssize_t sent = 0; sent < n;) {
-                    const ssize_t k = ::send(fd, buf + sent, static_cast<std::size_t>(n - sent), MSG_NOSIGNAL);
-                    if (k <= 0) break;
-                    sent += k;
-                }
-            ::close(fd);
-        });
-    }
-    ~FixedBufferEcho() {
-        ::shutdown(listener_, SHUT_RDWR);
-        ::close(listener_);
-        thread_.join();
-    }
-    int port = 0;
-
-  private:
-    int listener_ = -1;
-    std::thread thread_;
-};
-
 TEST(TcpChannelAllocations, SendAndReceiveAllocateNothingOnceWarm) {
     engine::Logger::Reset();
     engine::Logger::SetMainThread();
-    FixedBufferEcho peer;
+    testing::EchoPeer peer;
     auto channel = std::make_shared<TcpChannel>();
     int received = 0;
     std::size_t lastLength = 0;

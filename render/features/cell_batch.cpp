@@ -7,14 +7,14 @@
 
 namespace render {
 
-engine::NativeArray<bool> CullCells(const engine::NativeArray<engine::Matrix4x4>& transforms,
+engine::NativeArray<bool> CullCells(const engine::NativeArray<engine::Matrix4x4>& transforms, int n,
                                     const engine::Matrix4x4& viewProjection, float cellSize) {
     CullingJob job;
     job.VPMatrix = viewProjection;
     job.cellSize = cellSize;
     job.cellTransforms = transforms;
-    job.culled = engine::NativeArray<bool>(transforms.Length());
-    engine::ScheduleParallelFor(job, transforms.Length(), kCullBatchSize).Complete();
+    job.culled = FrameTempArrays<bool>::Take(n);
+    engine::ScheduleParallelFor(job, n, kCullBatchSize).Complete();
     return job.culled;
 }
 

@@ -16,6 +16,7 @@
 #include "engine/graphics/mesh.h"
 #include "engine/math/matrix4x4.h"
 #include "engine/native_array.h"
+#include "render/features/frame_temp_arrays.h"
 
 namespace render {
 
@@ -35,12 +36,13 @@ struct CellBatchInputs {
     std::shared_ptr<engine::Material> material;
 };
 
-// Work items per batch of the culling job.
-inline constexpr int kCullBatchSize = 32;
+// Work items (one cell each) per batch that a job worker claims at a time.
+inline constexpr int kCullBatchSize = 256;
 
-// Culls the snapshot of candidate matrices against the matrix on the job workers and waits for it;
-// entry i is true when candidate i is outside the view.
-engine::NativeArray<bool> CullCells(const engine::NativeArray<engine::Matrix4x4>& transforms,
+// Culls the first n entries of the snapshot of candidate matrices against the matrix on the job
+// workers and waits for it; entry i of the result (a frame-temporary array of at least n entries) is
+// true when candidate i is outside the view.
+engine::NativeArray<bool> CullCells(const engine::NativeArray<engine::Matrix4x4>& transforms, int n,
                                     const engine::Matrix4x4& viewProjection, float cellSize);
 
 // Records one instanced draw of sub-mesh 0 with shader pass 0, with a property block of the arrays.
@@ -52,10 +54,10 @@ void RecordCellDraw(engine::CommandBuffer& cmd, const CellBatchInputs& in, int c
 template <class MatrixOf, class Gather>
 int RunCellBatch(engine::CommandBuffer& cmd, const CellBatchInputs& in, int n, MatrixOf&& matrixOf,
                  Gather&& gather) {
-    engine::NativeArray<engine::Matrix4x4> transforms(n);
+    engine::NativeArray<engine::Matrix4x4> transforms = FrameTempArrays<engine::Matrix4x4>::Take(n);
     engine::Matrix4x4* snapshot = transforms.data();
     for (int i = 0; i < n; ++i) snapshot[i] = matrixOf(i);
-    engine::NativeArray<bool> culled = CullCells(transforms, in.viewProjection, in.cellSize);
+    engine::NativeArray<bool> culled = CullCells(transforms, n, in.viewProjection, in.cellSize);
     const int limit = static_cast<int>(in.matrices.size());
     int count = 0;
     const bool* outside = culled.data();
@@ -65,8 +67,8 @@ int RunCellBatch(engine::CommandBuffer& cmd, const CellBatchInputs& in, int n, M
         gather(i, count);
         ++count;
     }
-    transforms.Dispose();
-    culled.Dispose();
+    FrameTempArrays<engine::Matrix4x4>::Return(transforms);
+    FrameTempArrays<bool>::Return(culled);
     RecordCellDraw(cmd, in, count);
     return count;
 }

@@ -20,7 +20,8 @@ class CellRegistry {
     }
     // Removes the first entry that is this very cell; the others keep their order.
     void Unregister(const Cell* cell) {
-        auto it = std::find_if(cells_.begin(), cells_.end(), [cell](const auto& c) { return c.get() == cell; });
+        auto it =
+            std::find_if(cells_.begin(), cells_.end(), [cell](const auto& c) { return c.get() == cell; });
         if (it != cells_.end()) cells_.erase(it);
     }
     void Clear() { cells_.clear(); }

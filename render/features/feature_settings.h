@@ -25,14 +25,16 @@ inline void ReadSetting(const nlohmann::json& settings, const char* name, float&
 
 inline void ReadSetting(const nlohmann::json& settings, const char* name, bool& out) {
     if (const auto* v = Setting(settings, name)) {
-        if (!v->is_boolean()) throw std::invalid_argument(std::string("setting ") + name + " is not true or false");
+        if (!v->is_boolean())
+            throw std::invalid_argument(std::string("setting ") + name + " is not true or false");
         out = v->get<bool>();
     }
 }
 
 inline void ReadSetting(const nlohmann::json& settings, const char* name, int& out) {
     if (const auto* v = Setting(settings, name)) {
-        if (!v->is_number_integer()) throw std::invalid_argument(std::string("setting ") + name + " is not an integer");
+        if (!v->is_number_integer())
+            throw std::invalid_argument(std::string("setting ") + name + " is not an integer");
         out = v->get<int>();
     }
 }

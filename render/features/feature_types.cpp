@@ -9,8 +9,8 @@ namespace render {
 
 void RegisterFeatureTypes() {
     using engine::RendererFeatureData;
-    engine::RendererFeatureTypes::Register("MaskRender",
-                                           [](const RendererFeatureData& d) { return MaskRender::FromData(d); });
+    engine::RendererFeatureTypes::Register(
+        "MaskRender", [](const RendererFeatureData& d) { return MaskRender::FromData(d); });
     engine::RendererFeatureTypes::Register(
         "SecondMaskRender", [](const RendererFeatureData& d) { return SecondMaskRender::FromData(d); });
     engine::RendererFeatureTypes::Register(

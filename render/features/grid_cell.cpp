@@ -16,7 +16,8 @@ void StartFade(const engine::Ref<engine::Component>& manager, float& value, engi
 
 }  // namespace
 
-GridCell::GridCell(engine::Component* manager, engine::Vector3 worldPos, const engine::Matrix4x4& transformMatrix)
+GridCell::GridCell(engine::Component* manager, engine::Vector3 worldPos,
+                   const engine::Matrix4x4& transformMatrix)
     : _manager(manager), position_(worldPos), transformMatrix_(transformMatrix) {}
 
 void GridCell::ToggleVisibility() {

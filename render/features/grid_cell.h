@@ -47,7 +47,8 @@ class GridCell : public engine::Object {
 
 class SecondGridCell : public engine::Object {
   public:
-    SecondGridCell(engine::Component* manager, engine::Vector3 worldPos, const engine::Matrix4x4& transformMatrix);
+    SecondGridCell(engine::Component* manager, engine::Vector3 worldPos,
+                   const engine::Matrix4x4& transformMatrix);
 
     std::string Name;
 

@@ -90,7 +90,8 @@ GroundFootprint GroundFootprintProjection(engine::Vector3 p, engine::Quaternion 
 
 GroundFootprint GroundFootprintProjection(const engine::Camera& camera, bool flipped) {
     const engine::Transform* t = camera.transform();
-    return GroundFootprintProjection(t->position(), t->rotation(), camera.fieldOfView, camera.aspect(), flipped);
+    return GroundFootprintProjection(t->position(), t->rotation(), camera.fieldOfView, camera.aspect(),
+                                     flipped);
 }
 
 }  // namespace render

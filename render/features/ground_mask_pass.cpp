@@ -17,7 +17,8 @@ GroundMaskPass::GroundMaskPass(const GroundMaskSpec& spec)
       visibility(kMaxInstances, 0.0f),
       spec_(spec) {}
 
-void GroundMaskPass::Configure(engine::CommandBuffer& cmd, const engine::RenderTextureDescriptor& descriptor) {
+void GroundMaskPass::Configure(engine::CommandBuffer& cmd,
+                               const engine::RenderTextureDescriptor& descriptor) {
     maskRenderTargetID = engine::PropertyToID(spec_.targetName);
     // A camera too small for a whole pixel still gets one.
     const int width = std::max(1, descriptor.width / spec_.divisor);
@@ -42,7 +43,8 @@ void GroundMaskPass::Execute(engine::ScriptableRenderContext& context, engine::R
     cmd->SetViewProjectionMatrices(footprint.view, footprint.projection);
     cmd->SetGlobalMatrix(spec_.globalMatrix, footprint.viewProjection);
     if (maskMaterial) {
-        DrawCells(*cmd, CellBatchInputs{footprint.viewProjection, cellSize, matrices, {}, maskMesh, maskMaterial});
+        DrawCells(*cmd,
+                  CellBatchInputs{footprint.viewProjection, cellSize, matrices, {}, maskMesh, maskMaterial});
     } else if (!reportedNoMaterial_) {
         reportedNoMaterial_ = true;
         engine::Debug::LogWarning(profilerTag + ": no mask material is set, so no cells are drawn");

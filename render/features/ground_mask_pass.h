@@ -33,7 +33,8 @@ class GroundMaskPass : public engine::ScriptableRenderPass {
     explicit GroundMaskPass(const GroundMaskSpec& spec);
 
     void FrameCleanup(engine::CommandBuffer& cmd) override;
-    void Configure(engine::CommandBuffer& cmd, const engine::RenderTextureDescriptor& cameraTextureDescriptor) override;
+    void Configure(engine::CommandBuffer& cmd,
+                   const engine::RenderTextureDescriptor& cameraTextureDescriptor) override;
     void Execute(engine::ScriptableRenderContext& context, engine::RenderingData& renderingData) override;
 
     std::shared_ptr<engine::Material> maskMaterial;

@@ -9,8 +9,8 @@
 namespace render {
 namespace {
 
-const GroundMaskSpec kSpec{"MaskRender", "maskRenderTarget", 2, engine::RenderTextureFormat::R8, "_Mask",
-                           "MaskMatrixVP"};
+const GroundMaskSpec kSpec{"MaskRender", "maskRenderTarget", 2, engine::RenderTextureFormat::R8,
+                           "_Mask",      "MaskMatrixVP"};
 
 }  // namespace
 

@@ -10,7 +10,8 @@ namespace render {
 
 class PooledCommandBuffer {
   public:
-    explicit PooledCommandBuffer(std::string name) : buffer_(engine::CommandBufferPool::Get(std::move(name))) {}
+    explicit PooledCommandBuffer(std::string name)
+        : buffer_(engine::CommandBufferPool::Get(std::move(name))) {}
     ~PooledCommandBuffer() { engine::CommandBufferPool::Release(buffer_); }
     PooledCommandBuffer(const PooledCommandBuffer&) = delete;
     PooledCommandBuffer& operator=(const PooledCommandBuffer&) = delete;

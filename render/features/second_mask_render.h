@@ -40,7 +40,9 @@ class SecondMaskRender : public engine::ScriptableRendererFeature {
     void AddRenderPasses(engine::ScriptableRenderer& renderer, engine::RenderingData& renderingData) override;
 
     static void RegisterCell(std::shared_ptr<SecondGridCell> cell) { _cells().Register(std::move(cell)); }
-    static void UnregisterCell(const std::shared_ptr<SecondGridCell>& cell) { _cells().Unregister(cell.get()); }
+    static void UnregisterCell(const std::shared_ptr<SecondGridCell>& cell) {
+        _cells().Unregister(cell.get());
+    }
     static CellRegistry<SecondGridCell>& _cells();
 
     SecondMaskRenderSettings settings;

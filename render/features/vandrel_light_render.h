@@ -30,7 +30,8 @@ class VandrelLightRender : public engine::ScriptableRendererFeature {
         explicit CustomRenderPass(std::string profilerTag);
 
         void FrameCleanup(engine::CommandBuffer& cmd) override;
-        void Configure(engine::CommandBuffer& cmd, const engine::RenderTextureDescriptor& cameraTextureDescriptor) override;
+        void Configure(engine::CommandBuffer& cmd,
+                       const engine::RenderTextureDescriptor& cameraTextureDescriptor) override;
         void Execute(engine::ScriptableRenderContext& context, engine::RenderingData& renderingData) override;
 
         std::int32_t lightingLayer = 0;

@@ -6,7 +6,8 @@
 
 namespace render {
 
-engine::Routine FadeVisibility(std::shared_ptr<engine::detail::Liveness> cell, float* value, float targetVal) {
+engine::Routine FadeVisibility(std::shared_ptr<engine::detail::Liveness> cell, float* value,
+                               float targetVal) {
     const double startTime = engine::Time::time();
     const float startVal = *value;
     double k = 0;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "engine/asset_bundle.h"
@@ -157,6 +158,28 @@ TEST_F(VFSLoadManagerTest, MissingOrVanishedContainers) {
     LogCapture log;
     EXPECT_EQ(manager.LoadAssetBundle("b.orvex3d", LoadSource::Data), nullptr);
     EXPECT_EQ(log.errors.size(), 1u);
+}
+
+// The records before the damage serve; one warning names the container and where reading stopped.
+TEST_F(VFSLoadManagerTest, ADamagedContainerServesWhatCameBeforeTheDamageAndWarnsOnce) {
+    const ByteArray whole = BuildContainer({{"a", Bytes("A")}, {"b", Bytes("B")}, {"c", Bytes("C")}});
+    // The last record loses its last byte; the trailer stays.
+    ByteArray cut(whole.begin(), whole.end() - 9);
+    cut.insert(cut.end(), whole.end() - 8, whole.end());
+    const std::string path = app.persistent + "/android_0.vq5";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(cut.data()), static_cast<std::streamsize>(cut.size()));
+    LogCapture log;
+    manager.AppendFileSystem(path);
+    EXPECT_EQ(manager.LoadText("a", LoadSource::Data), "A");
+    EXPECT_EQ(manager.LoadText("b", LoadSource::Data), "B");
+    EXPECT_FALSE(manager.FileExists("c", LoadSource::Data));
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0],
+              "container " + path +
+                  ": damaged at offset 81 (record 3: its length 33 does not fit before the trailer); "
+                  "2 of 3 records read");
+    EXPECT_TRUE(log.errors.empty());
 }
 
 TEST_F(VFSLoadManagerTest, RewriteUnderTheWriteLockRefreshesEntries) {

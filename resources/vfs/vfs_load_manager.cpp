@@ -52,12 +52,15 @@ void VFSLoadManager::AppendFileSystem(const std::string& path) {
         // that refreshes this manager cannot wait on an append that waits on the rewrite.
         std::shared_lock read(*container.lock);
         std::int64_t indexOffset = 0;
+        std::optional<IndexDamage> damage;
         VirtualFileSystem::ReadIndex(
             path,
             [&](FileEntry&& entry) {
                 if (entry.state == FileEntryState::Occupied) container.records.push_back(std::move(entry));
             },
-            indexOffset);
+            indexOffset, &damage);
+        // The records before the damage still serve; the warning says what the rest of the index lost.
+        if (damage) engine::Debug::LogWarning("container " + path + ": " + damage->Describe());
     }
     if (container.records.empty()) return;
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <limits>
+#include <string>
 
 namespace res {
 namespace {
@@ -17,6 +18,7 @@ class IndexReader {
     IndexReader(int fd, std::int64_t position, std::int64_t end) : fd_(fd), position_(position), end_(end) {}
 
     std::int64_t remaining() const { return end_ - position_; }
+    std::int64_t position() const { return position_; }
 
     // Exactly size bytes, or false when the file (or the bound) ends first.
     bool Read(std::uint8_t* out, std::size_t size) {
@@ -69,6 +71,11 @@ bool ReadAt(int fd, std::uint8_t* out, std::size_t size, std::int64_t offset) {
 
 }  // namespace
 
+std::string IndexDamage::Describe() const {
+    return "damaged at offset " + std::to_string(offset) + " (" + reason + "); " + std::to_string(read) +
+           " of " + std::to_string(count) + " records read";
+}
+
 void VirtualFileSystem::Load(const std::string& fileSystemPath) {
     fileSystemPath_ = fileSystemPath;
     ReadIndex(
@@ -79,11 +86,13 @@ void VirtualFileSystem::Load(const std::string& fileSystemPath) {
                 fileEntryDict[allNodes.back().filePath] = std::prev(allNodes.end());
             }
         },
-        indexOffset_);
+        indexOffset_, &damage_);
 }
 
 bool VirtualFileSystem::ReadIndex(const std::string& fileSystemPath,
-                                  const std::function<void(FileEntry&&)>& visit, std::int64_t& indexOffset) {
+                                  const std::function<void(FileEntry&&)>& visit, std::int64_t& indexOffset,
+                                  std::optional<IndexDamage>* damage) {
+    if (damage) damage->reset();
     const int fd = ::open(fileSystemPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     struct Closer {
@@ -92,42 +101,67 @@ bool VirtualFileSystem::ReadIndex(const std::string& fileSystemPath,
     } closer{fd};
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    if (st.st_size < 8) return true;
+
+    std::int32_t count = 0;
+    std::int32_t read = 0;
+    // Every damage ends the reading here; the records visited so far stay.
+    auto stop = [&](std::int64_t offset, std::string reason) {
+        if (damage) *damage = IndexDamage{offset, count, read, std::move(reason)};
+        return true;
+    };
     const std::int64_t fileLength = st.st_size;
+    if (fileLength < 8)
+        return stop(0,
+                    "the file has " + std::to_string(fileLength) + " bytes, fewer than its 8-byte trailer");
     const std::int64_t trailer = fileLength - 8;
 
     std::uint8_t word[8];
-    if (!ReadAt(fd, word, 8, trailer)) return true;
+    if (!ReadAt(fd, word, 8, trailer)) return stop(trailer, "the trailer cannot be read");
     indexOffset = GetInt64BE(word);
     // The count and the records lie between the index position and the trailer.
-    if (indexOffset < 0 || indexOffset > trailer - 4) return true;
+    if (indexOffset < 0 || indexOffset > trailer - 4) {
+        const std::string position = "the trailer's index position " + std::to_string(indexOffset);
+        if (indexOffset < 0 || indexOffset >= fileLength)
+            return stop(trailer, position + " lies outside the file of " + std::to_string(fileLength) +
+                                     " bytes (a cut or overwritten trailer)");
+        return stop(trailer, position + " leaves no room for the index before the trailer");
+    }
 
     IndexReader reader(fd, indexOffset, trailer);
-    if (!reader.Read(word, 4)) return true;
-    const std::int32_t count = GetInt32BE(word);
+    if (!reader.Read(word, 4)) return stop(indexOffset, "the record count cannot be read");
+    count = GetInt32BE(word);
 
     std::vector<std::uint8_t> buffer(kInitialBufferSize);
     std::int64_t slotsEnd = 0;  // slots are listed in ascending order and do not overlap
     for (std::int32_t i = 0; i < count; ++i) {
-        if (!reader.Read(word, 4)) return true;
+        const std::int64_t at = reader.position();
+        // Named only when damaged: the loop stays free of allocations for good records.
+        const auto record = [i] { return "record " + std::to_string(i + 1); };
+        if (!reader.Read(word, 4)) return stop(at, record() + ": its length runs into the trailer");
         const std::int32_t recordLength = GetInt32BE(word);
         // Checked against what is left before anything is allocated.
-        if (recordLength < 0 || recordLength > reader.remaining()) return true;
+        if (recordLength < 0 || recordLength > reader.remaining())
+            return stop(at, record() + ": its length " + std::to_string(recordLength) +
+                                " does not fit before the trailer");
         const auto size = static_cast<std::size_t>(recordLength);
         if (size > buffer.size()) buffer.resize(std::max(size, buffer.size() * 2));
-        if (!reader.Read(buffer.data(), size)) return true;
+        if (!reader.Read(buffer.data(), size))
+            return stop(at, record() + ": cut short by the end of the file");
 
         FileEntry entry;
-        if (!entry.Deserialize(buffer.data(), size)) return true;
+        if (!entry.Deserialize(buffer.data(), size))
+            return stop(at, record() + ": its fields run past its length");
         if (entry.offset < 0 || entry.length < 0 || entry.fileEntryLength < 0 ||
             entry.length > entry.fileEntryLength || entry.length > std::numeric_limits<std::int32_t>::max() ||
             entry.offset < slotsEnd || entry.fileEntryLength > indexOffset - entry.offset) {
-            return true;
+            return stop(at, record() + ": its slot lies outside the data area or overlaps the one before");
         }
-        if (entry.state == FileEntryState::Occupied && entry.filePath.empty()) return true;
+        if (entry.state == FileEntryState::Occupied && entry.filePath.empty())
+            return stop(at, record() + ": an occupied slot without a path");
         slotsEnd = entry.offset + entry.fileEntryLength;
 
         visit(std::move(entry));
+        ++read;
     }
     return true;
 }

@@ -75,7 +75,8 @@ TEST_F(BundleCommand, BadDescriptionsFailWithAMessage) {
         std::string description, message;
     };
     const Case cases[] = {
-        {"not json", "is not JSON"},
+        {"not json", "bad.json: line 1, column 2: not valid JSON"},
+        {"{\n  \"bundles\": [,]\n}", "bad.json: line 2, column 15: not valid JSON"},
         {R"({"bundle": []})", "needs a \"bundles\" array"},
         {R"({"bundles": [{"name": "UI/Login.orvex3d"}]})", "bad bundle name"},
         {R"({"bundles": [{"name": "../x.orvex3d"}]})", "bad bundle name"},
@@ -90,16 +91,26 @@ TEST_F(BundleCommand, BadDescriptionsFailWithAMessage) {
          "texture x"},
         {R"({"bundles": [{"name": "a", "assets": [{"name": "x", "file": "none.txt"}]}]})", "cannot read"},
         {R"({"bundles": [{"name": "a", "scenes": ["Nowhere"]}]})", "has no scene asset"},
+        {R"({"bundles": [{"name": "a", "dependencies": ["a"]}]})", "bundle a depends on itself"},
+        {R"({"bundles": [{"name": "a", "dependencies": ["b"]}, {"name": "b", "dependencies": ["c"]},
+                         {"name": "c", "dependencies": ["a"]}]})",
+         "the dependencies form a cycle: a -> b -> c -> a"},
+        {R"({"bundles": [{"name": "a", "assets": [{"name": "x", "file": "login.txt"},
+                                                  {"name": "x", "file": "common.txt"}]}]})",
+         "bundle a lists the asset x twice"},
+        {R"({"bundles": [{"name": "a", "assets": {"name": "x"}}]})", "\"assets\" must be an array"},
         {R"({"bundles": [{"name": "a", "assets": [{"name": "x", "type": "AudioClip", "file": "login.txt"}]}]})",
          "is not a WAV, Ogg Vorbis or FLAC file"},
     };
     for (const Case& c : cases) {
         Write("src/bad.json", c.description);
         const auto run = Vtool("bundle pack " + P("src/bad.json") + " " + P("out"));
-        EXPECT_NE(run.status, 0) << c.description;
+        EXPECT_EQ(run.status, 1) << c.description << ": " << run.out;
         EXPECT_NE(run.out.find(c.message), std::string::npos) << c.description << ": " << run.out;
     }
-    EXPECT_NE(Vtool("bundle").status, 0);
+    EXPECT_FALSE(std::filesystem::exists(root / "out/data"));  // nothing written for a bad description
+    EXPECT_EQ(Vtool("bundle").status, 2);
+    EXPECT_EQ(Vtool("bundle pack " + P("src/bad.json")).status, 2);
 }
 
 TEST_F(BundleCommand, PacksSoundFilesAsAudioClips) {

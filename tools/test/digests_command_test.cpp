@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+
+#include "tools/test/vtool_runner.h"
 
 namespace fs = std::filesystem;
 
@@ -57,6 +60,72 @@ TEST(DigestsCommand, KeygenSignVerifyAndDetectTampering) {
     std::ofstream(dir / "list.json", std::ios::app) << " ";
     EXPECT_EQ(Vtool("digests verify " + d + "/key.pub " + d + "/list.json"), 1);
     fs::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+toolstest::VtoolRun Tool(const std::string& args) {
+    return toolstest::Vtool(args);
+}
+
+class DigestsCommandErrors : public toolstest::ToolTest {};
+
+// Each way verify can fail names its own cause.
+TEST_F(DigestsCommandErrors, VerifyTellsItsFailuresApart) {
+    Write("data/a.lua", "return 1");
+    ASSERT_EQ(Tool("digests keygen " + P("key.pem") + " " + P("key.pub")).status, 0);
+    ASSERT_EQ(Tool("digests keygen " + P("other.pem") + " " + P("other.pub")).status, 0);
+    ASSERT_EQ(Tool("digests sign " + P("key.pem") + " " + P("list.json") + " 1 " + P("data")).status, 0);
+    const std::string list = Read("list.json"), sig = Read("list.json.sig");
+    struct Case {
+        std::string name, key;
+        std::function<void()> damage;
+        int status;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"good", P("key.pub"), [] {}, 0, "all good"},
+        {"missing key file", P("none.pub"), [] {}, 1,
+         "the public key file " + P("none.pub") + " does not exist"},
+        {"key file not a key", P("list.json"), [] {}, 1, "not a public key (expected 64 hex digits)"},
+        {"missing .sig", P("key.pub"), [&] { fs::remove(root / "list.json.sig"); }, 1,
+         "no signature: " + P("list.json.sig") + " does not exist"},
+        {"unreadable .sig", P("key.pub"),
+         [&] {
+             fs::remove(root / "list.json.sig");
+             fs::create_directory(root / "list.json.sig");
+         },
+         1, "no signature: cannot read " + P("list.json.sig")},
+        {"short .sig", P("key.pub"), [&] { Write("list.json.sig", "abc"); }, 1,
+         "is no signature (3 bytes, not 64)"},
+        {"other key", P("other.pub"), [] {}, 1, "does not verify with this public key"},
+        {"changed list", P("key.pub"), [&] { Write("list.json", list + " "); }, 1,
+         "does not verify with this public key"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(root / "list.json.sig");
+        Write("list.json", list);
+        Write("list.json.sig", sig);
+        c.damage();
+        const auto run = Tool("digests verify " + c.key + " " + P("list.json"));
+        EXPECT_EQ(run.status, c.status) << c.name << ": " << run.out;
+        EXPECT_NE(run.out.find(c.message), std::string::npos) << c.name << ": " << run.out;
+    }
+}
+
+TEST_F(DigestsCommandErrors, KeygenLeavesNoPartialPairAndUsageErrorsExit2) {
+    const auto run = Tool("digests keygen " + P("key.pem") + " " + P("no/such/folder/key.pub"));
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_NE(run.out.find("cannot write " + P("no/such/folder/key.pub")), std::string::npos) << run.out;
+    EXPECT_TRUE(fs::is_empty(root)) << "a partial pair or a temporary file stayed behind";
+
+    for (const std::string& args :
+         std::vector<std::string>{"digests", "digests keygen " + P("k"), "digests sign a b 1x",
+                                  "digests sign a b -1", "digests verify", "digests bless"}) {
+        EXPECT_EQ(Tool(args).status, 2) << args;
+    }
 }
 
 }  // namespace

@@ -156,19 +156,25 @@ ReplayFrame FrameTranslator::Translate(const FrameRecord& record, int screenWidt
             } else if (auto* clear = std::get_if<record::Clear>(&r)) {
                 out.push_back(replay::Clear{clear->color, clear->depth, clear->stencil, Vec(clear->value)});
             } else if (auto* blit = std::get_if<record::Blit>(&r)) {
-                replay::Blit b{Target(blit->source, context), Target(blit->dest, context), nullptr};
-                if (blit->material) {
+                if (!blit->material) {
+                    out.push_back(
+                        replay::Blit{Target(blit->source, context), Target(blit->dest, context), nullptr});
+                    continue;
+                }
+                // Pass -1: every pass of the material, one blit each, in order.
+                const Shader& shader = *blit->material->shader();
+                const int first = blit->pass < 0 ? 0 : blit->pass;
+                const int last = blit->pass < 0 ? shader.passCount() - 1 : blit->pass;
+                for (int p = first; p <= last; ++p) {
                     auto pass = std::make_shared<replay::MaterialPass>();
-                    const Shader& shader = *blit->material->shader();
                     pass->shader = resources_.Shader(shader);
-                    pass->pass = blit->pass < 0 ? 0 : blit->pass;
-                    if (pass->pass < shader.passCount())
-                        pass->state = DrawStateOf(shader.pass(pass->pass).state);
+                    pass->pass = p;
+                    if (p < shader.passCount()) pass->state = DrawStateOf(shader.pass(p).state);
                     AddProperties(blit->materialProperties.get(), context, pass->properties);
                     AddProperties(blit->globals.get(), context, pass->properties);
-                    b.material = std::move(pass);
+                    out.push_back(replay::Blit{Target(blit->source, context), Target(blit->dest, context),
+                                               std::move(pass)});
                 }
-                out.push_back(std::move(b));
             } else if (auto* global = std::get_if<record::SetGlobal>(&r)) {
                 Property p;
                 p.name = PropertyName(global->nameId);
@@ -209,9 +215,6 @@ ReplayFrame FrameTranslator::Translate(const FrameRecord& record, int screenWidt
                 d.mesh = Mesh(inst->mesh);
                 d.subMesh = inst->subMesh;
                 d.material.shader = resources_.Shader(shader);
-                d.material.pass = inst->pass < 0 ? 0 : inst->pass;
-                if (d.material.pass < shader.passCount())
-                    d.material.state = DrawStateOf(shader.pass(d.material.pass).state);
                 AddProperties(inst->block.get(), context, d.material.properties);
                 AddProperties(inst->materialProperties.get(), context, d.material.properties);
                 AddProperties(inst->globals.get(), context, d.material.properties);
@@ -224,7 +227,14 @@ ReplayFrame FrameTranslator::Translate(const FrameRecord& record, int screenWidt
                 for (const auto& m : *inst->matrices) d.objectToWorld.push_back(m.glm());
                 d.label = inst->meshName + " (" + shader.name() + ", " + std::to_string(inst->count) +
                           " instances)";
-                out.push_back(std::move(d));
+                // Pass -1: every pass of the material, in order.
+                const int first = inst->pass < 0 ? 0 : inst->pass;
+                const int last = inst->pass < 0 ? shader.passCount() - 1 : inst->pass;
+                for (int p = first; p <= last; ++p) {
+                    d.material.pass = p;
+                    if (p < shader.passCount()) d.material.state = DrawStateOf(shader.pass(p).state);
+                    out.push_back(d);
+                }
             }
         }
     }

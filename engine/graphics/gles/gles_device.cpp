@@ -3,9 +3,12 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <GLES3/gl3.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace engine::gles {
 
@@ -54,6 +57,23 @@ EGLDisplay OpenDisplay(std::string& tried) {
     return EGL_NO_DISPLAY;
 }
 
+// Keeps the driver libraries EGL loaded for the display (Mesa's gallium driver and its LLVM) in the
+// process after eglTerminate: the next device of the run does not load them again, and what they
+// keep for the process's life stays attributed to them (the leak checker's suppressions name them).
+void PinDriverLibraries() {
+    std::vector<std::string> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            std::string name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.find("gallium") != std::string::npos || name.find("_dri.so") != std::string::npos ||
+                name.find("libLLVM") != std::string::npos || name.find("libEGL_mesa") != std::string::npos)
+                static_cast<std::vector<std::string>*>(out)->push_back(name);
+            return 0;
+        },
+        &names);
+    for (const auto& name : names) dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
 }  // namespace
 
 GlesDevice::GlesDevice() {
@@ -68,6 +88,7 @@ GlesDevice::GlesDevice() {
         display_ = nullptr;
         throw GlesError(what);
     };
+    PinDriverLibraries();
     if (!eglBindAPI(EGL_OPENGL_ES_API)) fail("EGL cannot bind the OpenGL ES API: " + EglErrorText());
     const EGLint configAttributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES3_BIT, EGL_SURFACE_TYPE,
                                        EGL_PBUFFER_BIT, EGL_NONE};

@@ -230,5 +230,20 @@ TEST_F(GraphicsBundleTest, HostileEntriesAreRefusedWithTheReason) {
     }
 }
 
+TEST_F(GraphicsBundleTest, DecodedPixelsCountAgainstTheBundlesInflateLimit) {
+    // Each 1000 x 1000 RGB image is small compressed but 3 MB decoded; the limit holds two of them.
+    const auto png = RgbPng(1000, 1000, 1000, 1000);
+    AssetBundle::limits().maxInflatedBytes = 7'000'000;
+    EXPECT_TRUE(Open({{"A", AssetType::Texture2D, png}, {"B", AssetType::Texture2D, png}}));
+    errors.clear();
+    EXPECT_FALSE(Open({{"A", AssetType::Texture2D, png}, {"B", AssetType::Texture2D, png},
+                       {"C", AssetType::Texture2D, png}}));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("texture C: PNG of 1000x1000 decodes to more than the bundle may inflate to"),
+              std::string::npos)
+        << errors[0];
+    AssetBundle::limits() = {};
+}
+
 }  // namespace
 }  // namespace engine

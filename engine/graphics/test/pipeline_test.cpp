@@ -325,6 +325,8 @@ TEST_F(PipelineTest, RendererListsFilterByTagQueueLayersAndRenderingLayersAndSor
          {"far light", "near light"}},
         {FilteringSettings(RenderQueueRange::all(), (1u << 3) | (1u << 4), 1u), SortingCriteria::CommonOpaque, nullptr,
          {"near light", "other layer", "far light", "transparent"}},
+        {FilteringSettings(RenderQueueRange::all(), (1u << 3) | (1u << 4), 1u), SortingCriteria::None, nullptr,
+         {"far light", "near light", "other layer", "transparent"}},
     };
     std::size_t index = 0;
     AddPass("lights", RenderPassEvent::BeforeRenderingOpaques).execute = [&](ScriptableRenderContext& context,

@@ -82,6 +82,7 @@ class FeatureTest : public rendertest::RenderTest {
         }
         return out;
     }
+    // Pointers into `records`, which must outlive them.
     template <class R>
     static std::vector<const R*> Of(const std::vector<Record>& records) {
         std::vector<const R*> out;

@@ -147,7 +147,8 @@ TEST_F(RegistryTest, RegisterAppendsUnregisterRemovesTheFirstSameCell) {
     MaskRender::RegisterCell(a);
     MaskRender::RegisterCell(nullptr);
     using List = std::vector<std::shared_ptr<GridCell>>;
-    EXPECT_EQ(MaskRender::_cells().cells(), (List{a, b, a})) << "twice held twice; an empty reference adds nothing";
+    EXPECT_EQ(MaskRender::_cells().cells(), (List{a, b, a}))
+        << "twice held twice; an empty reference adds nothing";
     MaskRender::UnregisterCell(a);
     EXPECT_EQ(MaskRender::_cells().cells(), (List{b, a})) << "the earlier entry goes";
     MaskRender::UnregisterCell(stranger);

@@ -1,7 +1,5 @@
 // The ground-footprint view: it holds every ground point the camera sees at every tilt, heading and
 // aspect, keeps the plain size where that already covers, and never gives a non-finite matrix.
-#include "render/features/ground_footprint_projection.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "engine/graphics/graphics_device.h"
+#include "render/features/ground_footprint_projection.h"
 
 namespace render {
 namespace {
@@ -43,8 +42,8 @@ std::vector<Pose> CameraTable() {
         poses.push_back({"straight down " + shape, {3, 12, -4}, Looking(90, 0), aspect});
         for (float tilt : {20.0f, 45.0f, 60.0f})
             for (float heading : {0.0f, 30.0f, 45.0f, 90.0f, 135.0f})
-                poses.push_back({"tilt " + std::to_string(int(tilt)) + " heading " + std::to_string(int(heading)) +
-                                     " " + shape,
+                poses.push_back({"tilt " + std::to_string(int(tilt)) + " heading " +
+                                     std::to_string(int(heading)) + " " + shape,
                                  {-2, 10, 5},
                                  Looking(tilt, heading),
                                  aspect});
@@ -56,7 +55,8 @@ TEST(GroundFootprint, CoversEveryGroundPointOfEveryCameraOfTheTable) {
     engine::GraphicsDevice::SetClipConvention(engine::ClipConvention::GL());
     for (const Pose& pose : CameraTable()) {
         SCOPED_TRACE(pose.name);
-        const GroundFootprint fp = GroundFootprintProjection(pose.position, pose.rotation, 60, pose.aspect, false);
+        const GroundFootprint fp =
+            GroundFootprintProjection(pose.position, pose.rotation, 60, pose.aspect, false);
         ASSERT_TRUE(Finite(fp.viewProjection));
         EXPECT_EQ(fp.viewProjection, fp.projection * fp.view);
         Vector3 points[4];
@@ -86,6 +86,32 @@ TEST(GroundFootprint, StraightDownIsSymmetricAboutThePointBelowAndKeepsThePlainS
     EXPECT_NEAR(centre.y, 2 / fp.size, 1e-5);
     // The depth row: the ground 20 units below; the view sees 1 to 50 units down.
     EXPECT_NEAR(centre.z, (-2.0f / 49) * -20 - 51.0f / 49, 1e-5);
+}
+
+// The view sits 20 units above the ground and sees from 1 to 50 units below itself.
+TEST(GroundFootprint, SeesFrom19UnitsAboveTheGroundTo30Below) {
+    const GroundFootprint fp = GroundFootprintProjection({0, 10, 0}, Looking(60, 30), 60, 1.5f, false);
+    struct Case {
+        float height;
+        bool seen;
+    };
+    const Case cases[] = {{18.9f, true}, {19.1f, false}, {-29.9f, true}, {-30.1f, false}, {0, true}};
+    for (const Case& c : cases) {
+        const Vector4 clip = fp.viewProjection * Vector4(0, c.height, 0, 1);
+        const float z = clip.z / clip.w;
+        EXPECT_EQ(z > -1 && z < 1, c.seen) << c.height;
+    }
+}
+
+// Tilted only 20 degrees down, the upper corner rays point up: their backward extensions meet the
+// ground behind the camera, and those points count like the others.
+TEST(GroundFootprint, UpwardCornerRaysMeetTheGroundBehindTheCamera) {
+    Vector3 points[4];
+    GroundFootprintPoints({0, 10, 0}, Looking(20, 0), 60, 16.0f / 9, points);
+    EXPECT_LT(points[0].z, 0) << "upper right, behind";
+    EXPECT_LT(points[2].z, 0) << "upper left, behind";
+    EXPECT_GT(points[1].z, 0) << "lower right, ahead";
+    EXPECT_GT(points[3].z, 0) << "lower left, ahead";
 }
 
 TEST(GroundFootprint, DegenerateCamerasGiveFiniteMatrices) {

@@ -25,7 +25,8 @@ class MaskRenderTest : public FeatureTest {
     void UseMasks(nlohmann::json settings = nlohmann::json::object(), bool withMaterial = true) {
         std::map<std::string, std::shared_ptr<Material>> materials;
         if (withMaterial) materials["maskMaterial"] = material;
-        UseFeatures({Entry("MaskRender", settings, materials), Entry("SecondMaskRender", settings, materials)});
+        UseFeatures(
+            {Entry("MaskRender", settings, materials), Entry("SecondMaskRender", settings, materials)});
     }
     std::shared_ptr<Material> material;
 };
@@ -39,7 +40,8 @@ TEST_F(MaskRenderTest, BothMasksDrawTheirCellsFromTheFootprintViewAndPublishIt) 
     MaskRender::RegisterCell(visible);
     MaskRender::RegisterCell(far);
     MaskRender::RegisterCell(hidden);
-    auto second = std::make_shared<SecondGridCell>(nullptr, Vector3{0, 0, 2}, Matrix4x4::Translate({0, 0, 2}));
+    auto second =
+        std::make_shared<SecondGridCell>(nullptr, Vector3{0, 0, 2}, Matrix4x4::Translate({0, 0, 2}));
     second->SetSecondVisibility();
     SecondMaskRender::RegisterCell(second);
     Frame();
@@ -57,10 +59,24 @@ TEST_F(MaskRenderTest, BothMasksDrawTheirCellsFromTheFootprintViewAndPublishIt) 
         std::vector<std::pair<const char*, std::vector<float>>> arrays;  // the first `drawn` entries
     };
     const Case cases[] = {
-        {"MaskRender", "maskRenderTarget", 640, 360, RenderTextureFormat::R8, "_Mask", "MaskMatrixVP", 2,
+        {"MaskRender",
+         "maskRenderTarget",
+         640,
+         360,
+         RenderTextureFormat::R8,
+         "_Mask",
+         "MaskMatrixVP",
+         2,
          {{"_Visibility", {1, 0}}}},
-        {"SecondMaskRender", "secondMaskRenderTarget", 320, 180, RenderTextureFormat::RG16, "_SecondMask",
-         "SencondMaskMatrixVP", 1, {{"_Visibility", {0}}, {"_VisibilitySecond", {1}}}},
+        {"SecondMaskRender",
+         "secondMaskRenderTarget",
+         320,
+         180,
+         RenderTextureFormat::RG16,
+         "_SecondMask",
+         "SencondMaskMatrixVP",
+         1,
+         {{"_Visibility", {0}}, {"_VisibilitySecond", {1}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pass);
@@ -106,7 +122,8 @@ TEST_F(MaskRenderTest, BothMasksDrawTheirCellsFromTheFootprintViewAndPublishIt) 
         // FrameCleanup gives the target back.
         EXPECT_TRUE(RenderPipeline::targetPool().inUseCount() == 0);
     }
-    const auto masks = Of<record::DrawInstanced>(PassRecords("MaskRender"));
+    const auto maskRecords = PassRecords("MaskRender");
+    const auto masks = Of<record::DrawInstanced>(maskRecords);
     EXPECT_EQ((*masks[0]->matrices)[0], visible->TransformMatrix());
     EXPECT_EQ((*masks[0]->matrices)[1], hidden->TransformMatrix()) << "the far cell is culled, order kept";
     EXPECT_TRUE(MatchesGoldenRecord("masks"));
@@ -132,7 +149,8 @@ TEST_F(MaskRenderTest, MoreThan1023CellsInViewDrawTheFirst1023) {
         MaskRender::RegisterCell(cells.back());
     }
     Frame();
-    const auto draws = Of<record::DrawInstanced>(PassRecords("MaskRender"));
+    const auto records = PassRecords("MaskRender");
+    const auto draws = Of<record::DrawInstanced>(records);
     ASSERT_EQ(draws.size(), 1u);
     EXPECT_EQ(draws[0]->count, 1023);
     EXPECT_EQ((*draws[0]->matrices)[1022], cells[1022]->TransformMatrix());
@@ -184,7 +202,8 @@ TEST_F(MaskRenderTest, ATinyCameraGetsOnePixelMasks) {
     UseMasks();
     Frame();
     for (const char* pass : {"MaskRender", "SecondMaskRender"}) {
-        const auto claims = Of<record::ClaimTarget>(PassRecords(pass));
+        const auto records = PassRecords(pass);
+        const auto claims = Of<record::ClaimTarget>(records);
         ASSERT_EQ(claims.size(), 1u) << pass;
         EXPECT_EQ(claims[0]->target.width, 1) << pass;
         EXPECT_EQ(claims[0]->target.height, 1) << pass;
@@ -204,6 +223,15 @@ TEST_F(MaskRenderTest, SettingsComeFromTheRendererData) {
     EXPECT_EQ(FeatureAt<MaskRender>(0)->settings.maskMeshMultiplier, 1.5f);
     EXPECT_TRUE(FeatureAt<MaskRender>(0)->settings.useMask);
     EXPECT_EQ(FeatureAt<MaskRender>(0)->settings.renderPassEvent, RenderPassEvent::BeforeRenderingOpaques);
+}
+
+TEST_F(MaskRenderTest, CreatingAgainLetsTheOldQuadGo) {
+    UseMasks();
+    auto* mask = FeatureAt<MaskRender>(0);
+    std::weak_ptr<Mesh> old = mask->pass()->maskMesh;
+    mask->Create();
+    EXPECT_TRUE(old.expired());
+    EXPECT_TRUE(mask->pass()->maskMesh);
 }
 
 }  // namespace

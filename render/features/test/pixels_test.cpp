@@ -59,7 +59,9 @@ class CaptureFeature : public ScriptableRendererFeature {
   public:
     explicit CaptureFeature(CapturePass* pass) : pass_(pass) {}
     void Create() override {}
-    void AddRenderPasses(ScriptableRenderer& renderer, RenderingData&) override { renderer.EnqueuePass(pass_); }
+    void AddRenderPasses(ScriptableRenderer& renderer, RenderingData&) override {
+        renderer.EnqueuePass(pass_);
+    }
 
   private:
     CapturePass* pass_;
@@ -68,7 +70,8 @@ class CaptureFeature : public ScriptableRendererFeature {
 class Pixels : public FeatureTest {
   protected:
     static void SetUpTestSuite() {
-        if (!device_) device_ = std::make_unique<gles::GlesDevice>();
+        // Never destroyed: the driver stays loaded to the end, so its own allocations stay reachable.
+        if (!device_) device_ = new gles::GlesDevice();
     }
     void SetUp() override {
         FeatureTest::SetUp();
@@ -90,15 +93,16 @@ class Pixels : public FeatureTest {
     }
     void RenderAndReplay() {
         Frame();
-        ASSERT_TRUE(RenderPipeline::lastFrame().issues.empty()) << RenderPipeline::lastFrame().issues[0].Message();
-        auto report = replayer_->Replay(translator_.Translate(RenderPipeline::lastFrame(), Screen::width(),
-                                                              Screen::height()));
+        ASSERT_TRUE(RenderPipeline::lastFrame().issues.empty())
+            << RenderPipeline::lastFrame().issues[0].Message();
+        auto report = replayer_->Replay(
+            translator_.Translate(RenderPipeline::lastFrame(), Screen::width(), Screen::height()));
         ASSERT_TRUE(report.errors.empty()) << report.errors[0];
     }
     gles::RgbaImage Captured(std::size_t index) {
         const auto& texture = capture_.captures.at(index).second;
-        return replayer_->ReadBack(
-            gles::TargetRef::OfRenderTexture(texture->instanceId(), gles::DescriptorOf(texture->descriptor())));
+        return replayer_->ReadBack(gles::TargetRef::OfRenderTexture(
+            texture->instanceId(), gles::DescriptorOf(texture->descriptor())));
     }
     static void Save(const gles::RgbaImage& image, const std::string& name) {
         const auto folder = std::filesystem::current_path() / "test-output" / "render";
@@ -111,12 +115,13 @@ class Pixels : public FeatureTest {
         const float u = clip.x / clip.w * 0.5f + 0.5f, v = clip.y / clip.w * 0.5f + 0.5f;
         const int x = std::clamp(static_cast<int>(u * static_cast<float>(image.width)), 0, image.width - 1);
         // The image holds its top row first; texture coordinate v = 1 is the top.
-        const int y = std::clamp(static_cast<int>((1 - v) * static_cast<float>(image.height)), 0, image.height - 1);
+        const int y =
+            std::clamp(static_cast<int>((1 - v) * static_cast<float>(image.height)), 0, image.height - 1);
         return image.at(x, y);
     }
     static Matrix4x4 GlobalMatrix(const char* name) { return Shader::GetGlobalMatrix(PropertyToID(name)); }
 
-    static inline std::unique_ptr<gles::GlesDevice> device_;
+    static inline gles::GlesDevice* device_ = nullptr;
     std::unique_ptr<gles::GlesReplayer> replayer_;
     gles::FrameTranslator translator_;
     CapturePass capture_;
@@ -146,8 +151,10 @@ TEST_F(Pixels, EachCellsMaskValueIsItsVisibility) {
             SecondMaskRender::RegisterCell(seconds.back());
         }
     for (std::size_t i = 0; i < cells.size(); ++i) {
-        if (i % 7 == 3) cells[i]->SetVisibility();
-        else if (i % 4 != 0) cells[i]->ToggleVisibility();
+        if (i % 7 == 3)
+            cells[i]->SetVisibility();
+        else if (i % 4 != 0)
+            cells[i]->ToggleVisibility();
         if (i % 3 != 1) seconds[i]->ToggleSecondVisibility();
         Frame(0.03);
     }
@@ -164,7 +171,8 @@ TEST_F(Pixels, EachCellsMaskValueIsItsVisibility) {
         between += v > 0.05f && v < 0.95f;
         EXPECT_NEAR(Sample(mask, maskVP, cells[i]->Position())[0], v * 255, 3);
         EXPECT_NEAR(Sample(second, secondVP, seconds[i]->Position())[0], seconds[i]->Visibility() * 255, 3);
-        EXPECT_NEAR(Sample(second, secondVP, seconds[i]->Position())[1], seconds[i]->SecondLayerVisibility() * 255, 3);
+        EXPECT_NEAR(Sample(second, secondVP, seconds[i]->Position())[1],
+                    seconds[i]->SecondLayerVisibility() * 255, 3);
     }
     EXPECT_GT(between, 5) << "the field holds cells part way through their fades";
     // Between the cells the mask keeps its clear value.
@@ -195,10 +203,11 @@ TEST_F(Pixels, TheLightMapHoldsTheFootprintOfEveryCameraOfTheTable) {
     std::vector<Pose> poses{{90, 0, 16.0f / 9}, {90, 0, 9.0f / 16}};
     for (float aspect : {16.0f / 9, 9.0f / 16})
         for (float tilt : {45.0f, 60.0f})
-            for (float heading : {0.0f, 30.0f, 45.0f, 90.0f, 135.0f}) poses.push_back({tilt, heading, aspect});
+            for (float heading : {0.0f, 30.0f, 45.0f, 90.0f, 135.0f})
+                poses.push_back({tilt, heading, aspect});
     for (const Pose& pose : poses) {
-        SCOPED_TRACE(::testing::Message() << "tilt " << pose.tilt << " heading " << pose.heading << " aspect "
-                                        << pose.aspect);
+        SCOPED_TRACE(::testing::Message()
+                     << "tilt " << pose.tilt << " heading " << pose.heading << " aspect " << pose.aspect);
         const Quaternion rotation = Quaternion::Euler(pose.tilt, pose.heading, 0);
         camera->transform()->SetPosition({1, 10, -2});
         camera->transform()->SetRotation(rotation);
@@ -207,7 +216,8 @@ TEST_F(Pixels, TheLightMapHoldsTheFootprintOfEveryCameraOfTheTable) {
         GroundFootprintPoints({1, 10, -2}, rotation, camera->fieldOfView, pose.aspect, points);
         Vector3 centre{};
         for (const Vector3& p : points) centre = centre + p * 0.25f;
-        for (int i = 0; i < 4; ++i) lamps[i]->transform()->SetPosition(points[i] + (centre - points[i]) * 0.08f);
+        for (int i = 0; i < 4; ++i)
+            lamps[i]->transform()->SetPosition(points[i] + (centre - points[i]) * 0.08f);
         RenderAndReplay();
         const gles::RgbaImage map = Captured(0);
         if (pose.tilt == 45 && pose.heading == 45 && pose.aspect > 1) Save(map, "light_map");

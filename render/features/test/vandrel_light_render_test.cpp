@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "render/features/ground_footprint_projection.h"
 #include "render/features/test/feature_fixture.h"
 
@@ -26,10 +28,16 @@ class LightRenderTest : public FeatureTest {
 
 TEST_F(LightRenderTest, DrawsTheLightObjectsInViewFromTheFootprintView) {
     Camera* camera = CameraAt({0, 10, -8}, {0, 0, 0});
-    camera->SetTargetTexture(std::make_shared<RenderTexture>(RenderTextureDescriptor(200, 100, RenderTextureFormat::ARGB32, 24)));
+    camera->SetTargetTexture(
+        std::make_shared<RenderTexture>(RenderTextureDescriptor(200, 100, RenderTextureFormat::ARGB32, 24)));
     UseFeatures({Entry("VandrelLightRender", {{"lightingLayer", 1 << kLightLayer}})});
     MakeRenderer("Lamp", {1, 0, 1}, lightMaterial, kLightLayer);
-    MakeRenderer("Lamp elsewhere", {1, 0, -60}, lightMaterial, kLightLayer);  // behind the camera
+    // Beside the near edge of the footprint: inside the top-down square, outside the camera's view.
+    Vector3 points[4];
+    GroundFootprintPoints(camera->transform()->position(), camera->transform()->rotation(),
+                          camera->fieldOfView, camera->aspect(), points);
+    const Vector3 beside = points[3] + Vector3{-3, 0, 0};
+    MakeRenderer("Lamp beside the view", beside, lightMaterial, kLightLayer);
     MakeRenderer("Lamp on another layer", {0, 0, 0}, lightMaterial, 0);
     MakeRenderer("Box", {-1, 0, 0}, plainMaterial, kLightLayer);
     Frame();
@@ -50,6 +58,10 @@ TEST_F(LightRenderTest, DrawsTheLightObjectsInViewFromTheFootprintView) {
     EXPECT_EQ(clears[0]->value, Color(0, 0, 0, 1));
 
     const GroundFootprint footprint = GroundFootprintProjection(*camera, camera->projectionFlipped());
+    const Vector4 besideClip = footprint.viewProjection * Vector4(beside, 1);
+    ASSERT_LT(std::abs(besideClip.x / besideClip.w), 0.95f)
+        << "the lamp beside the view is inside the light map";
+    ASSERT_LT(std::abs(besideClip.y / besideClip.w), 0.95f);
     ASSERT_TRUE(Global(records, "VandrelLightMatrixVP"));
     EXPECT_EQ(std::get<Matrix4x4>(*Global(records, "VandrelLightMatrixVP")), footprint.viewProjection);
     const auto views = Of<record::SetViewProjection>(records);

@@ -3,10 +3,16 @@
 // conventions.
 #include "engine/graphics/gles/frame_translator.h"
 
+#include <cmath>
+
+#include "engine/graphics/command_buffer.h"
 #include "engine/graphics/gles/gles_replayer.h"
 #include "engine/graphics/gles/test/gles_fixture.h"
 #include "engine/graphics/gles/test/golden.h"
 #include "engine/graphics/gles/test/replay_scene.h"
+#include "engine/graphics/render_pass.h"
+#include "engine/graphics/renderer_feature.h"
+#include "engine/graphics/scriptable_renderer.h"
 #include "engine/graphics/test/render_fixture.h"
 
 namespace engine::gles {
@@ -15,9 +21,15 @@ namespace {
 class RecordedFrame : public rendertest::RenderTest {
   protected:
     static void SetUpTestSuite() {
-        if (!device_) device_ = std::make_unique<GlesDevice>();
+        if (device_) return;
+        try {
+            device_ = std::make_unique<GlesDevice>();
+        } catch (const GlesError& e) {
+            FAIL() << e.what();
+        }
     }
     void SetUp() override {
+        ASSERT_TRUE(device_) << "no GL device";
         RenderTest::SetUp();
         Screen::SetResolution(64, 64);
         replayer_ = std::make_unique<GlesReplayer>(*device_);
@@ -98,6 +110,136 @@ TEST_F(RecordedFrame, ACameraIntoATextureGivesTheSamePixelsUnderBothConventions)
     EXPECT_TRUE(testing::ImagesMatch(glImage, upperImage, "recorded_conventions", 1));
     EXPECT_EQ(glImage.at(22, 9)[0], 255) << "red up and to the right";
     EXPECT_EQ(glImage.at(9, 22)[1], 255) << "green down and to the left";
+}
+
+// A pass that records through a command buffer as the render features do: a pooled target drawn into
+// with a view/projection override and an instanced draw whose quads carry per-instance values, then
+// blitted through a material pass to the camera's target and released.
+class InstancedPass : public ScriptableRenderPass {
+  public:
+    InstancedPass() : ScriptableRenderPass("Instanced") {}
+    void Execute(ScriptableRenderContext& context, RenderingData& data) override {
+        const int target = PropertyToID("_InstancedRT");
+        CommandBuffer* cmd = CommandBufferPool::Get("instanced");
+        cmd->GetTemporaryRT(target, 32, 32, 0, FilterMode::Point, RenderTextureFormat::ARGB32);
+        cmd->SetRenderTarget(target);
+        cmd->ClearRenderTargetAll(Color(0, 0, 1, 1));
+        cmd->SetViewProjectionMatrices(
+            Matrix4x4(testing::ViewOf({0, 0, -5})),
+            GraphicsDevice::GPUProjectionMatrix(Matrix4x4::Ortho(0, 4, 0, 4, 0.3f, 10), true));
+        std::vector<Matrix4x4> matrices;
+        std::vector<float> visibility;
+        for (int i = 0; i < 16; ++i) {
+            matrices.push_back(
+                Matrix4x4::Translate({static_cast<float>(i % 4), static_cast<float>(i / 4), 0}));
+            visibility.push_back(static_cast<float>(i) / 15.0f);
+        }
+        MaterialPropertyBlock block;
+        block.SetFloatArray("_Visibility", visibility);
+        cmd->DrawMeshInstanced(quad, 0, cells, 0, matrices, 16, &block);
+        cmd->Blit(target, BuiltinRenderTextureType::CameraTarget, invert, 0);
+        cmd->ReleaseTemporaryRT(target);
+        cmd->SetViewProjectionMatrices(data.cameraData.GetViewMatrix(),
+                                       data.cameraData.GetGPUProjectionMatrix());
+        context.ExecuteCommandBuffer(*cmd);
+        CommandBufferPool::Release(cmd);
+    }
+    std::shared_ptr<Mesh> quad;
+    std::shared_ptr<Material> cells;
+    std::shared_ptr<Material> invert;
+};
+
+class InstancedFeature : public ScriptableRendererFeature {
+  public:
+    void Create() override {}
+    void AddRenderPasses(ScriptableRenderer& renderer, RenderingData&) override {
+        renderer.EnqueuePass(&pass);
+    }
+    InstancedPass pass;
+};
+
+TEST_F(RecordedFrame, CommandBufferRecordsReplayThroughAPooledTarget) {
+    auto renderer = std::make_unique<ScriptableRenderer>();
+    auto& feature =
+        static_cast<InstancedFeature&>(renderer->AddFeature(std::make_unique<InstancedFeature>()));
+    RenderPipeline::SetRenderer(std::move(renderer));
+    auto quad = std::make_shared<Mesh>("Quad");
+    quad->SetVertices({{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}});
+    quad->SetTriangles({0, 1, 2, 0, 2, 3});
+    quad->UploadMeshData(false);
+    ShaderPass cellPass;
+    cellPass.name = "Cells";
+    cellPass.program = testing::kVisibilityShader;
+    feature.pass.quad = quad;
+    feature.pass.cells =
+        std::make_shared<Material>(Shader::Create("Cells", {cellPass}, RenderQueue::kGeometry, true));
+    feature.pass.cells->SetEnableInstancing(true);
+    feature.pass.cells->SetColor("_Color", Color(1, 1, 1, 1));
+    ShaderPass invertPass;
+    invertPass.name = "Invert";
+    invertPass.program = testing::kInvertShader;
+    feature.pass.invert = std::make_shared<Material>(Shader::Create("Invert", {invertPass}));
+    MakeCamera("Main Camera");
+    Screen::SetResolution(32, 32);
+
+    for (bool upperLeft : {false, true}) {
+        SCOPED_TRACE(upperLeft ? "upper-left" : "GL");
+        GraphicsDevice::SetClipConvention(upperLeft ? ClipConvention::ZeroToOneTopFirst()
+                                                    : ClipConvention::GL());
+        auto report = RenderFrame(upperLeft);
+        ASSERT_TRUE(report.errors.empty()) << Errors(report);
+        EXPECT_EQ(report.draws, 1);
+        EXPECT_EQ(report.blits, 1);
+        RgbaImage image = replayer_->ReadBack(TargetRef::Screen());
+        for (int i = 0; i < 16; ++i) {
+            int x = (i % 4) * 8 + 4, y = 31 - ((i / 4) * 8 + 4);
+            int inverted = 255 - static_cast<int>(std::lround(255.0f * static_cast<float>(i) / 15.0f));
+            EXPECT_NEAR(image.at(x, y)[0], inverted, 2) << "cell " << i;
+            EXPECT_NEAR(image.at(x, y)[2], inverted, 2) << "cell " << i;
+        }
+    }
+    GraphicsDevice::SetClipConvention(ClipConvention::GL());
+    replayer_->Replay({});
+}
+
+// Pass -1 of a blit or an instanced draw is every pass of the material, in order.
+TEST(FrameTranslator, PassMinusOneIsEveryPassInOrder) {
+    ShaderPass a, b;
+    a.name = "A";
+    b.name = "B";
+    b.state.blend = BlendMode::Additive;
+    auto material =
+        std::make_shared<Material>(Shader::Create("Two Passes", {a, b}, RenderQueue::kGeometry, true));
+    auto mesh = std::make_shared<MeshData>();
+    mesh->vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    mesh->subMeshes = {{0, 1, 2}};
+    auto matrices = std::make_shared<std::vector<Matrix4x4>>(3, Matrix4x4::identity());
+    engine::TargetRef screen;
+    screen.kind = engine::TargetRef::Kind::Screen;
+    FrameRecord record;
+    record.cameras.push_back(
+        {"Camera",
+         {record::Blit{screen, screen, material, nullptr, -1, nullptr},
+          record::Blit{screen, screen, material, nullptr, 1, nullptr},
+          record::DrawInstanced{"Tri", mesh, 0, material, nullptr, -1, 3, matrices, nullptr, nullptr}}});
+    FrameTranslator translator;
+    ReplayFrame frame = translator.Translate(record, 8, 8);
+    std::vector<int> passes;
+    std::vector<DrawState::Blend> blends;
+    for (const auto& c : frame.commands) {
+        if (auto* blit = std::get_if<replay::Blit>(&c)) {
+            passes.push_back(blit->material->pass);
+            blends.push_back(blit->material->state.blend);
+        } else if (auto* draw = std::get_if<replay::Draw>(&c)) {
+            passes.push_back(draw->material.pass);
+            blends.push_back(draw->material.state.blend);
+            EXPECT_EQ(draw->objectToWorld.size(), 3u);
+        }
+    }
+    EXPECT_EQ(passes, (std::vector<int>{0, 1, 1, 0, 1}));
+    EXPECT_EQ(blends, (std::vector<DrawState::Blend>{DrawState::Blend::Opaque, DrawState::Blend::Additive,
+                                                     DrawState::Blend::Additive, DrawState::Blend::Opaque,
+                                                     DrawState::Blend::Additive}));
 }
 
 TEST_F(RecordedFrame, MeshSnapshotsNoFrameDrawsAreLetGo) {

@@ -179,6 +179,11 @@ TEST_F(GlesTest, ReadBackIsTopRowFirstAndSurvivesPng) {
     glViewport(0, 0, 8, 8);
     glClearColor(0, 0, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT);
+    // Whatever state earlier tests of this process left behind plays no part.
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_STENCIL_TEST);
     glUseProgram(program.id());
     glUniform4f(program.Find("_Color")->location, 1, 0, 0, 1);
     mesh.Bind();

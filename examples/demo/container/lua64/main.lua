@@ -10,10 +10,12 @@ function Main()
     TalkToGameServer()
 end
 
--- The demo's game server: vtool server, which make run starts on loopback beside the client.
+-- The demo's game server: vtool server, which make run starts on loopback beside the client, on the
+-- port that demo_server names.
 function TalkToGameServer()
+    local server = require("demo_server")
     local network = LuaFramework.AppFacade.Instance.networkManager
-    local channel = network:CreateChannel("127.0.0.1", 47001, "demo")
+    local channel = network:CreateChannel(server.host, server.port, "demo")
     channel.OnConnectFinish = function(ok)
         print("Main: game server connection " .. (ok and "made" or "failed"))
         if ok then
@@ -29,5 +31,5 @@ function TalkToGameServer()
     channel.OnDisconnect = function()
         print("Main: game server connection lost")
     end
-    network:Connect("127.0.0.1", 47001, "demo")
+    network:Connect(server.host, server.port, "demo")
 end

@@ -1,0 +1,116 @@
+// scripts/run-demo, what `make run` runs: the demo's server first, the client only once it listens, and
+// both gone when the script is stopped.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A loopback listener on a free port; -1 when none could be made.
+int Listen(int& port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), len) != 0 || ::listen(fd, 1) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    port = ntohs(a.sin_port);
+    return fd;
+}
+
+class RunDemo : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string templ = (fs::temp_directory_path() / "vandrel-rundemo-XXXXXX").string();
+        root = ::mkdtemp(templ.data());
+        fs::copy(fs::path(VANDREL_DEMO_DIR) / "persistent", root / "persistent", fs::copy_options::recursive);
+    }
+    void TearDown() override { fs::remove_all(root); }
+    // The script's command line, its output into out.
+    std::string Command(int port, const std::string& extra) const {
+        return "DEMO_SERVER_PORT=" + std::to_string(port) +
+               " VANDREL_BIN=" + fs::path(VANDREL_EXE).parent_path().string() +
+               " DEMO_SERVER_LOG=" + (root / "server.log").string() +
+               " " VANDREL_SOURCE_DIR "/scripts/run-demo" + " --persistent " +
+               (root / "persistent").string() + " --package " VANDREL_DEMO_DIR "/package " + extra + " >" +
+               (root / "out").string() + " 2>&1";
+    }
+    fs::path root;
+};
+
+TEST_F(RunDemo, APortInUseFailsBeforeTheClientStarts) {
+    int port = 0;
+    const int busy = Listen(port);
+    ASSERT_GE(busy, 0);
+    const int status = std::system(Command(port, "--frames 5").c_str());
+    ::close(busy);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const std::string out = ReadText(root / "out");
+    EXPECT_NE(out.find("the demo's game server cannot listen on port " + std::to_string(port) +
+                       "; the client is not started"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("Address already in use"), std::string::npos) << out;
+    EXPECT_EQ(out.find("[Log]"), std::string::npos) << out;
+}
+
+TEST_F(RunDemo, SigtermEndsTheServerAndTheClient) {
+    int port = 0;
+    const int probe = Listen(port);  // a port that is free now
+    ASSERT_GE(probe, 0);
+    ::close(probe);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::execl("/bin/sh", "sh", "-c", ("exec env " + Command(port, "--fps 100")).c_str(), nullptr);
+        ::_exit(127);
+    }
+    bool running = false;
+    for (int i = 0; i < 400 && !running; ++i) {
+        running = ReadText(root / "out").find("Main: a waiting coroutine resumed") != std::string::npos;
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    EXPECT_TRUE(running) << ReadText(root / "out");
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status)) << ReadText(root / "out");
+    const std::string out = ReadText(root / "out");
+    EXPECT_NE(out.find("~GameManager was destroyed"), std::string::npos) << out;  // the client ended cleanly
+    // Nothing holds the port or the persistent folder any more.
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<std::uint16_t>(port));
+    const int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0) << "port " << port << " still held";
+    ::close(fd);
+}
+
+}  // namespace
