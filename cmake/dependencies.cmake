@@ -5,6 +5,7 @@ find_package(benchmark REQUIRED)
 find_package(TBB REQUIRED)
 # glm is header only.
 find_package(glm REQUIRED)
+# libpng: textures, screenshots and PNG files.
 find_package(PNG REQUIRED)
 # libzip's own CMake file asks for its command-line tools, so the library is found directly.
 find_path(LIBZIP_INCLUDE_DIR zip.h REQUIRED)
@@ -65,3 +66,12 @@ add_library(vandrel_gles INTERFACE)
 target_include_directories(vandrel_gles SYSTEM INTERFACE ${EGL_INCLUDE_DIR} ${GLES3_INCLUDE_DIR})
 target_link_libraries(vandrel_gles INTERFACE ${EGL_LIBRARY} ${GLESV2_LIBRARY})
 add_library(vandrel::gles ALIAS vandrel_gles)
+
+# opencore-amr's AMR-NB library: the voice codec opens it at run time; only the codec's benchmark links
+# it, to call it directly beside the codec.
+find_path(AMRNB_INCLUDE_DIR interf_enc.h PATH_SUFFIXES opencore-amrnb REQUIRED)
+find_library(AMRNB_LIBRARY opencore-amrnb REQUIRED)
+add_library(vandrel_amrnb INTERFACE)
+target_include_directories(vandrel_amrnb SYSTEM INTERFACE ${AMRNB_INCLUDE_DIR})
+target_link_libraries(vandrel_amrnb INTERFACE ${AMRNB_LIBRARY})
+add_library(vandrel::amrnb ALIAS vandrel_amrnb)

@@ -83,6 +83,10 @@ void JavaBridge::Set(std::shared_ptr<JavaBridge> bridge) {
     Slot().Set(std::move(bridge));
 }
 
+int JavaBridge::GetStaticIntField(JavaRef, const std::string& field) {
+    throw JavaException("no Java runtime on this platform: field " + field);
+}
+
 JavaObject& JavaObject::operator=(JavaObject&& other) noexcept {
     if (this != &other) {
         Release();

@@ -50,6 +50,8 @@ class JavaBridge {
     virtual void DeleteLocalRef(JavaRef ref) = 0;
     virtual JavaRef GetStaticObjectField(JavaRef cls, const std::string& field) = 0;
     virtual JavaRef GetObjectField(JavaRef object, const std::string& field) = 0;
+    // A static int field (a constant of a system class). Without a Java runtime: JavaException.
+    virtual int GetStaticIntField(JavaRef cls, const std::string& field);
     virtual JavaValue CallStaticMethod(JavaRef cls, const std::string& method, JavaType result,
                                        const std::vector<JavaValue>& args) = 0;
     virtual JavaValue CallMethod(JavaRef object, const std::string& method, JavaType result,
@@ -131,6 +133,7 @@ class JavaClass : public JavaObject {
     JavaObject GetStaticObject(const std::string& field) const {
         return JavaObject(bridge_, bridge_->GetStaticObjectField(ref_, field));
     }
+    int GetStaticInt(const std::string& field) const { return bridge_->GetStaticIntField(ref_, field); }
 };
 
 // A proxy of a Java interface, owned like any other local reference.

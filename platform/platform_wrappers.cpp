@@ -1,5 +1,6 @@
 #include "platform/platform_wrappers.h"
 
+#include "platform/android_taptic_manager_lua.h"
 #include "platform/local_notification_service_lua.h"
 #include "platform/platform_utils_sharp_lua.h"
 #include "platform/push_message_manager_lua.h"
@@ -14,6 +15,7 @@ void RegisterPlatformWrappers(lua_State* L) {
     RegisterPushMessageManagerWrappers(L);
     RegisterLocalNotificationServiceWrappers(L);
     RegisterTrackManagerWrappers(L);
+    RegisterAndroidTapticManagerWrappers(L);
 }
 
 }  // namespace platform

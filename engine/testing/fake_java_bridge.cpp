@@ -103,6 +103,15 @@ JavaRef FakeJavaBridge::GetObjectField(JavaRef object, const std::string& field)
     return GetStaticObjectField(object, field);
 }
 
+int FakeJavaBridge::GetStaticIntField(JavaRef cls, const std::string& field) {
+    std::string key;
+    {
+        std::lock_guard lock(mutex_);
+        key = Origin(cls) + "." + field;
+    }
+    return std::get<int>(Invoke(key, key, JavaType::Int));
+}
+
 JavaValue FakeJavaBridge::Invoke(const std::string& key, const std::string& line, JavaType result) {
     std::lock_guard lock(mutex_);
     calls_.push_back(line);

@@ -40,6 +40,8 @@ class FakeJavaBridge : public JavaBridge {
     void DeleteLocalRef(JavaRef ref) override;
     JavaRef GetStaticObjectField(JavaRef cls, const std::string& field) override;
     JavaRef GetObjectField(JavaRef object, const std::string& field) override;
+    // Recorded as "Class.FIELD"; answers what the test set for that key (0 when nothing).
+    int GetStaticIntField(JavaRef cls, const std::string& field) override;
     JavaValue CallStaticMethod(JavaRef cls, const std::string& method, JavaType result,
                                const std::vector<JavaValue>& args) override;
     JavaValue CallMethod(JavaRef object, const std::string& method, JavaType result,

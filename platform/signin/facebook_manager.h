@@ -8,11 +8,12 @@
 #include <string>
 
 #include "engine/facebook_sdk.h"
+#include "platform/signin/facebook_share.h"
 #include "platform/signin/i_sign_in_manager.h"
 
 namespace platform {
 
-class FacebookManager : public ISignInManager {
+class FacebookManager : public ISignInManager, public FacebookShare {
   public:
     static constexpr const char* kName = "Facebook";
     static constexpr const char* kPrefKey = "FB_LOGIN";
