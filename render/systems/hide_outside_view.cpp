@@ -27,6 +27,10 @@ void HideOutsideView::ApplyChange(const bool& value) {
     if (onVisibilityChange) onVisibilityChange.Call(value);
 }
 
+void HideOutsideView::ReadFields(const engine::ComponentFields& fields) {
+    marginRate = fields.GetVector2("marginRate").value_or(marginRate);
+}
+
 void HideOutsideView::OnEnable() {
     if (auto* system = HideOutsideViewSystem::Instance()) system->Add(this);
 }

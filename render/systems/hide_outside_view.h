@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "binding/lua_ref.h"
+#include "engine/component_fields.h"
 #include "engine/graphics/camera.h"
 #include "engine/math/matrix4x4.h"
 #include "engine/math/vector2.h"
@@ -57,6 +58,8 @@ class HideOutsideView : public IComponent<HideOutsideViewComponent, bool> {
 
     void OnEnable() override;
     void OnDisable() override;
+    // Scene field: marginRate (two numbers). Cameras and functions are set by the scripts.
+    void ReadFields(const engine::ComponentFields& fields) override;
 
     // The last visibility reported; none before the first result.
     const std::optional<bool>& isVisible() const { return isVisible_; }

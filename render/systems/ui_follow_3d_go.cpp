@@ -38,6 +38,11 @@ void UIFollow3DGo::ApplyChange(const engine::Vector2& value) {
     transform()->SetLocalPosition({value.x, value.y, 0});
 }
 
+void UIFollow3DGo::ReadFields(const engine::ComponentFields& fields) {
+    targetTfOffset = fields.GetVector3("targetTfOffset").value_or(targetTfOffset);
+    offset = fields.GetVector2("offset").value_or(offset);
+}
+
 void UIFollow3DGo::OnEnable() {
     if (auto* system = UIFollow3DGoSystem::Instance()) system->Add(this);
 }

@@ -7,6 +7,7 @@
 // set the element keeps its place.
 #pragma once
 
+#include "engine/component_fields.h"
 #include "engine/graphics/camera.h"
 #include "engine/math/matrix4x4.h"
 #include "engine/math/vector2.h"
@@ -64,6 +65,9 @@ class UIFollow3DGo : public IComponent<UIFollow3DGoComponent, engine::Vector2> {
 
     void OnEnable() override;
     void OnDisable() override;
+    // Scene fields: targetTfOffset (three numbers) and offset (two). Transforms and cameras are set by
+    // the scripts.
+    void ReadFields(const engine::ComponentFields& fields) override;
 };
 
 }  // namespace render

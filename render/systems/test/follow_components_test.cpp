@@ -229,6 +229,20 @@ TEST_F(FollowComponents, TheElementMovesOverItsTargetInItsParentsSpace) {
     EXPECT_EQ(element->transform()->localPosition(), kept);
 }
 
+TEST_F(FollowComponents, SceneFieldsSetTheMarginsAndOffsets) {
+    engine::ComponentFields fields;
+    fields.Set("marginRate", std::vector<float>{0.1f, 0.2f});
+    fields.Set("targetTfOffset", std::vector<float>{1, 2, 3});
+    fields.Set("offset", std::vector<float>{4, 5});
+    fields.Set("worldCamera", std::string("Main"));  // references are the scripts' to set
+    auto* hide = engine::ComponentTypes::Create("HideOutsideView", *GameObject::Create("a"), fields);
+    auto* follow = engine::ComponentTypes::Create("UIFollow3DGo", *GameObject::Create("b"), fields);
+    EXPECT_EQ(static_cast<HideOutsideView*>(hide)->marginRate, Vector2(0.1f, 0.2f));
+    EXPECT_EQ(static_cast<UIFollow3DGo*>(follow)->targetTfOffset, Vector3(1, 2, 3));
+    EXPECT_EQ(static_cast<UIFollow3DGo*>(follow)->offset, Vector2(4, 5));
+    EXPECT_FALSE(static_cast<HideOutsideView*>(hide)->worldCamera);
+}
+
 TEST_F(FollowComponents, ScriptsSetAndReadTheFollowFields) {
     CameraAt("Scene", {0, 0, 0});
     Run(R"lua(
