@@ -28,7 +28,8 @@ void MapBlocks(benchmark::State& state) {
     camera->transform()->SetPosition({256, 80, 200});
     camera->transform()->SetRotation(Quaternion::Euler(55, 20, 0));
     camera->SetAspect(16.0f / 9.0f);
-    const render::CalculateBlockVisibility job = render::MapStreamerCalculator::MakeJob(*camera, kSide, kSide, 2);
+    const render::CalculateBlockVisibility job =
+        render::MapStreamerCalculator::MakeJob(*camera, kSide, kSide, 2);
     std::vector<unsigned char> plain(kSide * kSide);
     std::shared_ptr<render::BoolArray> result;
     bench::RunRatio(

@@ -1,8 +1,9 @@
 // A game object made a UI element: its Transform becomes a RectTransform in the same place.
+#include "engine/rect_transform.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/game_object.h"
-#include "engine/rect_transform.h"
 #include "engine/test/engine_fixture.h"
 #include "engine/transform.h"
 

@@ -21,7 +21,8 @@ void CalculateBonePalette::Execute(int index, const engine::TransformAccess& bon
 }
 
 void GpuSkinning::Start() {
-    bonesCount_ = static_cast<int>(std::min({bindPoses.size(), bones.size(), static_cast<std::size_t>(MAX_BONE_COUNT)}));
+    bonesCount_ = static_cast<int>(
+        std::min({bindPoses.size(), bones.size(), static_cast<std::size_t>(MAX_BONE_COUNT)}));
     std::vector<engine::Transform*> used;
     for (int i = 0; i < bonesCount_; ++i) used.push_back(bones[static_cast<std::size_t>(i)].get());
     bonesAccessArray_.SetTransforms(used);

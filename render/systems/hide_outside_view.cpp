@@ -18,7 +18,8 @@ void HideOutsideViewSystem::DoCalculation(const engine::NativeArray<HideOutsideV
 }
 
 HideOutsideViewComponent HideOutsideView::Authoring() {
-    return {transform()->position(), worldCamera->worldToCameraMatrix(), worldCamera->projectionMatrix(), marginRate};
+    return {transform()->position(), worldCamera->worldToCameraMatrix(), worldCamera->projectionMatrix(),
+            marginRate};
 }
 
 void HideOutsideView::ApplyChange(const bool& value) {

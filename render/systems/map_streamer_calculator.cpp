@@ -38,7 +38,8 @@ bool CalculateBlockVisibility::IsSeen(int index) const {
     const int a = index / xLen, b = index % xLen;
     const float x0 = static_cast<float>(a) * blockSize, x1 = static_cast<float>(a + 1) * blockSize;
     const float z0 = static_cast<float>(b) * blockSize, z1 = static_cast<float>(b + 1) * blockSize;
-    if (Holds(frustumOnGroundHitPoint_0, x0, x1, z0, z1) || Holds(frustumOnGroundHitPoint_1, x0, x1, z0, z1) ||
+    if (Holds(frustumOnGroundHitPoint_0, x0, x1, z0, z1) ||
+        Holds(frustumOnGroundHitPoint_1, x0, x1, z0, z1) ||
         Holds(frustumOnGroundHitPoint_2, x0, x1, z0, z1) || Holds(frustumOnGroundHitPoint_3, x0, x1, z0, z1))
         return true;
     const auto& m = WorldToViewPortSpaceTransform;
@@ -67,8 +68,9 @@ CalculateBlockVisibility MapStreamerCalculator::MakeJob(const engine::Camera& ma
     return job;
 }
 
-std::shared_ptr<BoolArray> MapStreamerCalculator::DoCalculateMapBlockVisibility(engine::Camera* mapCamera, int xLen,
-                                                                                int yLen, float blockSize) {
+std::shared_ptr<BoolArray> MapStreamerCalculator::DoCalculateMapBlockVisibility(engine::Camera* mapCamera,
+                                                                                int xLen, int yLen,
+                                                                                float blockSize) {
     if (!mapCamera) throw std::invalid_argument("DoCalculateMapBlockVisibility: mapCamera is nil");
     std::shared_ptr<BoolArray>& result = Result();
     if (xLen <= 0 || yLen <= 0 || !(blockSize > 0) || !std::isfinite(blockSize)) return result;

@@ -48,11 +48,12 @@ class MapStreamerCalculator {
 
     // Throws std::invalid_argument for a null camera and for more than kMaxBlocks blocks. Lengths of
     // zero or below, or a block size that is not a positive finite number, return the array unchanged.
-    static std::shared_ptr<BoolArray> DoCalculateMapBlockVisibility(engine::Camera* mapCamera, int xLen, int yLen,
-                                                                    float blockSize);
+    static std::shared_ptr<BoolArray> DoCalculateMapBlockVisibility(engine::Camera* mapCamera, int xLen,
+                                                                    int yLen, float blockSize);
 
     // The job as a call sets it up for the camera (hit points and matrix), without its array.
-    static CalculateBlockVisibility MakeJob(const engine::Camera& mapCamera, int xLen, int yLen, float blockSize);
+    static CalculateBlockVisibility MakeJob(const engine::Camera& mapCamera, int xLen, int yLen,
+                                            float blockSize);
 
     // The shared result array; made with 100 entries on first use.
     static const std::shared_ptr<BoolArray>& blockVisibilityResult();

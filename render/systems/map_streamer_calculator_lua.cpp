@@ -17,7 +17,8 @@ int Length(lua_State* L) {
 int Item(lua_State* L) {
     BoolArray* a = binding::Check<BoolArray*>(L, 1);
     const lua_Number i = luaL_checknumber(L, 2);
-    if (i >= 0 && i < static_cast<lua_Number>(a->Length()) && i == static_cast<lua_Number>(static_cast<std::size_t>(i)))
+    if (i >= 0 && i < static_cast<lua_Number>(a->Length()) &&
+        i == static_cast<lua_Number>(static_cast<std::size_t>(i)))
         lua_pushboolean(L, a->Get(static_cast<std::size_t>(i)));
     else
         lua_pushnil(L);

@@ -40,7 +40,8 @@ struct UIFollow3DGoCalculator {
     static engine::Vector2 Place(const UIFollow3DGoComponent& record);
 };
 
-class UIFollow3DGoSystem : public LateUpdateSystem<UIFollow3DGoComponent, engine::Vector2, UIFollow3DGoSystem> {
+class UIFollow3DGoSystem
+    : public LateUpdateSystem<UIFollow3DGoComponent, engine::Vector2, UIFollow3DGoSystem> {
   public:
     void DoCalculation(const engine::NativeArray<UIFollow3DGoComponent>& inputs,
                        const engine::NativeArray<engine::Vector2>& outputs, int counts) override;

@@ -1,10 +1,11 @@
 // Constant buffers: writes in place reach the device when they are closed, refused writes and
 // bindings, and the binding's text in a frame record.
+#include "engine/graphics/graphics_buffer.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "engine/graphics/graphics_buffer.h"
 #include "engine/graphics/material.h"
 #include "engine/graphics/shader.h"
 #include "engine/math/vector4.h"
@@ -35,7 +36,8 @@ TEST(GraphicsBufferTest, AWriteReachesTheDeviceWhenItIsClosed) {
     EXPECT_EQ(buffer.uploads(), 1);
     EXPECT_THROW(buffer.EndWrite(1), std::logic_error);
     EXPECT_THROW(buffer.BeginWrite<Vector4>(2, 2), std::out_of_range);
-    EXPECT_THROW(buffer.BeginWrite<float>(0, 1), std::invalid_argument) << "element size differs from the stride";
+    EXPECT_THROW(buffer.BeginWrite<float>(0, 1), std::invalid_argument)
+        << "element size differs from the stride";
     EXPECT_THROW(GraphicsBuffer(0, 16), std::invalid_argument);
     EXPECT_THROW(GraphicsBuffer(1 << 20, 1 << 12), std::invalid_argument);
     buffer.Release();

@@ -198,7 +198,8 @@ TEST_F(BatchedSystem, ThreadedPassOverManyComponents) {
     for (int i = 0; i < 300; ++i) probes.push_back(Make("p" + std::to_string(i), i));
     Frame();
     ASSERT_EQ(trace.size(), 300u);
-    for (int i = 0; i < 300; ++i) EXPECT_EQ(trace[i], (std::pair<std::string, int>{"p" + std::to_string(i), i * i}));
+    for (int i = 0; i < 300; ++i)
+        EXPECT_EQ(trace[i], (std::pair<std::string, int>{"p" + std::to_string(i), i * i}));
     EXPECT_EQ(SquareSystem::Instance()->capacity(), 512);
 }
 

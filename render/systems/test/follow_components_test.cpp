@@ -90,7 +90,8 @@ TEST_F(FollowComponents, TheViewIsWidenedByTheMarginWithStrictEdges) {
     }
     // Behind a perspective camera: w < 0 is not tested, so the mirrored projection decides.
     Camera* camera = CameraAt("Camera", {0, 0, 0});
-    const HideOutsideViewComponent behind{{0.2f, 0.1f, -5}, camera->worldToCameraMatrix(), camera->projectionMatrix(), {0, 0}};
+    const HideOutsideViewComponent behind{
+        {0.2f, 0.1f, -5}, camera->worldToCameraMatrix(), camera->projectionMatrix(), {0, 0}};
     EXPECT_TRUE(HideOutsideViewCalculator::IsVisible(behind));
 }
 

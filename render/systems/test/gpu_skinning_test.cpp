@@ -1,6 +1,8 @@
 // GpuSkinning: the palette rows relative to the component's object, the 4800-byte buffer of 100 bones
 // and its bindings, renderers inactive on the first frame, bones and bind poses of different lengths, a
 // destroyed bone, and the fields as the scripts see them.
+#include "render/systems/gpu_skinning.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,7 +14,6 @@
 #include "engine/component_types.h"
 #include "engine/graphics/test/render_fixture.h"
 #include "render/render_wrappers.h"
-#include "render/systems/gpu_skinning.h"
 
 namespace render {
 namespace {
@@ -35,14 +36,16 @@ class Skinning : public rendertest::RenderTest {
         }
         for (int i = 0; i < poses; ++i)
             skin->bindPoses.push_back(
-                i < bones ? (model->transform()->worldToLocalMatrix() * skin->bones[i]->localToWorldMatrix()).inverse()
+                i < bones ? (model->transform()->worldToLocalMatrix() * skin->bones[i]->localToWorldMatrix())
+                                .inverse()
                           : Matrix4x4::identity());
         return skin;
     }
     MeshRenderer* Renderer(const std::string& name, int materials) {
         MeshRenderer* r = GameObject::Create(name)->AddComponent<MeshRenderer>();
         std::vector<std::shared_ptr<Material>> shared;
-        for (int i = 0; i < materials; ++i) shared.push_back(MakeMaterial(name + std::to_string(i), MakeShader("Skinned")));
+        for (int i = 0; i < materials; ++i)
+            shared.push_back(MakeMaterial(name + std::to_string(i), MakeShader("Skinned")));
         r->SetSharedMaterials(shared);
         return r;
     }
@@ -53,11 +56,13 @@ class Skinning : public rendertest::RenderTest {
         std::memcpy(f, bytes.data() + bone * 48 + row * 16, sizeof f);
         return {f[0], f[1], f[2], f[3]};
     }
-    static void ExpectRows(const GpuSkinning& skin, int bone, Vector4 r0, Vector4 r1, Vector4 r2, const char* what) {
+    static void ExpectRows(const GpuSkinning& skin, int bone, Vector4 r0, Vector4 r1, Vector4 r2,
+                           const char* what) {
         const Vector4 want[3] = {r0, r1, r2};
         for (int k = 0; k < 3; ++k) {
             const Vector4 got = Row(skin, bone, k);
-            for (int c = 0; c < 4; ++c) EXPECT_NEAR(got[c], want[k][c], 1e-5f) << what << ": bone " << bone << " row " << k;
+            for (int c = 0; c < 4; ++c)
+                EXPECT_NEAR(got[c], want[k][c], 1e-5f) << what << ": bone " << bone << " row " << k;
         }
     }
     static constexpr Vector4 kX{1, 0, 0, 0}, kY{0, 1, 0, 0}, kZ{0, 0, 1, 0};
@@ -107,10 +112,12 @@ TEST_F(Skinning, AHundredBonesFillTheBufferAndEveryBoundMaterialSeesIt) {
     EXPECT_NE(body->materials()[0], asset);
     EXPECT_FALSE(asset->GetConstantBuffer("BonesCBuffer").buffer) << "the asset stays unbound";
     EXPECT_FALSE(early->GetConstantBuffer("BonesCBuffer").buffer);
-    EXPECT_FALSE(hidden->materials()[0]->GetConstantBuffer("BonesCBuffer").buffer) << "inactive on the first frame";
+    EXPECT_FALSE(hidden->materials()[0]->GetConstantBuffer("BonesCBuffer").buffer)
+        << "inactive on the first frame";
     hidden->gameObject()->SetActive(true);
     Frame();
-    EXPECT_FALSE(hidden->materials()[0]->GetConstantBuffer("BonesCBuffer").buffer) << "only the first frame binds";
+    EXPECT_FALSE(hidden->materials()[0]->GetConstantBuffer("BonesCBuffer").buffer)
+        << "only the first frame binds";
     skin->InitMaterial(hidden->materials()[0]);
     EXPECT_EQ(hidden->materials()[0]->GetConstantBuffer("BonesCBuffer").size, 4800);
     for (int i = 0; i < 100; i += 33) ExpectRows(*skin, i, kX, kY, kZ, "at the bind pose");
@@ -166,9 +173,11 @@ TEST_F(Skinning, ADestroyedBoneKeepsItsEntryAndDestroyingTheComponentReleasesThe
 TEST_F(Skinning, ThreadedPaletteOfAHundredBonesFollowsEachBone) {
     GpuSkinning* skin = Model(100, 100);
     Frame();
-    for (int i = 0; i < 100; ++i) skin->bones[i]->SetLocalPosition({static_cast<float>(i), static_cast<float>(i), 0});
+    for (int i = 0; i < 100; ++i)
+        skin->bones[i]->SetLocalPosition({static_cast<float>(i), static_cast<float>(i), 0});
     Frame();
-    for (int i = 0; i < 100; ++i) ExpectRows(*skin, i, {1, 0, 0, static_cast<float>(i)}, kY, kZ, "moved along x");
+    for (int i = 0; i < 100; ++i)
+        ExpectRows(*skin, i, {1, 0, 0, static_cast<float>(i)}, kY, kZ, "moved along x");
 }
 
 TEST_F(Skinning, ScriptsSetTheBonesBindPosesAndRenderers) {

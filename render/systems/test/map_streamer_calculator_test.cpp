@@ -1,5 +1,7 @@
 // Map-block visibility: the block numbering, the hit points of the corner rays and the corners in view,
 // the shared result array and its stale tail, refused sizes, and the call from a script.
+#include "render/systems/map_streamer_calculator.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,12 +12,11 @@
 #include "binding/lua_state.h"
 #include "binding/test/fake_reader.h"
 #include "engine/component_types.h"
-#include "engine/graphics/camera.h"
 #include "engine/game_object.h"
+#include "engine/graphics/camera.h"
 #include "engine/test/engine_fixture.h"
 #include "engine/transform.h"
 #include "render/render_wrappers.h"
-#include "render/systems/map_streamer_calculator.h"
 
 namespace render {
 namespace {
@@ -97,7 +98,8 @@ TEST_F(MapBlocks, ACornerInsideTheViewMakesTheBlockSeenEdgesIncluded) {
     job.xLen = 1;
     job.zLen = 1;
     job.WorldToViewPortSpaceTransform = Matrix4x4::Translate({-2, 0, 0});
-    EXPECT_EQ(Seen(job), std::vector<int>{}) << "corners at x = -2 and 2 miss -1..1 though the block spans it";
+    EXPECT_EQ(Seen(job), std::vector<int>{})
+        << "corners at x = -2 and 2 miss -1..1 though the block spans it";
 }
 
 TEST_F(MapBlocks, CornerRaysMeetTheGroundEvenBehindTheCameraButNeverWhenParallel) {
@@ -168,10 +170,12 @@ TEST_F(MapBlocks, SizesWithoutBlocksLeaveTheArrayAndTooManyAreRefusedBeforeAlloc
     } catch (const std::invalid_argument& e) {
         EXPECT_NE(std::string(e.what()).find("4294967296"), std::string::npos) << e.what();
     }
-    EXPECT_THROW(MapStreamerCalculator::DoCalculateMapBlockVisibility(camera, 4001, 4000, 1), std::invalid_argument);
+    EXPECT_THROW(MapStreamerCalculator::DoCalculateMapBlockVisibility(camera, 4001, 4000, 1),
+                 std::invalid_argument);
     EXPECT_EQ(MapStreamerCalculator::blockVisibilityResult().get(), array.get());
     EXPECT_EQ(array->Length(), 100u);
-    EXPECT_THROW(MapStreamerCalculator::DoCalculateMapBlockVisibility(nullptr, 2, 2, 1), std::invalid_argument);
+    EXPECT_THROW(MapStreamerCalculator::DoCalculateMapBlockVisibility(nullptr, 2, 2, 1),
+                 std::invalid_argument);
 }
 
 TEST_F(MapBlocks, ThreadedJobOverManyBlocksMatchesTheTestsOfEachBlock) {

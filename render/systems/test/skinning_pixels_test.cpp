@@ -56,8 +56,8 @@ class SkinningPixels : public rendertest::RenderTest {
     gles::RgbaImage RenderAndReplay() {
         Frame();
         EXPECT_TRUE(RenderPipeline::lastFrame().issues.empty());
-        auto report =
-            replayer_->Replay(translator_.Translate(RenderPipeline::lastFrame(), Screen::width(), Screen::height()));
+        auto report = replayer_->Replay(
+            translator_.Translate(RenderPipeline::lastFrame(), Screen::width(), Screen::height()));
         EXPECT_TRUE(report.errors.empty()) << (report.errors.empty() ? "" : report.errors[0]);
         return replayer_->ReadBack(gles::TargetRef::Screen());
     }
