@@ -3,7 +3,8 @@
 
 namespace render {
 
-// Registers "MaskRender", "SecondMaskRender" and "VandrelLightRender"; a second call changes nothing.
+// Registers "MaskRender", "SecondMaskRender", "VandrelLightRender", "MirrorReflectionRender" and
+// "RenderNormalToScreenSpace"; a second call changes nothing.
 void RegisterFeatureTypes();
 
 }  // namespace render
