@@ -8,12 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "engine/application.h"
 #include "engine/graphics/command_buffer.h"
 #include "engine/graphics/material.h"
 #include "engine/graphics/mesh.h"
 #include "engine/graphics/render_pass.h"
 #include "engine/graphics/render_target.h"
+#include "engine/graphics/renderer_data.h"
 #include "render/features/cell_batch.h"
+#include "render/features/cell_quad.h"
+#include "render/features/feature_settings.h"
 
 namespace render {
 
@@ -56,5 +60,31 @@ class GroundMaskPass : public engine::ScriptableRenderPass {
     GroundMaskSpec spec_;
     bool reportedNoMaterial_ = false;
 };
+
+// What both mask features share: their settings read from the renderer data's entry (defaults for
+// what it does not give), and the pass they make from them at Create.
+template <class Feature>
+std::unique_ptr<Feature> MaskFeatureFromData(const engine::RendererFeatureData& data) {
+    auto feature = std::make_unique<Feature>();
+    feature->name = data.name;
+    feature->isActive = data.active;
+    ReadSetting(data.settings, "renderPassEvent", feature->settings.renderPassEvent);
+    ReadSetting(data.settings, "maskMeshMultiplier", feature->settings.maskMeshMultiplier);
+    ReadSetting(data.settings, "useMask", feature->settings.useMask);
+    feature->settings.maskMaterial = data.MaterialOf("maskMaterial");
+    return feature;
+}
+
+template <class Pass, class Settings>
+std::unique_ptr<Pass> MakeMaskPass(const Settings& settings) {
+    auto pass = std::make_unique<Pass>();
+    const float m = settings.maskMeshMultiplier;
+    pass->maskMesh = BuildCellQuad(m);
+    pass->cellSize = m;
+    pass->maskMaterial = settings.maskMaterial;
+    pass->useMask = engine::Application::isEditor() ? settings.useMask : true;
+    pass->renderPassEvent = settings.renderPassEvent;
+    return pass;
+}
 
 }  // namespace render

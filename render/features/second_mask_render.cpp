@@ -1,10 +1,7 @@
 #include "render/features/second_mask_render.h"
 
-#include "engine/application.h"
 #include "engine/graphics/scriptable_renderer.h"
 #include "engine/graphics/shader_ids.h"
-#include "render/features/cell_quad.h"
-#include "render/features/feature_settings.h"
 
 namespace render {
 namespace {
@@ -37,25 +34,11 @@ CellRegistry<SecondGridCell>& SecondMaskRender::_cells() {
 }
 
 std::unique_ptr<SecondMaskRender> SecondMaskRender::FromData(const engine::RendererFeatureData& data) {
-    auto feature = std::make_unique<SecondMaskRender>();
-    feature->name = data.name;
-    feature->isActive = data.active;
-    ReadSetting(data.settings, "renderPassEvent", feature->settings.renderPassEvent);
-    ReadSetting(data.settings, "maskMeshMultiplier", feature->settings.maskMeshMultiplier);
-    ReadSetting(data.settings, "useMask", feature->settings.useMask);
-    feature->settings.maskMaterial = data.MaterialOf("maskMaterial");
-    return feature;
+    return MaskFeatureFromData<SecondMaskRender>(data);
 }
 
 void SecondMaskRender::Create() {
-    auto pass = std::make_unique<CustomRenderPass>();
-    const float m = settings.maskMeshMultiplier;
-    pass->maskMesh = BuildCellQuad(m);
-    pass->cellSize = m;
-    pass->maskMaterial = settings.maskMaterial;
-    pass->useMask = engine::Application::isEditor() ? settings.useMask : true;
-    pass->renderPassEvent = settings.renderPassEvent;
-    m_ScriptablePass = std::move(pass);
+    m_ScriptablePass = MakeMaskPass<CustomRenderPass>(settings);
 }
 
 void SecondMaskRender::AddRenderPasses(engine::ScriptableRenderer& renderer, engine::RenderingData&) {

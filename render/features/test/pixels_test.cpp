@@ -5,126 +5,21 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
 
-#include "engine/graphics/gles/engine_resources.h"
-#include "engine/graphics/gles/frame_translator.h"
-#include "engine/graphics/gles/gles_device.h"
-#include "engine/graphics/gles/gles_replayer.h"
-#include "engine/graphics/gles/rgba_image.h"
-#include "engine/graphics/scriptable_renderer.h"
 #include "render/features/cell_quad.h"
 #include "render/features/ground_footprint_projection.h"
 #include "render/features/test/feature_fixture.h"
+#include "render/features/test/replay_fixture.h"
 #include "render/features/vandrel_light_render.h"
 
 namespace render::testing {
 namespace {
 
-std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using replay::DemoShader;
 
-// A demo shader as the build packs it: each pass's source file as its program.
-std::shared_ptr<Shader> DemoShader(const std::string& file, const std::string& name) {
-    const char* source = std::getenv("VANDREL_SOURCE_DIR");
-    const std::string folder = std::string(source ? source : ".") + "/examples/demo/shaders/";
-    nlohmann::json json = nlohmann::json::parse(Read(folder + file + ".shader.json"));
-    for (auto& pass : json["passes"]) {
-        pass["program"] = Read(folder + pass["source"].get<std::string>());
-        pass.erase("source");
-    }
-    const std::string text = json.dump();
-    return ParseShader(name, std::vector<std::uint8_t>(text.begin(), text.end()));
-}
-
-// Copies pooled targets into render textures after the transparent objects, while they are held.
-class CapturePass : public ScriptableRenderPass {
-  public:
-    CapturePass() : ScriptableRenderPass("Capture") { renderPassEvent = RenderPassEvent::AfterRendering; }
-    void Execute(ScriptableRenderContext& context, RenderingData&) override {
-        CommandBuffer cmd("Capture");
-        for (const auto& [id, texture] : captures) cmd.Blit(RenderTargetIdentifier(id), texture);
-        context.ExecuteCommandBuffer(cmd);
-    }
-    std::vector<std::pair<int, std::shared_ptr<RenderTexture>>> captures;
-};
-
-class CaptureFeature : public ScriptableRendererFeature {
-  public:
-    explicit CaptureFeature(CapturePass* pass) : pass_(pass) {}
-    void Create() override {}
-    void AddRenderPasses(ScriptableRenderer& renderer, RenderingData&) override {
-        renderer.EnqueuePass(pass_);
-    }
-
-  private:
-    CapturePass* pass_;
-};
-
-class Pixels : public FeatureTest {
+class Pixels : public replay::ReplayTest {
   protected:
-    static void SetUpTestSuite() {
-        // Never destroyed: the driver stays loaded to the end, so its own allocations stay reachable.
-        if (!device_) device_ = new gles::GlesDevice();
-    }
-    void SetUp() override {
-        FeatureTest::SetUp();
-        replayer_ = std::make_unique<gles::GlesReplayer>(*device_);
-    }
-    void TearDown() override {
-        replayer_.reset();
-        FeatureTest::TearDown();
-    }
-    // The features of the entries, then the capture of each named target into a texture of its size.
-    void UseWithCapture(std::vector<RendererFeatureData> entries,
-                        std::vector<std::pair<const char*, RenderTextureDescriptor>> targets) {
-        UseFeatures(std::move(entries));
-        for (auto& [name, descriptor] : targets) {
-            auto texture = std::make_shared<RenderTexture>(descriptor, name);
-            capture_.captures.emplace_back(PropertyToID(name), texture);
-        }
-        RenderPipeline::renderer().AddFeature(std::make_unique<CaptureFeature>(&capture_));
-    }
-    void RenderAndReplay() {
-        Frame();
-        ASSERT_TRUE(RenderPipeline::lastFrame().issues.empty())
-            << RenderPipeline::lastFrame().issues[0].Message();
-        auto report = replayer_->Replay(
-            translator_.Translate(RenderPipeline::lastFrame(), Screen::width(), Screen::height()));
-        ASSERT_TRUE(report.errors.empty()) << report.errors[0];
-    }
-    gles::RgbaImage Captured(std::size_t index) {
-        const auto& texture = capture_.captures.at(index).second;
-        return replayer_->ReadBack(gles::TargetRef::OfRenderTexture(
-            texture->instanceId(), gles::DescriptorOf(texture->descriptor())));
-    }
-    static void Save(const gles::RgbaImage& image, const std::string& name) {
-        const auto folder = std::filesystem::current_path() / "test-output" / "render";
-        std::filesystem::create_directories(folder);
-        gles::WritePng((folder / (name + ".png")).string(), image);
-    }
-    // The pixel of the image that a world point lands on through a view-projection matrix.
-    static const std::uint8_t* Sample(const gles::RgbaImage& image, const Matrix4x4& vp, Vector3 p) {
-        const Vector4 clip = vp * Vector4(p, 1);
-        const float u = clip.x / clip.w * 0.5f + 0.5f, v = clip.y / clip.w * 0.5f + 0.5f;
-        const int x = std::clamp(static_cast<int>(u * static_cast<float>(image.width)), 0, image.width - 1);
-        // The image holds its top row first; texture coordinate v = 1 is the top.
-        const int y =
-            std::clamp(static_cast<int>((1 - v) * static_cast<float>(image.height)), 0, image.height - 1);
-        return image.at(x, y);
-    }
     static Matrix4x4 GlobalMatrix(const char* name) { return Shader::GetGlobalMatrix(PropertyToID(name)); }
-
-    static inline gles::GlesDevice* device_ = nullptr;
-    std::unique_ptr<gles::GlesReplayer> replayer_;
-    gles::FrameTranslator translator_;
-    CapturePass capture_;
 };
 
 class Manager : public Component {};
