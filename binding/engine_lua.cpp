@@ -7,6 +7,7 @@ void RegisterEngineWrappers(lua_State* L) {
     RegisterGameObjectWrappers(L);
     RegisterTransformWrappers(L);
     RegisterCameraWrappers(L);
+    RegisterMeshRendererWrappers(L);
 }
 
 }  // namespace binding

@@ -1,5 +1,6 @@
 // Registers the engine's classes for the scripts, as globals: Vector2, Vector3, Vector4, Quaternion,
-// Color (math_values.h), Component, GameObject, Transform and Camera.
+// Color (math_values.h), Component, GameObject, Transform (and
+// RectTransform), Camera, MeshRenderer and Material.
 #pragma once
 
 #include <lua.hpp>
@@ -13,5 +14,6 @@ void RegisterMathWrappers(lua_State* L);
 void RegisterGameObjectWrappers(lua_State* L);
 void RegisterTransformWrappers(lua_State* L);
 void RegisterCameraWrappers(lua_State* L);
+void RegisterMeshRendererWrappers(lua_State* L);
 
 }  // namespace binding

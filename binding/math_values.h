@@ -1,4 +1,4 @@
-// Vectors, rotations and colours in scripts: plain Lua tables {x=, y=, z=, w=} ({r=, g=, b=, a=} for
+// Vectors, rotations, colours and matrices in scripts: plain Lua tables {x=, y=, z=, w=} ({r=, g=, b=, a=} for
 // colours), so scripts may make them as literals. Values pushed by the host carry the class's metatable
 // (arithmetic, comparison, methods and the computed members such as magnitude) once
 // RegisterMathWrappers (engine_lua.h) has run on the state; any table with the right number fields reads as
@@ -10,6 +10,7 @@
 
 #include "binding/lua_stack.h"
 #include "engine/math/color.h"
+#include "engine/math/matrix4x4.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/vector2.h"
 #include "engine/math/vector3.h"
@@ -76,5 +77,36 @@ VANDREL_MATH_STACK(engine::Quaternion, 4, detail::kXyzw, kQuaternion, v.x, v.y, 
 VANDREL_MATH_STACK(engine::Color, 4, detail::kRgba, kColor, v.r, v.g, v.b, v.a)
 
 #undef VANDREL_MATH_STACK
+
+// Matrices: a table with the sixteen fields m<row><column> (m00 .. m33).
+inline constexpr const char* kMatrix4x4 = "Matrix4x4";
+namespace detail {
+inline constexpr const char* kMatrixFields[] = {"m00", "m01", "m02", "m03", "m10", "m11", "m12", "m13",
+                                                "m20", "m21", "m22", "m23", "m30", "m31", "m32", "m33"};
+}  // namespace detail
+template <>
+struct Stack<engine::Matrix4x4> {
+    static void Push(lua_State* L, const engine::Matrix4x4& m) {
+        float values[16];
+        for (int i = 0; i < 16; ++i) values[i] = m(i / 4, i % 4);
+        detail::PushFieldTable(L, kMatrix4x4, detail::kMatrixFields, values, 16);
+    }
+    static std::optional<engine::Matrix4x4> Read(lua_State* L, int idx) {
+        if (!lua_istable(L, idx)) return std::nullopt;
+        idx = AbsIndex(L, idx);
+        engine::Matrix4x4 m;
+        for (int i = 0; i < 16; ++i) {
+            auto f = detail::NumberField(L, idx, detail::kMatrixFields[i]);
+            if (!f) return std::nullopt;
+            m(i / 4, i % 4) = *f;
+        }
+        return m;
+    }
+    static engine::Matrix4x4 Check(lua_State* L, int idx) {
+        auto v = Read(L, idx);
+        if (!v) RaiseArgError(L, idx, kMatrix4x4);
+        return *v;
+    }
+};
 
 }  // namespace binding

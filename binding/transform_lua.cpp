@@ -7,6 +7,7 @@
 #include "binding/lua_bind.h"
 #include "binding/lua_registrar.h"
 #include "binding/math_values.h"
+#include "engine/rect_transform.h"
 #include "engine/transform.h"
 
 namespace binding {
@@ -65,6 +66,10 @@ void RegisterTransformWrappers(lua_State* L) {
     r.Method<&Transform::TransformVector>("TransformVector");
     r.Method<&Transform::InverseTransformVector>("InverseTransformVector");
     r.RegFunction("LookAt", LookAt);
+    r.EndClass();
+
+    // The Transform of a UI element.
+    r.BeginClass<engine::RectTransform, Transform>("RectTransform");
     r.EndClass();
 }
 

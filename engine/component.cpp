@@ -21,6 +21,10 @@ bool Component::isActiveAndEnabled() const {
     return enabled_ && gameObject_ && gameObject_->activeInHierarchy();
 }
 
+bool Component::isDestroyPending() const {
+    return destroyPending_ || (gameObject_ && gameObject_->destroyPending_);
+}
+
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;

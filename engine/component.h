@@ -51,6 +51,8 @@ class Component : public Object {
     void SetEnabled(bool enabled);
     // Enabled and on an object active in the hierarchy.
     bool isActiveAndEnabled() const;
+    // Destroy was called on the component or its object; it goes at the end of the frame.
+    bool isDestroyPending() const;
 
     template <class T>
     T* GetComponent() const;

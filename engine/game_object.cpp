@@ -1,11 +1,14 @@
 #include "engine/game_object.h"
 
+#include <algorithm>
+
 #include <stdexcept>
 
 #include "engine/component.h"
 #include "engine/component_types.h"
 #include "engine/log.h"
 #include "engine/player.h"
+#include "engine/rect_transform.h"
 #include "engine/scene_manager.h"
 #include "engine/transform.h"
 
@@ -107,6 +110,24 @@ void GameObject::MoveToScene(int handle) {
         t->gameObject()->scene_ = handle;
         todo.insert(todo.end(), t->children().begin(), t->children().end());
     }
+}
+
+RectTransform* GameObject::UseRectTransform() {
+    if (auto* rect = dynamic_cast<RectTransform*>(transform_.get())) return rect;
+    std::unique_ptr<Transform> next(new RectTransform());
+    Transform& old = *transform_;
+    next->gameObject_ = this;
+    next->localPosition_ = old.localPosition_;
+    next->localRotation_ = old.localRotation_;
+    next->localScale_ = old.localScale_;
+    next->parent_ = old.parent_;
+    if (old.parent_) std::replace(old.parent_->children_.begin(), old.parent_->children_.end(), &old, next.get());
+    next->children_ = std::move(old.children_);
+    for (Transform* child : next->children_) child->parent_ = next.get();
+    old.parent_ = nullptr;
+    old.children_.clear();
+    transform_ = std::move(next);
+    return static_cast<RectTransform*>(transform_.get());
 }
 
 Component* GameObject::AddComponent(std::string_view typeName) {

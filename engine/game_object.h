@@ -18,6 +18,7 @@ namespace engine {
 class Component;
 class ComponentFields;
 class Player;
+class RectTransform;
 class Transform;
 
 class GameObject : public Object {
@@ -35,6 +36,10 @@ class GameObject : public Object {
     void SetName(std::string name) { name_ = std::move(name); }
 
     Transform* transform() const { return transform_.get(); }
+    // Makes the object a UI element: its Transform becomes a RectTransform with the same pose, parent,
+    // sibling place and children (handles to the old Transform read as null). Returns the RectTransform;
+    // an object that has one already keeps it.
+    RectTransform* UseRectTransform();
 
     // The object's own flag, and whether it and every ancestor are active.
     bool activeSelf() const { return active_; }

@@ -22,6 +22,9 @@ struct JobState {
     int length = 0;
     int batchSize = 1;
     int batches = 0;
+    // Batches taken per claim: many small batches are handed out in runs, so the shared counters are
+    // touched a few hundred times per job rather than once per index.
+    int claim = 1;
     std::atomic<int> next{0};      // the next batch to claim
     std::atomic<int> finished{0};  // batches that have run
     std::mutex mutex;
@@ -31,20 +34,24 @@ struct JobState {
 
     bool Done() const { return finished.load(std::memory_order_acquire) == batches; }
 
-    // Claims one batch and runs it; false when every batch was claimed already.
+    // Claims the next batches (claim of them at once) and runs them one by one; false when every batch
+    // was claimed already.
     bool RunOne() {
-        const int batch = next.fetch_add(1, std::memory_order_relaxed);
-        if (batch >= batches) return false;
-        const int begin = batch * batchSize;
-        const int end = std::min(length, begin + batchSize);
-        try {
-            run(job.get(), begin, end);
-        } catch (...) {
-            std::lock_guard lock(mutex);
-            if (!error) error = std::current_exception();
+        const int first = next.fetch_add(claim, std::memory_order_relaxed);
+        if (first >= batches) return false;
+        const int last = std::min(batches, first + claim);
+        for (int batch = first; batch < last; ++batch) {
+            const int begin = batch * batchSize;
+            const int end = std::min(length, begin + batchSize);
+            try {
+                run(job.get(), begin, end);
+            } catch (...) {
+                std::lock_guard lock(mutex);
+                if (!error) error = std::current_exception();
+            }
         }
         // Release: whoever sees the last batch finished also sees every element the batches wrote.
-        if (finished.fetch_add(1, std::memory_order_acq_rel) + 1 == batches) {
+        if (finished.fetch_add(last - first, std::memory_order_acq_rel) + (last - first) == batches) {
             std::lock_guard lock(mutex);
             done.notify_all();
         }
@@ -110,6 +117,9 @@ class Dispatcher {
     int waiting_ = 0;  // drainers asked for and not yet started, under mutex_
 };
 
+// Claims each thread makes of a job on average when the batches are many: enough to even out the load.
+constexpr int kClaimsPerThread = 16;
+
 void RequireMainThread(const char* what) {
     if (!Logger::OnMainThread()) throw std::logic_error(std::string(what) + " is for the main thread only");
 }
@@ -127,6 +137,7 @@ std::shared_ptr<JobState> ScheduleJob(std::shared_ptr<void> job, void (*run)(voi
     state->length = length;
     state->batchSize = std::max(1, batchSize);
     state->batches = length == 0 ? 0 : (length + state->batchSize - 1) / state->batchSize;
+    state->claim = std::max(1, state->batches / ((JobWorkerCount() + 1) * kClaimsPerThread));
     if (state->batches > 0) Dispatcher::Instance().Post(state);
     return state;
 }

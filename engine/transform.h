@@ -84,10 +84,12 @@ class Transform : public Component {
     // The names from the root down to this object, joined by "/" ("Player/Arm/Hand").
     std::string path() const;
 
+  protected:
+    Transform() = default;
+
   private:
     friend class GameObject;
     friend class Player;
-    Transform() = default;
     // Leaves the parent's children without touching the local pose.
     void Detach();
 

@@ -58,7 +58,8 @@ class TransformAccessArray {
             a.localRotation = t->localRotation();
             a.localScale = t->localScale();
             a.localToWorldMatrix = t->localToWorldMatrix();
-            a.worldToLocalMatrix = t->worldToLocalMatrix();
+            // What worldToLocalMatrix() computes, without walking the parents a second time.
+            a.worldToLocalMatrix = a.localToWorldMatrix.inverse();
         }
         return out;
     }

@@ -12,7 +12,7 @@
 #include "frame/sound_manager_lua.h"
 #include "net/net_lua.h"
 #include "platform/platform_wrappers.h"
-#include "render/features/features_lua.h"
+#include "render/render_wrappers.h"
 #include "resources/download_handler_file_range_lua.h"
 #include "resources/lua_unzip_helper_lua.h"
 #include "resources/md5_helper_lua.h"
@@ -36,8 +36,8 @@ void RegisterScriptWrappers(lua_State* L) {
     res::RegisterLuaUnzipHelperWrappers(L);
     res::RegisterDownloadHandlerFileRangeWrappers(L);
     net::RegisterNetWrappers(L);
-    render::RegisterFeatureWrappers(L);
     platform::RegisterPlatformWrappers(L);
+    render::RegisterRenderWrappers(L);
 }
 
 // One line per delegate signature the wrappers take from scripts, e.g.

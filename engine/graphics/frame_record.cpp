@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/graphics/graphics_buffer.h"
 #include "engine/graphics/shader_ids.h"
 
 namespace engine {
@@ -78,6 +79,10 @@ std::string Value(const PropertyValue& value) {
                     return "texture:" + t.texture->name();
             }
             return "?";
+        }
+        std::string operator()(const ConstantBufferBinding& b) const {
+            return "buffer#" + std::to_string(b.buffer ? b.buffer->instanceId() : 0) + "[" + std::to_string(b.offset) +
+                   "+" + std::to_string(b.size) + "]";
         }
         std::string operator()(const std::vector<float>& a) const {
             std::string s = "[";

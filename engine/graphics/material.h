@@ -1,4 +1,5 @@
-// Material: a shader with property values (floats, vectors, colours, textures, matrices, float arrays),
+// Material: a shader with property values (floats, vectors, colours, textures, matrices, float arrays,
+// constant buffers),
 // a render queue and an instancing flag; and MaterialPropertyBlock, per-draw values that override a
 // material's without copying it.
 //
@@ -7,11 +8,13 @@
 #pragma once
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/asset_bundle.h"
+#include "engine/graphics/graphics_buffer.h"
 #include "engine/graphics/shader.h"
 #include "engine/graphics/shader_properties.h"
 
@@ -33,6 +36,14 @@ class PropertyAccess {
     void SetMatrix(std::string_view name, const Matrix4x4& m) { SetMatrix(PropertyToID(name), m); }
     void SetTexture(std::string_view name, RenderTargetIdentifier t) { SetTexture(PropertyToID(name), std::move(t)); }
     void SetFloatArray(std::string_view name, std::vector<float> v) { SetFloatArray(PropertyToID(name), std::move(v)); }
+    // Binds size bytes of the buffer from byte offset under the name. Throws std::invalid_argument for a
+    // null buffer or a range outside it.
+    void SetConstantBuffer(int id, std::shared_ptr<const GraphicsBuffer> buffer, int offset, int size) {
+        Sheet().Set(id, CheckedBinding(std::move(buffer), offset, size));
+    }
+    void SetConstantBuffer(std::string_view name, std::shared_ptr<const GraphicsBuffer> buffer, int offset, int size) {
+        SetConstantBuffer(PropertyToID(name), std::move(buffer), offset, size);
+    }
 
     // A property the sheet lacks (or holds as another kind) reads as 0, zero, identity, none or empty.
     float GetFloat(int id) const { return Value<float>(id, 0.0f); }
@@ -44,6 +55,9 @@ class PropertyAccess {
     Matrix4x4 GetMatrix(int id) const { return Value<Matrix4x4>(id, Matrix4x4::identity()); }
     RenderTargetIdentifier GetTexture(int id) const { return Value<RenderTargetIdentifier>(id, {}); }
     std::vector<float> GetFloatArray(int id) const { return Value<std::vector<float>>(id, {}); }
+    // The binding under the id; an empty one (no buffer) when there is none.
+    ConstantBufferBinding GetConstantBuffer(int id) const { return Value<ConstantBufferBinding>(id, {}); }
+    ConstantBufferBinding GetConstantBuffer(std::string_view name) const { return GetConstantBuffer(PropertyToID(name)); }
     float GetFloat(std::string_view name) const { return GetFloat(PropertyToID(name)); }
     Vector4 GetVector(std::string_view name) const { return GetVector(PropertyToID(name)); }
     Color GetColor(std::string_view name) const { return GetColor(PropertyToID(name)); }
@@ -54,6 +68,12 @@ class PropertyAccess {
     bool HasProperty(std::string_view name) const { return HasProperty(PropertyToID(name)); }
 
   private:
+    static ConstantBufferBinding CheckedBinding(std::shared_ptr<const GraphicsBuffer> buffer, int offset, int size) {
+        if (!buffer) throw std::invalid_argument("a constant buffer binding without a buffer");
+        if (offset < 0 || size < 0 || offset > buffer->sizeInBytes() - size)
+            throw std::invalid_argument("a constant buffer binding outside its buffer");
+        return {std::move(buffer), offset, size};
+    }
     PropertySheet& Sheet() { return static_cast<Derived*>(this)->properties_; }
     const PropertySheet& Sheet() const { return static_cast<const Derived*>(this)->properties_; }
     template <class T>

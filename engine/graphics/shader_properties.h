@@ -16,8 +16,18 @@
 
 namespace engine {
 
+class GraphicsBuffer;
+
+// A constant buffer bound under a name: size bytes from byte offset of the buffer.
+struct ConstantBufferBinding {
+    std::shared_ptr<const GraphicsBuffer> buffer;
+    int offset = 0;
+    int size = 0;
+};
+
 // Colours are stored as vectors (r, g, b, a), as shaders see them.
-using PropertyValue = std::variant<float, Vector4, Matrix4x4, RenderTargetIdentifier, std::vector<float>>;
+using PropertyValue =
+    std::variant<float, Vector4, Matrix4x4, RenderTargetIdentifier, std::vector<float>, ConstantBufferBinding>;
 // Values by property id, ascending.
 using PropertyMap = std::vector<std::pair<int, PropertyValue>>;
 

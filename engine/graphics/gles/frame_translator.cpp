@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/graphics/graphics_buffer.h"
+
 namespace engine::gles {
 
 namespace {
@@ -83,6 +85,16 @@ gles::TargetRef FrameTranslator::Sampled(const RenderTargetIdentifier& id, Conte
     return {};
 }
 
+namespace {
+// The bound range of what the device holds now (a released buffer reads as no bytes).
+std::vector<std::uint8_t> BoundBytes(const ConstantBufferBinding& b) {
+    if (!b.buffer) return {};
+    const auto bytes = b.buffer->deviceBytes();
+    if (bytes.size() < static_cast<std::size_t>(b.offset) + static_cast<std::size_t>(b.size)) return {};
+    return {bytes.begin() + b.offset, bytes.begin() + b.offset + b.size};
+}
+}  // namespace
+
 void FrameTranslator::AddProperties(const PropertyMap* map, Context& context, std::vector<Property>& out) {
     if (!map) return;
     for (const auto& [id, value] : *map) {
@@ -99,6 +111,8 @@ void FrameTranslator::AddProperties(const PropertyMap* map, Context& context, st
                     p.value = v.glm();
                 else if constexpr (std::is_same_v<T, RenderTargetIdentifier>)
                     p.value = Sampled(v, context);
+                else if constexpr (std::is_same_v<T, ConstantBufferBinding>)
+                    p.value = BoundBytes(v);
                 else
                     p.value = v;  // a float array
             },
