@@ -4,8 +4,10 @@
 #include "engine/component_types.h"
 #include "engine/graphics/camera.h"
 #include "engine/graphics/mesh_renderer.h"
+#include "engine/link_text.h"
 #include "frame/main.h"
 #include "platform/platform_utils_sharp.h"
+#include "platform/tmp_hyperlinks.h"
 
 namespace frame {
 
@@ -19,6 +21,8 @@ void RegisterSceneComponentTypes() {
     engine::ComponentTypes::Register<engine::Camera>("Camera");
     engine::ComponentTypes::Register<engine::MeshRenderer>("MeshRenderer");
     engine::ComponentTypes::Register<platform::PlatformUtilsSharp>("PlatformUtilsSharp");
+    engine::ComponentTypes::Register<engine::LinkText>("LinkText");
+    engine::ComponentTypes::Register<platform::TMPHyperlinks>("TMPHyperlinks");
 }
 
 }  // namespace frame
