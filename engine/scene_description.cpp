@@ -50,8 +50,9 @@ ComponentFields ReadFields(const json& fields, const std::string& where) {
         } else if (value.is_array()) {
             out.Set(key, Numbers(value, value.size(), where, key.c_str()));
         } else {
-            Fail(where, "field \"" + key +
-                            "\" is neither a finite number, a flag, a text, a list of numbers nor a list of texts");
+            Fail(where,
+                 "field \"" + key +
+                     "\" is neither a finite number, a flag, a text, a list of numbers nor a list of texts");
         }
     }
     return out;

@@ -48,7 +48,8 @@ TEST(ScreenShotGles, RoutineEncodesTheReplayedScreen) {
         ASSERT_TRUE(errors.empty()) << errors.front();
         ASSERT_FALSE(png->empty());
 
-        const engine::gles::RgbaImage drawn = presenter->replayer().ReadBack(engine::gles::TargetRef::Screen());
+        const engine::gles::RgbaImage drawn =
+            presenter->replayer().ReadBack(engine::gles::TargetRef::Screen());
         const engine::PngPixels shot =
             engine::DecodePngPixels(png->data(), png->size(), std::nullopt, engine::PngRows::TopFirst);
         ASSERT_EQ(shot.format, engine::TextureFormat::RGB24);

@@ -1,5 +1,5 @@
-// The bundle loaders of the graphics asset types (rows of the asset type table) and the PNG codec that
-// textures are stored with.
+// The bundle loaders of the graphics asset types (rows of the asset type table); textures are stored
+// as PNG (png_codec.h).
 //
 // Entry formats:
 //   Texture2D     a PNG file. Grey becomes R8, RGB becomes RGB24, everything else RGBA32; the pixels are

@@ -112,8 +112,8 @@ PngPixels DecodePngPixels(const std::uint8_t* data, std::size_t size, std::optio
 std::shared_ptr<Texture2D> DecodePng(const std::uint8_t* data, std::size_t size, std::string name,
                                      std::int64_t maxPixelBytes) {
     PngPixels image = DecodePngPixels(data, size, std::nullopt, PngRows::BottomFirst, maxPixelBytes);
-    auto texture = std::make_shared<Texture2D>(image.width, image.height, image.format, std::move(image.pixels),
-                                               std::move(name));
+    auto texture = std::make_shared<Texture2D>(image.width, image.height, image.format,
+                                               std::move(image.pixels), std::move(name));
     texture->Apply(false, false);
     return texture;
 }

@@ -7,8 +7,8 @@
 
 #include "engine/component_fields.h"
 #include "engine/game_object.h"
-#include "engine/screen.h"
 #include "engine/pointer_events.h"
+#include "engine/screen.h"
 #include "engine/test/engine_fixture.h"
 
 namespace {
@@ -46,8 +46,10 @@ TEST_F(LinkTextTest, LinksComeFromSceneFields) {
     fields.Set("linkIds", std::vector<std::string>{"https://a/", "https://b/", "https://none/"});
     // Link 1 spans two rectangles; a group naming no link, a fractional index, a negative size and an
     // incomplete tail are left out.
+    // clang-format off
     fields.Set("linkRects", std::vector<float>{0, 1, 2, 3, 4,  1, 10, 0, 5, 5,  1, 0, 20, 5, 5,
                                                3, 0, 0, 9, 9,  0.5f, 0, 0, 9, 9,  2, 0, 0, -1, 5,  0, 1});
+    // clang-format on
     auto* text = engine::GameObject::Create("text")->AddComponentWithFields<engine::LinkText>(fields);
     EXPECT_EQ(text->text, "see a and b");
     ASSERT_EQ(text->links.size(), 3u);
@@ -61,7 +63,8 @@ TEST_F(LinkTextTest, LinksComeFromSceneFields) {
     // Without fields the text keeps what code gave it; an empty list of texts clears the links.
     engine::ComponentFields empty;
     empty.Set("linkIds", std::vector<float>{});
-    EXPECT_TRUE(engine::GameObject::Create("t2")->AddComponentWithFields<engine::LinkText>(empty)->links.empty());
+    auto* cleared = engine::GameObject::Create("t2")->AddComponentWithFields<engine::LinkText>(empty);
+    EXPECT_TRUE(cleared->links.empty());
 }
 
 struct ClickRecorder : engine::Component, engine::IPointerClickHandler {

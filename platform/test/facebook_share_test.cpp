@@ -229,7 +229,8 @@ struct FrameCapture : engine::ScreenCapture {
         for (int row = 0; row < h; ++row)
             for (int col = 0; col < w; ++col) {
                 const std::uint8_t* p = &rgba[((y + row) * width + x + col) * 4];
-                into.SetPixel(col, row, engine::Color{p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f});
+                into.SetPixel(col, row,
+                              engine::Color{p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f});
             }
     }
 };
@@ -259,8 +260,8 @@ TEST_F(FacebookShareTest, ScreenShotRoundTripsTheDrawnFrameThroughPng) {
     EXPECT_TRUE(capture->atEndOfFrame);
     ASSERT_FALSE(png->empty());
     EXPECT_TRUE(Logged("ScreenShot " + std::to_string(png->size())));
-    const engine::PngPixels decoded = engine::DecodePngPixels(png->data(), png->size(), std::nullopt,
-                                                              engine::PngRows::BottomFirst);
+    const engine::PngPixels decoded =
+        engine::DecodePngPixels(png->data(), png->size(), std::nullopt, engine::PngRows::BottomFirst);
     EXPECT_EQ(decoded.width, 37);
     EXPECT_EQ(decoded.height, 21);
     EXPECT_EQ(decoded.format, engine::TextureFormat::RGB24);

@@ -33,8 +33,8 @@ RgbaImage ReadFramebuffer(unsigned framebuffer, int width, int height) {
 
 void WritePng(const std::string& path, const RgbaImage& image) {
     try {
-        const std::vector<std::uint8_t> bytes =
-            EncodePngPixels(image.width, image.height, TextureFormat::RGBA32, image.pixels.data(), PngRows::TopFirst);
+        const std::vector<std::uint8_t> bytes = EncodePngPixels(
+            image.width, image.height, TextureFormat::RGBA32, image.pixels.data(), PngRows::TopFirst);
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         out.close();
@@ -48,7 +48,8 @@ RgbaImage ReadPng(const std::string& path) {
     try {
         std::ifstream in(path, std::ios::binary);
         if (!in) throw std::runtime_error("cannot open the file");
-        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                              std::istreambuf_iterator<char>());
         PngPixels png = DecodePngPixels(bytes.data(), bytes.size(), TextureFormat::RGBA32, PngRows::TopFirst);
         return RgbaImage{png.width, png.height, std::move(png.pixels)};
     } catch (const std::exception& e) {
