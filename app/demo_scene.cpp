@@ -20,12 +20,15 @@ namespace {
 template <class T>
 std::shared_ptr<T> Load(engine::AssetBundle& bundle, const char* name, engine::AssetType type) {
     auto asset = std::dynamic_pointer_cast<T>(bundle.LoadAsset(name, type));
-    if (!asset) throw std::runtime_error(std::string("the bundle lacks the ") + engine::AssetTypeName(type) + " " + name);
+    if (!asset)
+        throw std::runtime_error(std::string("the bundle lacks the ") + engine::AssetTypeName(type) + " " +
+                                 name);
     return asset;
 }
 
-void AddBox(const char* name, std::shared_ptr<engine::Mesh> mesh, std::shared_ptr<engine::Material> material,
-            engine::Vector3 position, engine::Vector3 scale, float yaw) {
+engine::GameObject* AddBox(const char* name, std::shared_ptr<engine::Mesh> mesh,
+                           std::shared_ptr<engine::Material> material, engine::Vector3 position,
+                           engine::Vector3 scale, float yaw) {
     auto* go = engine::GameObject::Create(name);
     go->transform()->SetPosition(position);
     go->transform()->SetLocalScale(scale);
@@ -33,6 +36,7 @@ void AddBox(const char* name, std::shared_ptr<engine::Mesh> mesh, std::shared_pt
     auto* renderer = go->AddComponent<engine::MeshRenderer>();
     renderer->SetMesh(std::move(mesh));
     renderer->SetSharedMaterial(std::move(material));
+    return go;
 }
 
 }  // namespace
@@ -54,6 +58,9 @@ bool BuildDemoScene(const std::string& packageFolder) {
         const auto red = Load<engine::Material>(*bundle, "Red", AssetType::Material);
         const auto blue = Load<engine::Material>(*bundle, "Blue", AssetType::Material);
         const auto glass = Load<engine::Material>(*bundle, "Glass", AssetType::Material);
+        const auto lampMesh = Load<engine::Mesh>(*bundle, "LampMesh", AssetType::Mesh);
+        const auto lamp = Load<engine::Material>(*bundle, "Lamp", AssetType::Material);
+        const auto ambient = Load<engine::Material>(*bundle, "Ambient", AssetType::Material);
         engine::RenderPipeline::SetRendererData(*renderer);
 
         auto* cameraObject = engine::GameObject::Create("Main Camera");
@@ -68,6 +75,12 @@ bool BuildDemoScene(const std::string& packageFolder) {
         AddBox("Red Box", cube, red, {-3, 0.5f, 0}, {1, 1, 1}, 30);
         AddBox("Blue Box", cube, blue, {0, 0.75f, 3}, {1.5f, 1.5f, 1.5f}, 0);
         AddBox("Glass Box", cube, glass, {3, 1, -1}, {2, 2, 2}, 45);
+        // The light objects, seen only by the light map's pass: a dim light over the whole ground and
+        // two lamps.
+        constexpr int kLightLayer = 8;  // the layer the renderer data's light map draws
+        AddBox("Ambient Light", lampMesh, ambient, {0, 0, 0}, {20, 1, 20}, 0)->SetLayer(kLightLayer);
+        AddBox("Lamp A", lampMesh, lamp, {-4, 0, 2}, {3, 1, 3}, 0)->SetLayer(kLightLayer);
+        AddBox("Lamp B", lampMesh, lamp, {5, 0, -3}, {4, 1, 4}, 45)->SetLayer(kLightLayer);
     } catch (const std::exception& e) {
         engine::Debug::LogError(std::string("No render scene: ") + e.what());
         return false;

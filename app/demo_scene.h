@@ -1,5 +1,6 @@
-// The demo's render scene: a camera, the ground and a few boxes with materials of their own, all from
-// the package's bundle "render/demo.orvex3d", whose renderer data becomes the pipeline's renderer.
+// The demo's render scene: a camera, the ground, a few boxes and the light objects of the light map,
+// all from the package's bundle "render/demo.orvex3d", whose renderer data becomes the pipeline's
+// renderer.
 #pragma once
 
 #include <string>

@@ -17,6 +17,7 @@
 #include "engine/graphics/gles/gl_mesh.h"
 #include "engine/graphics/gles/gl_program.h"
 #include "engine/graphics/gles/gles_replayer.h"
+#include "engine/graphics/gles/test/replay_scene.h"
 #include "engine/graphics/material.h"
 #include "engine/graphics/mesh.h"
 #include "engine/graphics/mesh_renderer.h"
@@ -31,20 +32,8 @@ using namespace engine;
 
 constexpr int kRenderers = 400;
 
-constexpr const char* kSolid = R"(
-#ifdef VERTEX
-layout(location = 0) in vec3 vd_Position;
-layout(location = 4) in mat4 vd_ObjectToWorld;
-uniform mat4 vd_MatrixVP;
-void main() { gl_Position = vd_MatrixVP * vd_ObjectToWorld * vec4(vd_Position, 1.0); }
-#endif
-#ifdef FRAGMENT
-precision highp float;
-uniform vec4 _Color;
-out vec4 fragColor;
-void main() { fragColor = _Color; }
-#endif
-)";
+// Writes _Color, as the replay tests' solid shader does.
+constexpr const char* kSolid = gles::testing::kSolidShader;
 
 std::shared_ptr<Mesh> Cube() {
     auto mesh = std::make_shared<Mesh>("Cube");

@@ -133,14 +133,20 @@ BENCHMARK(BytePoolRatio);
 
 using EchoServer = net::testing::EchoPeer;
 
-void BM_ChannelRoundTrip(benchmark::State& state) {
+// A channel connected to the server that counts the messages it delivers.
+std::shared_ptr<net::TcpChannel> ConnectedChannel(const EchoServer& server, int& received) {
     engine::Logger::SetMainThread();
-    EchoServer server;
     auto channel = std::make_shared<net::TcpChannel>();
-    int received = 0;
-    channel->OnRevData = [&](auto...) { ++received; };
+    channel->OnRevData = [&received](auto...) { ++received; };
     channel->Connect("127.0.0.1", server.port);
     while (!channel->IsConnected()) channel->Tick();
+    return channel;
+}
+
+void BM_ChannelRoundTrip(benchmark::State& state) {
+    EchoServer server;
+    int received = 0;
+    auto channel = ConnectedChannel(server, received);
     const Bytes body = Payload(1024);
     for (auto _ : state) {
         const int want = received + 1;
@@ -181,13 +187,9 @@ BENCHMARK(BM_RawSocketEchoBaseline)->UseRealTime();
 // A 100 KB reply while the channel ticks at 30 frames per second: the frames from the reply's
 // arrival at the socket to its delivery (counter frames).
 void ReplyOf100KBAt30Fps(benchmark::State& state) {
-    engine::Logger::SetMainThread();
     EchoServer server;
-    auto channel = std::make_shared<net::TcpChannel>();
     int received = 0;
-    channel->OnRevData = [&](auto...) { ++received; };
-    channel->Connect("127.0.0.1", server.port);
-    while (!channel->IsConnected()) channel->Tick();
+    auto channel = ConnectedChannel(server, received);
     const Bytes body = Payload(100 * 1000);
     double frames = 0;
     for (auto _ : state) {

@@ -61,9 +61,13 @@ namespace {
 class Dispatcher {
   public:
     void Post(std::shared_ptr<detail::JobState> state) {
-        const int tickets = std::min(state->batches, detail::JobWorkerCount());
+        int tickets = 0;
         {
             std::lock_guard lock(mutex_);
+            // Drainers already running or about to start see this job before they stop, so only the
+            // helpers beyond them are asked for: scheduling many small jobs wakes no thread needlessly.
+            tickets = std::max(0, std::min(state->batches, detail::JobWorkerCount()) - active_ - waiting_);
+            waiting_ += tickets;
             queue_.push_back(std::move(state));
         }
         detail::RunOnJobWorkers(tickets, [] { Instance().Drain(); });
@@ -77,6 +81,11 @@ class Dispatcher {
 
   private:
     void Drain() {
+        {
+            std::lock_guard lock(mutex_);
+            --waiting_;
+            ++active_;
+        }
         for (;;) {
             std::shared_ptr<detail::JobState> state;
             {
@@ -84,7 +93,10 @@ class Dispatcher {
                 while (!queue_.empty() &&
                        queue_.front()->next.load(std::memory_order_relaxed) >= queue_.front()->batches)
                     queue_.pop_front();
-                if (queue_.empty()) return;
+                if (queue_.empty()) {
+                    --active_;
+                    return;
+                }
                 state = queue_.front();
             }
             while (state->RunOne()) {
@@ -94,6 +106,8 @@ class Dispatcher {
 
     std::mutex mutex_;
     std::deque<std::shared_ptr<detail::JobState>> queue_;
+    int active_ = 0;   // drainers in their loop, under mutex_
+    int waiting_ = 0;  // drainers asked for and not yet started, under mutex_
 };
 
 void RequireMainThread(const char* what) {

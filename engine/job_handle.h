@@ -10,7 +10,8 @@
 //   h.Complete();  // values may be read again
 //
 // The job is copied at scheduling; its Execute(i) runs once for every i below the length, in batches of
-// the given size, on the workers (and on the main thread while it completes the handle). Each index
+// the given size, on the workers (and on the main thread while it completes the handle); a job that
+// also has ExecuteRange(begin, end) gets each batch through that instead. Each index
 // should touch only its own elements. The workers are oneTBB's; the work itself is handed out through
 // the engine's own counters, so everything a job reads or writes is ordered by them.
 #pragma once
@@ -52,7 +53,10 @@ JobHandle ScheduleParallelFor(const Job& job, int arrayLength, int innerloopBatc
     auto copy = std::make_shared<Job>(job);
     auto run = [](void* j, int begin, int end) {
         auto& self = *static_cast<Job*>(j);
-        for (int i = begin; i < end; ++i) self.Execute(i);
+        if constexpr (requires { self.ExecuteRange(begin, end); })
+            self.ExecuteRange(begin, end);
+        else
+            for (int i = begin; i < end; ++i) self.Execute(i);
     };
     return JobHandle(detail::ScheduleJob(std::move(copy), run, arrayLength, innerloopBatchCount));
 }

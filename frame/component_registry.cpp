@@ -8,6 +8,7 @@
 #include "frame/main.h"
 #include "platform/platform_utils_sharp.h"
 #include "platform/tmp_hyperlinks.h"
+#include "render/features/feature_types.h"
 
 namespace frame {
 
@@ -23,6 +24,8 @@ void RegisterSceneComponentTypes() {
     engine::ComponentTypes::Register<platform::PlatformUtilsSharp>("PlatformUtilsSharp");
     engine::ComponentTypes::Register<engine::LinkText>("LinkText");
     engine::ComponentTypes::Register<platform::TMPHyperlinks>("TMPHyperlinks");
+    // The renderer data in the bundles names the render subsystem's features by type.
+    render::RegisterFeatureTypes();
 }
 
 }  // namespace frame

@@ -1,5 +1,6 @@
 // The client's scene components registered by type name, so that scenes read from bundles can carry
-// them: Main, MainBattleTest, EditorMain, BattleEditorMain, UnDestroy and FirstExecution.
+// them: Main, MainBattleTest, EditorMain, BattleEditorMain, UnDestroy and FirstExecution; and the render
+// subsystem's renderer-feature types, so renderer data read from bundles can name them.
 #pragma once
 
 namespace frame {

@@ -10,6 +10,7 @@
 #include "frame/lua_manager.h"
 #include "frame/sound_manager.h"
 #include "net/network_manager.h"
+#include "render/virtual_texture_manager.h"
 #include "resources/resource_manager.h"
 
 namespace frame {
@@ -35,6 +36,7 @@ const std::map<std::string, Attach>& Known() {
         {core::ManagerName::Game, &AttachAs<GameManager>},
         {core::ManagerName::Thread, &AttachAs<core::ThreadManager>},
         {core::ManagerName::Event, &AttachAs<core::EventManager>},
+        {core::ManagerName::VirtualTextureManager, &AttachAs<render::VirtualTextureManager>},
 
     };
     return known;

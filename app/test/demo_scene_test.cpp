@@ -15,6 +15,7 @@
 #include "engine/player.h"
 #include "engine/render_hooks.h"
 #include "engine/screen.h"
+#include "render/features/feature_types.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ TEST(DemoScene, OneFrameRecordsTheGoldenStream) {
     engine::RenderPipeline::Reset();
     engine::Shader::ResetGlobals();
     engine::Screen::SetResolution(1280, 720);
+    render::RegisterFeatureTypes();
     std::vector<std::string> errors;
     engine::Logger::AddCallback([&](const std::string& m, const std::string&, engine::LogType t) {
         if (t == engine::LogType::Error || t == engine::LogType::Warning) errors.push_back(m);
@@ -50,6 +52,11 @@ TEST(DemoScene, OneFrameRecordsTheGoldenStream) {
     // The stream is a real one: the camera, the opaque boxes and ground, then the glass.
     EXPECT_NE(text.find("draw renderer=\"Ground\" mesh=GroundMesh"), std::string::npos);
     EXPECT_NE(text.find("draw renderer=\"Glass Box\" mesh=CubeMesh"), std::string::npos);
+    // The custom passes of the renderer data run before the opaque objects: the light map draws the
+    // light objects, the masks publish their matrices.
+    EXPECT_NE(text.find("draw renderer=\"Lamp A\" mesh=LampMesh"), std::string::npos);
+    EXPECT_NE(text.find("global MaskMatrixVP="), std::string::npos);
+    EXPECT_NE(text.find("global SencondMaskMatrixVP="), std::string::npos);
     engine::Logger::Reset();
     engine::RenderPipeline::Reset();
     engine::Screen::Reset();

@@ -17,6 +17,7 @@
 #include "engine/render_hooks.h"
 #include "engine/screen.h"
 #include "platform/signin/facebook_manager.h"
+#include "render/features/feature_types.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ TEST(ScreenShotGles, RoutineEncodesTheReplayedScreen) {
     engine::RenderPipeline::Reset();
     engine::Shader::ResetGlobals();
     engine::Screen::SetResolution(96, 54);
+    render::RegisterFeatureTypes();
     std::vector<std::string> errors;
     engine::Logger::AddCallback([&](const std::string& m, const std::string&, engine::LogType t) {
         if (t == engine::LogType::Error || t == engine::LogType::Exception) errors.push_back(m);

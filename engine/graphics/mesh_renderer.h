@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/component.h"
+#include "engine/graphics/light_probes.h"
 #include "engine/graphics/material.h"
 #include "engine/graphics/mesh.h"
 #include "engine/math/bounds.h"
@@ -53,6 +54,8 @@ class MeshRenderer : public Component {
     // The object's layer.
     int layer() const;
     std::uint32_t renderingLayerMask = 1;
+    // CustomProvided: the probe lighting is the property block's coefficients (CopySHCoefficientArraysFrom).
+    LightProbeUsage lightProbeUsage = LightProbeUsage::BlendProbes;
 
     // Per-renderer values over its materials'.
     void SetPropertyBlock(const MaterialPropertyBlock& block) { block_ = block; }

@@ -79,9 +79,10 @@ Texture2D::Texture2D(int width, int height, TextureFormat format, bool mipChain,
       mipChain_(mipChain),
       linear_(linear) {
     CheckSize(width, height);
-    pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
-                       static_cast<std::size_t>(BytesPerPixel(format)),
-                   0);
+    pixels_ = std::make_shared<std::vector<std::uint8_t>>(static_cast<std::size_t>(width) *
+                                                              static_cast<std::size_t>(height) *
+                                                              static_cast<std::size_t>(BytesPerPixel(format)),
+                                                          std::uint8_t{0});
 }
 
 Texture2D::Texture2D(int width, int height, TextureFormat format, std::vector<std::uint8_t> pixels,
@@ -94,7 +95,7 @@ Texture2D::Texture2D(int width, int height, TextureFormat format, std::vector<st
     const std::size_t expected = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
                                  static_cast<std::size_t>(BytesPerPixel(format));
     if (pixels.size() != expected) throw std::invalid_argument("pixel data does not match the texture size");
-    pixels_ = std::move(pixels);
+    pixels_ = std::make_shared<std::vector<std::uint8_t>>(std::move(pixels));
 }
 
 int Texture2D::MipCount() const {
@@ -116,7 +117,7 @@ std::size_t Texture2D::Offset(int x, int y) const {
 
 Color Texture2D::GetPixel(int x, int y) const {
     RequireReadable();
-    const std::uint8_t* p = pixels_.data() + Offset(x, y);
+    const std::uint8_t* p = pixels_->data() + Offset(x, y);
     switch (format_) {
         case TextureFormat::Alpha8:
             return {1, 1, 1, ToFloat(p[0])};
@@ -134,7 +135,7 @@ Color Texture2D::GetPixel(int x, int y) const {
 
 void Texture2D::SetPixel(int x, int y, Color color) {
     RequireReadable();
-    std::uint8_t* p = pixels_.data() + Offset(x, y);
+    std::uint8_t* p = pixels_->data() + Offset(x, y);
     switch (format_) {
         case TextureFormat::Alpha8:
             p[0] = ToByte(color.a);
@@ -189,19 +190,18 @@ void Texture2D::SetPixels32(const std::vector<Color32>& colors) {
 
 void Texture2D::Apply(bool updateMipmaps, bool makeNoLongerReadable) {
     RequireReadable();
-    uploaded_ = std::make_shared<const std::vector<std::uint8_t>>(pixels_);
+    uploaded_ = std::make_shared<const std::vector<std::uint8_t>>(*pixels_);
     ++uploadCount_;
     lastUploadMips_ = updateMipmaps && mipChain_;
     if (makeNoLongerReadable) {
         readable_ = false;
-        pixels_.clear();
-        pixels_.shrink_to_fit();
+        // A new empty buffer: whoever still shares the old one keeps it.
+        pixels_ = std::make_shared<std::vector<std::uint8_t>>();
     }
 }
 
 void Texture2D::ReleaseContent() {
-    pixels_.clear();
-    pixels_.shrink_to_fit();
+    pixels_ = std::make_shared<std::vector<std::uint8_t>>();
     uploaded_.reset();
 }
 

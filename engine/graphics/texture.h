@@ -62,8 +62,11 @@ class Texture2D : public Texture {
     bool isReadable() const { return readable_; }
 
     // The level-0 pixel bytes; job workers may read or write them while the main thread leaves them be.
-    std::vector<std::uint8_t>& GetRawTextureData() { return pixels_; }
-    const std::vector<std::uint8_t>& GetRawTextureData() const { return pixels_; }
+    std::vector<std::uint8_t>& GetRawTextureData() { return *pixels_; }
+    const std::vector<std::uint8_t>& GetRawTextureData() const { return *pixels_; }
+    // The same bytes, shared: a job that holds them keeps them alive even when the texture drops its
+    // pixels meanwhile (destroyed, or made unreadable), so it never writes into freed memory.
+    const std::shared_ptr<std::vector<std::uint8_t>>& SharedRawTextureData() { return pixels_; }
 
     // Pixels as colours (0..1); a channel the format lacks reads as 1 for alpha and 0 otherwise (Alpha8
     // reads as white with its alpha). Out-of-range coordinates are clamped to the edge.
@@ -92,7 +95,7 @@ class Texture2D : public Texture {
     bool mipChain_;
     bool linear_;
     bool readable_ = true;
-    std::vector<std::uint8_t> pixels_;
+    std::shared_ptr<std::vector<std::uint8_t>> pixels_;  // never null
     std::shared_ptr<const std::vector<std::uint8_t>> uploaded_;
     int uploadCount_ = 0;
     bool lastUploadMips_ = false;

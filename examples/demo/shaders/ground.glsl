@@ -9,13 +9,16 @@ uniform mat4 vd_MatrixVP;
 uniform mat4 VandrelLightMatrixVP;
 uniform mat4 MaskMatrixVP;
 uniform mat4 SencondMaskMatrixVP;
+uniform vec4 _MainTex_ST;
 out vec2 uv;
 out vec4 lightClip;
 out vec4 maskClip;
 out vec4 secondMaskClip;
 void main() {
     vec4 world = vd_ObjectToWorld * vec4(vd_Position, 1.0);
-    uv = vd_Uv;
+    // The texture tiled and offset by _MainTex_ST, (1, 1, 0, 0) while unset.
+    vec4 st = _MainTex_ST.xy == vec2(0.0) ? vec4(1.0, 1.0, 0.0, 0.0) : _MainTex_ST;
+    uv = vd_Uv * st.xy + st.zw;
     lightClip = VandrelLightMatrixVP * world;
     maskClip = MaskMatrixVP * world;
     secondMaskClip = SencondMaskMatrixVP * world;

@@ -1,0 +1,379 @@
+#include "render/virtual_texture_manager.h"
+
+#include <algorithm>
+#include <climits>
+#include <utility>
+
+#include "engine/log.h"
+#include "engine/render_hooks.h"
+#include "render/copy_texture_jobs.h"
+
+namespace render {
+
+using engine::Rect;
+using engine::Sprite;
+using engine::Texture2D;
+using engine::TextureFormat;
+
+// The class-wide tables. The frame begin takes each queue out before walking it, so callbacks that insert
+// or queue again fill fresh ones, which the next frame begin carries out.
+struct VirtualTextureManager::Tables {
+    std::unordered_map<TexturePtr, int> TextureAtlasRef;
+    std::vector<std::shared_ptr<BinNode>> Roots;
+    // In the order the atlases first got a copy since the last frame begin.
+    std::vector<std::pair<TexturePtr, std::vector<ApplyTextureJob>>> NeedApplyTextures;
+    // In the order the releases were queued; the index finds a queued sprite.
+    std::list<std::pair<SpritePtr, Callback>> NeedReleaseSprites;
+    std::unordered_map<const Sprite*, std::list<std::pair<SpritePtr, Callback>>::iterator> releaseIndex;
+    std::unordered_map<SpritePtr, std::shared_ptr<BinNode>> Sprite2Node_Pattern1;
+    std::unordered_map<SpritePtr, std::shared_ptr<BinNode>> Sprite2Node_Pattern2;
+    std::vector<BinNode*> FreeNodes;  // the search's scratch list; holds nothing between searches
+    int hook = 0;
+};
+
+VirtualTextureManager::Tables& VirtualTextureManager::T() {
+    static Tables tables;
+    return tables;
+}
+
+namespace {
+
+void RunCallback(const std::function<void()>& callback, const char* where) {
+    if (!callback) return;
+    try {
+        callback();
+    } catch (...) {
+        engine::Debug::LogCurrentException(where);
+    }
+}
+
+bool Copied(TextureFormat format) {
+    return format == TextureFormat::RGBA32 || format == TextureFormat::RGB24;
+}
+
+// Whether the copy of this sprite stays inside its cell and reads only pixels that are there.
+bool CanPlace(const Sprite& sprite) {
+    const auto& texture = sprite.texture();
+    if (!texture) return false;
+    const Rect full(0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height()));
+    if (!(sprite.rect() == full)) return false;
+    if (!Copied(texture->format())) return true;
+    const std::size_t expected = static_cast<std::size_t>(texture->width()) *
+                                 static_cast<std::size_t>(texture->height()) *
+                                 static_cast<std::size_t>(engine::BytesPerPixel(texture->format()));
+    return !texture->destroyed() && texture->isReadable() && texture->GetRawTextureData().size() == expected;
+}
+
+}  // namespace
+
+// ---- Placing ----
+
+VirtualTextureManager::SpritePtr VirtualTextureManager::Insert(const SpritePtr& originalSprite,
+                                                               Callback onInsertComplete) {
+    if (!originalSprite || !CanPlace(*originalSprite)) return nullptr;
+    auto& t = T();
+    for (const auto& root : t.Roots) {
+        if (auto sprite = InsertFromRoot(root, originalSprite, onInsertComplete)) {
+            if (auto it = t.TextureAtlasRef.find(root->Atlas); it != t.TextureAtlasRef.end()) ++it->second;
+            return sprite;
+        }
+    }
+    if (BinNode::PaddedWidth(*originalSprite) > MAX_TEXTURE_SIZE ||
+        BinNode::PaddedHeight(*originalSprite) > MAX_TEXTURE_SIZE)
+        return nullptr;
+    auto atlas = std::make_shared<Texture2D>(MAX_TEXTURE_SIZE, MAX_TEXTURE_SIZE, TextureFormat::RGBA32,
+                                             /*mipChain=*/false, /*linear=*/false, "VirtualTextureAtlas");
+    auto root = std::make_shared<BinNode>(
+        atlas, Rect(0, 0, static_cast<float>(MAX_TEXTURE_SIZE), static_cast<float>(MAX_TEXTURE_SIZE)));
+    t.Roots.push_back(root);
+    auto sprite = InsertFromRoot(root, originalSprite, onInsertComplete);
+    t.TextureAtlasRef[atlas] = 1;
+    return sprite;
+}
+
+VirtualTextureManager::SpritePtr VirtualTextureManager::InsertFromRoot(const std::shared_ptr<BinNode>& root,
+                                                                       const SpritePtr& originalSprite,
+                                                                       const Callback& onInsertComplete) {
+    auto& t = T();
+    const int w = BinNode::PaddedWidth(*originalSprite);
+    const int h = BinNode::PaddedHeight(*originalSprite);
+    BinNode* leaf = FindBestBinNode(*root, w, h, FreeRectChoiceHeuristic::RectBestShortSideFit);
+    if (!leaf) return nullptr;
+    std::shared_ptr<BinNode> node1, node2;
+    const Rect cell = leaf->Insert(*originalSprite, node1, node2);
+
+    const auto& source = originalSprite->texture();
+    const Rect rect(cell.x + PADDING, cell.y + PADDING, cell.width - 2 * PADDING, cell.height - 2 * PADDING);
+    const engine::Vector2 pivot = originalSprite->pivot();
+    auto sprite = Sprite::Create(root->Atlas, rect, {pivot.x / rect.width, pivot.y / rect.height},
+                                 originalSprite->pixelsPerUnit(), 1, engine::SpriteMeshType::FullRect,
+                                 originalSprite->border());
+
+    leaf->SpliteSprite = sprite;
+    node1->TexArea = sprite;
+    node2->TexArea = sprite;
+    t.Sprite2Node_Pattern1[sprite] = node1;
+    t.Sprite2Node_Pattern2[sprite] = node2;
+    node2->Recompute();
+    node2->Parent.lock()->Recompute();
+    node1->RefreshUpwards();  // up through the split leaf and the split it committed
+
+    auto pending = std::find_if(t.NeedApplyTextures.begin(), t.NeedApplyTextures.end(),
+                                [&](const auto& entry) { return entry.first == root->Atlas; });
+    if (pending == t.NeedApplyTextures.end()) {
+        t.NeedApplyTextures.emplace_back(root->Atlas, std::vector<ApplyTextureJob>{});
+        pending = std::prev(t.NeedApplyTextures.end());
+    }
+
+    const int ws = source->width(), hs = source->height();
+    const int items = (hs + 2 * PADDING) * (ws + 2 * PADDING);
+    const int batch = ws + 2 * PADDING;
+    engine::JobHandle handle;
+    if (source->format() == TextureFormat::RGBA32) {
+        CopyTextureRGBA job;
+        job.PADDING = PADDING;
+        job.originalSprite = source->SharedRawTextureData();
+        job.sprite = root->Atlas->SharedRawTextureData();
+        job.spriteX = static_cast<int>(cell.x);
+        job.spriteY = static_cast<int>(cell.y);
+        job.spriteWidth = root->Atlas->width();
+        job.originalTextureWidth = ws;
+        job.originalTextureheight = hs;
+        handle = engine::ScheduleParallelFor(job, items, batch);
+    } else if (source->format() == TextureFormat::RGB24) {
+        CopyTextureRGB job;
+        job.PADDING = PADDING;
+        job.originalSprite = source->SharedRawTextureData();
+        job.sprite = root->Atlas->SharedRawTextureData();
+        job.spriteX = static_cast<int>(cell.x);
+        job.spriteY = static_cast<int>(cell.y);
+        job.originalTextureWidth = ws;
+        job.originalTextureheight = hs;
+        job.spriteWidth = root->Atlas->width();
+        handle = engine::ScheduleParallelFor(job, items, batch);
+    } else {
+        return sprite;  // no pixels and no completion for other formats
+    }
+    pending->second.push_back({std::move(handle), onInsertComplete});
+    return sprite;
+}
+
+// ---- The search ----
+
+BinNode* VirtualTextureManager::FindBestBinNode(BinNode& root, int w, int h, FreeRectChoiceHeuristic rule) {
+    auto& t = T();
+    t.FreeNodes.clear();
+    FindAvaliableLeafNode(root, w, h);
+    BinNode* chosen = nullptr;
+    if (!t.FreeNodes.empty()) {
+        if (rule == FreeRectChoiceHeuristic::RectBottomLeftRule)
+            chosen = FindPositionForNewNodeBottomLeft(w, h);
+        else if (rule == FreeRectChoiceHeuristic::RectBestShortSideFit)
+            chosen = FindPositionForNewNodeBestShortSideFit(w, h);
+    }
+    t.FreeNodes.clear();
+    return chosen;
+}
+
+void VirtualTextureManager::FindAvaliableLeafNode(BinNode& start, int w, int h) {
+    const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+    for (BinNode* node = &start;;) {
+        if (node->BinArea.width < fw || node->BinArea.height < fh) return;
+        if (node->freeWidth < w || node->freeHeight < h) return;  // no idle leaf under it can hold the sprite
+        if (node->IsIdleLeaf()) {
+            T().FreeNodes.push_back(node);
+            return;
+        }
+        const auto& children = node->Children_Pattern1 ? node->Children_Pattern1 : node->Children_Pattern2;
+        if (!children) return;
+        if ((*children)[0]) FindAvaliableLeafNode(*(*children)[0], w, h);
+        if (!(*children)[1]) return;
+        node = (*children)[1].get();
+    }
+}
+
+BinNode* VirtualTextureManager::FindPositionForNewNodeBestShortSideFit(int w, int h) {
+    BinNode* best = nullptr;
+    int bestShort = INT_MAX, bestLong = INT_MAX;
+    for (BinNode* node : T().FreeNodes) {
+        const int width = static_cast<int>(node->BinArea.width),
+                  height = static_cast<int>(node->BinArea.height);
+        if (width < w || height < h) continue;
+        const int across = width - w, up = height - h;
+        const int shortSide = std::min(across, up), longSide = std::max(across, up);
+        if (shortSide < bestShort || (shortSide == bestShort && longSide < bestLong)) {
+            best = node;
+            bestShort = shortSide;
+            bestLong = longSide;
+        }
+    }
+    return best;
+}
+
+BinNode* VirtualTextureManager::FindPositionForNewNodeBottomLeft(int w, int h) {
+    BinNode* best = nullptr;
+    int bestTop = INT_MAX, bestX = INT_MAX;
+    for (BinNode* node : T().FreeNodes) {
+        if (static_cast<int>(node->BinArea.width) < w || static_cast<int>(node->BinArea.height) < h) continue;
+        const int top = h + static_cast<int>(node->BinArea.y);
+        const int x = static_cast<int>(node->BinArea.x);
+        if (top < bestTop || (top == bestTop && x < bestX)) {
+            best = node;
+            bestTop = top;
+            bestX = x;
+        }
+    }
+    return best;
+}
+
+// ---- Releasing ----
+
+void VirtualTextureManager::RecycleNode(const SpritePtr& node, Callback onRelease) {
+    if (!node) return;
+    auto& t = T();
+    if (t.releaseIndex.count(node.get())) return;
+    t.NeedReleaseSprites.emplace_back(node, std::move(onRelease));
+    t.releaseIndex[node.get()] = std::prev(t.NeedReleaseSprites.end());
+}
+
+void VirtualTextureManager::CancelRecycleNode(const SpritePtr& node) {
+    auto& t = T();
+    auto it = t.releaseIndex.find(node.get());
+    if (it == t.releaseIndex.end()) return;
+    t.NeedReleaseSprites.erase(it->second);
+    t.releaseIndex.erase(it);
+}
+
+void VirtualTextureManager::Subtract(const TexturePtr& atlas) {
+    auto& refs = T().TextureAtlasRef;
+    if (auto it = refs.find(atlas); it != refs.end()) --it->second;
+}
+
+void VirtualTextureManager::ForgetLeaf(const SpritePtr& sprite, int pattern) {
+    (pattern == 1 ? T().Sprite2Node_Pattern1 : T().Sprite2Node_Pattern2).erase(sprite);
+}
+
+void VirtualTextureManager::CompletePendingCopies(const TexturePtr& atlas) {
+    for (auto& [texture, jobs] : T().NeedApplyTextures)
+        if (texture == atlas)
+            for (auto& job : jobs) job.jobHandler.Complete();
+}
+
+void VirtualTextureManager::DoRecycleNode(const SpritePtr& sprite, const Callback& onRelease) {
+    auto& t = T();
+    TexturePtr atlas;
+    if (auto it = t.Sprite2Node_Pattern1.find(sprite); it != t.Sprite2Node_Pattern1.end()) {
+        const auto leaf = it->second;
+        leaf->SetIdle();
+        t.Sprite2Node_Pattern1.erase(it);
+        atlas = leaf->Atlas;
+        Subtract(atlas);
+    }
+    if (auto it = t.Sprite2Node_Pattern2.find(sprite); it != t.Sprite2Node_Pattern2.end()) {
+        const auto leaf = it->second;
+        leaf->SetIdle();
+        t.Sprite2Node_Pattern2.erase(it);
+        if (!atlas) {
+            atlas = leaf->Atlas;
+            Subtract(atlas);
+        }
+    }
+    RunCallback(onRelease, "VirtualTextureManager release callback");
+    if (!atlas) return;
+    auto ref = t.TextureAtlasRef.find(atlas);
+    if (ref == t.TextureAtlasRef.end() || ref->second != 0) return;
+    // A completion callback may have placed into this atlas since the copies were waited for.
+    CompletePendingCopies(atlas);
+    atlas->Destroy();
+    t.TextureAtlasRef.erase(ref);
+    auto root =
+        std::find_if(t.Roots.begin(), t.Roots.end(), [&](const auto& r) { return r->Atlas == atlas; });
+    if (root != t.Roots.end()) t.Roots.erase(root);
+}
+
+// ---- The frame begin ----
+
+void VirtualTextureManager::UpdateAtlas() {
+    auto& t = T();
+    auto applies = std::exchange(t.NeedApplyTextures, {});
+    for (auto& [atlas, jobs] : applies) {
+        for (auto& job : jobs) {
+            job.jobHandler.Complete();
+            RunCallback(job.onComplete, "VirtualTextureManager completion callback");
+        }
+        // Copies that the callbacks placed into this atlas meanwhile finish before its pixels are read;
+        // they report at the next frame begin.
+        CompletePendingCopies(atlas);
+        if (!atlas->destroyed()) atlas->Apply(/*updateMipmaps=*/false);
+    }
+    auto releases = std::exchange(t.NeedReleaseSprites, {});
+    t.releaseIndex.clear();
+    for (auto& [sprite, onRelease] : releases) {
+        try {
+            DoRecycleNode(sprite, onRelease);
+        } catch (...) {
+            engine::Debug::LogCurrentException("VirtualTextureManager release");
+        }
+    }
+}
+
+// ---- Set-up and end ----
+
+void VirtualTextureManager::Init() {
+    auto& t = T();
+    if (t.hook) engine::RenderHooks::Remove(t.hook);
+    t.hook = engine::RenderHooks::AddFrameBegin([] { UpdateAtlas(); });
+    t.TextureAtlasRef.clear();
+    t.Roots.clear();
+}
+
+void VirtualTextureManager::Destroy() {
+    auto& t = T();
+    if (t.hook) engine::RenderHooks::Remove(t.hook);
+    t.hook = 0;
+    t.NeedReleaseSprites.clear();
+    t.releaseIndex.clear();
+    for (auto& [atlas, jobs] : t.NeedApplyTextures)
+        for (auto& job : jobs) job.jobHandler.Complete();
+    t.NeedApplyTextures.clear();
+    for (const auto& root : t.Roots) root->Atlas->Destroy();
+    t.TextureAtlasRef.clear();
+    t.Roots.clear();
+    // Sprites of destroyed atlases must not reach a tree that is gone.
+    t.Sprite2Node_Pattern1.clear();
+    t.Sprite2Node_Pattern2.clear();
+    t.FreeNodes.clear();
+}
+
+// ---- State for tests ----
+
+const std::vector<std::shared_ptr<BinNode>>& VirtualTextureManager::Roots() {
+    return T().Roots;
+}
+
+int VirtualTextureManager::TextureAtlasesCount() {
+    return static_cast<int>(T().TextureAtlasRef.size());
+}
+
+int VirtualTextureManager::AtlasCount(const TexturePtr& atlas) {
+    auto it = T().TextureAtlasRef.find(atlas);
+    return it == T().TextureAtlasRef.end() ? 0 : it->second;
+}
+
+std::shared_ptr<BinNode> VirtualTextureManager::LeafOf(const SpritePtr& sprite, int pattern) {
+    const auto& map = pattern == 1 ? T().Sprite2Node_Pattern1 : T().Sprite2Node_Pattern2;
+    auto it = map.find(sprite);
+    return it == map.end() ? nullptr : it->second;
+}
+
+bool VirtualTextureManager::IsReleaseQueued(const SpritePtr& sprite) {
+    return T().releaseIndex.count(sprite.get()) > 0;
+}
+
+int VirtualTextureManager::PendingCopies() {
+    int n = 0;
+    for (const auto& entry : T().NeedApplyTextures) n += static_cast<int>(entry.second.size());
+    return n;
+}
+
+}  // namespace render
