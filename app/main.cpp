@@ -9,17 +9,18 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/demo_scene.h"
 #include "app/folder_lock.h"
+#include "app/gles_frames.h"
 #include "app/options.h"
 #include "core/app_facade.h"
 #include "core/u_log.h"
 #include "engine/application.h"
 #include "engine/game_object.h"
-#include "engine/graphics/gles/frame_translator.h"
 #include "engine/graphics/gles/gles_presenter.h"
 #include "engine/graphics/render_pipeline.h"
 #include "engine/gui.h"
@@ -63,18 +64,6 @@ class MainEnteringProcInit : public frame::Main {
 
 extern "C" void OnSignal(int) {
     engine::Application::Quit();
-}
-
-// This frame's record in the replay's form, after the screen is cleared (a screen no camera draws
-// into shows black).
-engine::gles::ReplayFrame CurrentFrame(engine::gles::FrameTranslator& translator) {
-    engine::gles::ReplayFrame frame = translator.Translate(engine::RenderPipeline::lastFrame(),
-                                                           engine::Screen::width(), engine::Screen::height());
-    frame.frame = engine::Time::frameCount();
-    frame.commands.insert(
-        frame.commands.begin(),
-        {engine::gles::replay::SetTarget{engine::gles::TargetRef::Screen()}, engine::gles::replay::Clear{}});
-    return frame;
 }
 
 // The loading module loaded and its Main ran during the start scene's creation; without it the client
@@ -168,8 +157,8 @@ int main(int argc, char** argv) {
     gameManager->AddComponent<core::ULog>();
     if (!LoadingModuleReady()) return 1;
     app::BuildDemoScene(package);
-    engine::gles::FrameTranslator translator;
-    if (presenter) engine::RenderHooks::AddRender([&] { presenter->Present(CurrentFrame(translator)); });
+    std::optional<app::GlesFrames> glesFrames;
+    if (presenter) glesFrames.emplace(*presenter);
     player.Run(options->frames);
     return engine::Application::exitCode();
 }

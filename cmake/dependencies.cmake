@@ -57,7 +57,7 @@ target_compile_definitions(vandrel_asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPREC
 target_link_libraries(vandrel_asio INTERFACE Threads::Threads)
 add_library(vandrel::asio ALIAS vandrel_asio)
 
-# OpenGL ES 3 through EGL (the GL backend), and libpng for its screenshots.
+# OpenGL ES 3 through EGL (the GL backend).
 find_library(EGL_LIBRARY EGL REQUIRED)
 find_library(GLESV2_LIBRARY GLESv2 REQUIRED)
 find_path(EGL_INCLUDE_DIR EGL/egl.h REQUIRED)

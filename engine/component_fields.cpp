@@ -71,4 +71,20 @@ std::optional<Color> ComponentFields::GetColor(std::string_view name) const {
     return std::nullopt;
 }
 
+std::optional<std::vector<float>> ComponentFields::GetNumbers(std::string_view name) const {
+    auto it = values_.find(name);
+    if (it == values_.end()) return std::nullopt;
+    if (const auto* v = std::get_if<std::vector<float>>(&it->second)) return *v;
+    return std::nullopt;
+}
+
+std::optional<std::vector<std::string>> ComponentFields::GetTexts(std::string_view name) const {
+    auto it = values_.find(name);
+    if (it == values_.end()) return std::nullopt;
+    if (const auto* v = std::get_if<std::vector<std::string>>(&it->second)) return *v;
+    if (const auto* n = std::get_if<std::vector<float>>(&it->second); n && n->empty())
+        return std::vector<std::string>{};
+    return std::nullopt;
+}
+
 }  // namespace engine

@@ -1,5 +1,6 @@
 // ComponentFields: the named values that a scene description gives one component (numbers, flags,
-// texts and short lists of numbers for vectors and colours), read by the component before its Awake.
+// texts, lists of numbers for vectors, colours and tables, and lists of texts), read by the component
+// before its Awake.
 #pragma once
 
 #include <map>
@@ -19,7 +20,7 @@ namespace engine {
 
 class ComponentFields {
   public:
-    using Value = std::variant<bool, double, std::string, std::vector<float>>;
+    using Value = std::variant<bool, double, std::string, std::vector<float>, std::vector<std::string>>;
 
     void Set(std::string name, Value value) { values_[std::move(name)] = std::move(value); }
     bool Has(std::string_view name) const { return values_.find(name) != values_.end(); }
@@ -41,6 +42,11 @@ class ComponentFields {
     std::optional<Quaternion> GetQuaternion(std::string_view name) const;
     // (r, g, b, a).
     std::optional<Color> GetColor(std::string_view name) const;
+    // A list of numbers of any length.
+    std::optional<std::vector<float>> GetNumbers(std::string_view name) const;
+    // A list of texts; an empty list (which a scene description cannot tell from an empty list of
+    // numbers) answers an empty list of texts.
+    std::optional<std::vector<std::string>> GetTexts(std::string_view name) const;
 
     friend bool operator==(const ComponentFields&, const ComponentFields&) = default;
 

@@ -56,7 +56,8 @@ class JavaBridge {
                                        const std::vector<JavaValue>& args) = 0;
     virtual JavaValue CallMethod(JavaRef object, const std::string& method, JavaType result,
                                  const std::vector<JavaValue>& args) = 0;
-    // A Java object implementing the interface; Java's calls on it reach the handler on the main thread.
+    // A Java object implementing the interface; Java's calls on it reach the handler on the thread that
+    // makes them (a plugin may answer on a thread of its own).
     virtual JavaRef NewProxy(const std::string& interfaceName, JavaProxyHandler handler) = 0;
 
     static std::shared_ptr<JavaBridge> Get();

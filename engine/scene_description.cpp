@@ -26,6 +26,15 @@ std::vector<float> Numbers(const json& value, std::size_t size, const std::strin
     return out;
 }
 
+std::vector<std::string> Texts(const json& value, const std::string& where, const std::string& key) {
+    std::vector<std::string> out;
+    for (const json& t : value) {
+        if (!t.is_string()) Fail(where, "\"" + key + "\" mixes texts with other values");
+        out.push_back(t.get<std::string>());
+    }
+    return out;
+}
+
 ComponentFields ReadFields(const json& fields, const std::string& where) {
     if (!fields.is_object()) Fail(where, "component fields need an object");
     ComponentFields out;
@@ -36,11 +45,14 @@ ComponentFields ReadFields(const json& fields, const std::string& where) {
             out.Set(key, value.get<double>());
         } else if (value.is_string()) {
             out.Set(key, value.get<std::string>());
+        } else if (value.is_array() && !value.empty() && value.front().is_string()) {
+            out.Set(key, Texts(value, where, key));
         } else if (value.is_array()) {
             out.Set(key, Numbers(value, value.size(), where, key.c_str()));
         } else {
             Fail(where,
-                 "field \"" + key + "\" is neither a finite number, a flag, a text nor a list of numbers");
+                 "field \"" + key +
+                     "\" is neither a finite number, a flag, a text, a list of numbers nor a list of texts");
         }
     }
     return out;

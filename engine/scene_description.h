@@ -9,7 +9,7 @@
 // Every key but "name" may be left out: an object is then an active root on layer 0 at the identity
 // pose, the form older bundles use. "parent" is the index of an earlier object of the list; the pose is
 // relative to the parent; "rotation" is a quaternion (x, y, z, w). A component is its type name, or an
-// object with the type and its fields (numbers, flags, texts and lists of numbers).
+// object with the type and its fields (numbers, flags, texts, lists of numbers and lists of texts).
 #pragma once
 
 #include <string>

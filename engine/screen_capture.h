@@ -1,23 +1,16 @@
-// ScreenCapture: the frame drawn so far, read back from the screen as 24-bit RGB, which is what a
-// screenshot reads at the end of a frame; and PNG encoding and decoding of such images.
+// ScreenCapture: reads the frame drawn so far back from the screen into a texture, which is what a
+// screenshot does at the end of a frame.
 //
-// Rows are stored bottom first, as the graphics device reads them: pixel (x, y) lies at byte
-// (x + y * width) * 3. The headless layer draws no screen, so its default has no frame and raises
-// ScreenCaptureError; a graphics backend (or a test) installs one that reads its pixels.
+// The headless layer draws no screen, so its default has no frame and raises ScreenCaptureError; a
+// graphics backend that replays frames (or a test) installs one that reads its pixels.
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <stdexcept>
-#include <vector>
+
+#include "engine/graphics/texture.h"
 
 namespace engine {
-
-struct RgbImage {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> pixels;  // width * height * 3 bytes, bottom row first
-};
 
 class ScreenCaptureError : public std::runtime_error {
   public:
@@ -27,18 +20,20 @@ class ScreenCaptureError : public std::runtime_error {
 class ScreenCapture {
   public:
     virtual ~ScreenCapture() = default;
-    // The screen's pixels in the rectangle (origin at the bottom left).
-    virtual RgbImage ReadPixels(int x, int y, int width, int height) = 0;
+    // Copies the screen's pixels in the rectangle (x, y from the bottom left) into the destination,
+    // its pixel (0, 0) taking the rectangle's bottom-left pixel and its format deciding which channels
+    // are kept. Throws ScreenCaptureError when there is no frame, or when the rectangle does not lie inside
+    // both the screen and the destination.
+    virtual void ReadPixels(int x, int y, int width, int height, Texture2D& destination) = 0;
 
     static std::shared_ptr<ScreenCapture> Get();
     // Null puts the default (no frame) back.
     static void Set(std::shared_ptr<ScreenCapture> capture);
 };
 
-// PNG bytes of the image (8-bit RGB, top row first as PNG stores it). Throws ScreenCaptureError when
-// the image's size and pixels disagree or encoding fails.
-std::vector<std::uint8_t> EncodeRgbToPng(const RgbImage& image);
-// The image of PNG bytes, converted to 8-bit RGB; throws ScreenCaptureError for bytes that are no PNG.
-RgbImage DecodePngToRgb(const std::vector<std::uint8_t>& png);
+// The check every capture makes before it copies: the rectangle lies inside a screen of screenWidth x
+// screenHeight and inside the destination. Throws ScreenCaptureError naming what does not fit.
+void CheckCaptureRect(int x, int y, int width, int height, int screenWidth, int screenHeight,
+                      const Texture2D& destination);
 
 }  // namespace engine

@@ -4,9 +4,11 @@
 #include "engine/component_types.h"
 #include "engine/graphics/camera.h"
 #include "engine/graphics/mesh_renderer.h"
+#include "engine/link_text.h"
 #include "engine/rect_transform.h"
 #include "frame/main.h"
 #include "platform/platform_utils_sharp.h"
+#include "platform/tmp_hyperlinks.h"
 #include "render/features/feature_types.h"
 #include "render/systems/gpu_skinning.h"
 #include "render/systems/hide_outside_view.h"
@@ -24,6 +26,8 @@ void RegisterSceneComponentTypes() {
     engine::ComponentTypes::Register<engine::Camera>("Camera");
     engine::ComponentTypes::Register<engine::MeshRenderer>("MeshRenderer");
     engine::ComponentTypes::Register<platform::PlatformUtilsSharp>("PlatformUtilsSharp");
+    engine::ComponentTypes::Register<engine::LinkText>("LinkText");
+    engine::ComponentTypes::Register<platform::TMPHyperlinks>("TMPHyperlinks");
     // The renderer data in the bundles names the render subsystem's features by type.
     render::RegisterFeatureTypes();
     // A UI element's Transform is replaced by a RectTransform rather than attached beside it.

@@ -44,12 +44,23 @@ bool TMPHyperlinks::IsAllowedAddress(const std::string& address) {
     return std::find(allowed.begin(), allowed.end(), scheme) != allowed.end();
 }
 
+void TMPHyperlinks::ReadFields(const engine::ComponentFields& fields) {
+    if (auto v = fields.GetTexts("urlParam")) urlParam = std::move(*v);
+    if (auto v = fields.GetString("uiCamera")) uiCameraPath_ = *v;
+}
+
+void TMPHyperlinks::Start() {
+    if (uiCameraPath_.empty() || uiCamera) return;
+    if (engine::GameObject* go = engine::GameObject::Find(uiCameraPath_))
+        uiCamera = go->GetComponent<engine::Camera>();
+}
+
 void TMPHyperlinks::OnPointerClick(const engine::PointerEventData& eventData) {
     auto* text = GetComponent<engine::LinkText>();
     if (!text) throw engine::MissingReference("TMPHyperlinks: the object has no text component");
     if (!uiCamera) {
         engine::GameObject* cameraObject = engine::GameObject::Find(kCameraPath);
-        uiCamera = cameraObject ? cameraObject->GetComponent<engine::CanvasCamera>() : nullptr;
+        uiCamera = cameraObject ? cameraObject->GetComponent<engine::Camera>() : nullptr;
     }
     const int index = engine::TextUtilities::FindIntersectingLink(*text, eventData.position, uiCamera.get());
     if (index < 0 || static_cast<std::size_t>(index) >= text->links.size()) return;

@@ -7,13 +7,17 @@
 //
 // Without a uiCamera the first click looks up the canvas camera at the scene path kCameraPath and keeps
 // it; when neither exists, the link is looked up in screen pixels.
+//
+// Scene fields: urlParam (a list of texts); uiCamera (the path of the scene object whose camera it is,
+// looked up at the component's first frame, when every object of the scene carries its components; a
+// path that names no camera leaves it unset).
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "engine/canvas_camera.h"
 #include "engine/component.h"
+#include "engine/graphics/camera.h"
 #include "engine/pointer_events.h"
 
 namespace platform {
@@ -25,12 +29,17 @@ class TMPHyperlinks : public engine::Component, public engine::IPointerClickHand
 
     // Scene-editor settings.
     std::vector<std::string> urlParam;
-    engine::Ref<engine::CanvasCamera> uiCamera;
+    engine::Ref<engine::Camera> uiCamera;
 
+    void ReadFields(const engine::ComponentFields& fields) override;
+    void Start() override;
     void OnPointerClick(const engine::PointerEventData& eventData) override;
 
     // Whether the address's scheme is one the setting allows.
     static bool IsAllowedAddress(const std::string& address);
+
+  private:
+    std::string uiCameraPath_;
 };
 
 }  // namespace platform

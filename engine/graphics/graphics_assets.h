@@ -1,5 +1,5 @@
-// The bundle loaders of the graphics asset types (rows of the asset type table) and the PNG codec that
-// textures are stored with.
+// The bundle loaders of the graphics asset types (rows of the asset type table); textures are stored
+// as PNG (png_codec.h).
 //
 // Entry formats:
 //   Texture2D     a PNG file. Grey becomes R8, RGB becomes RGB24, everything else RGBA32; the pixels are
@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/asset_types.h"
+#include "engine/graphics/png_codec.h"
 #include "engine/graphics/texture.h"
 
 namespace engine {
@@ -31,15 +32,5 @@ std::shared_ptr<Asset> LoadMeshAsset(const AssetLoadContext& context, std::vecto
 std::shared_ptr<Asset> LoadShaderAsset(const AssetLoadContext& context, std::vector<std::uint8_t> bytes);
 std::shared_ptr<Asset> LoadMaterialAsset(const AssetLoadContext& context, std::vector<std::uint8_t> bytes);
 std::shared_ptr<Asset> LoadRendererDataAsset(const AssetLoadContext& context, std::vector<std::uint8_t> bytes);
-
-// The largest image a PNG may decode to, in pixels (checked before anything is allocated).
-inline constexpr std::int64_t kMaxPngPixels = std::int64_t{64} << 20;
-
-// Decodes a PNG into a texture; throws std::runtime_error with the reason for anything that is not a
-// whole, well-formed PNG within the size limits, or whose pixels would take more than maxPixelBytes.
-std::shared_ptr<Texture2D> DecodePng(const std::uint8_t* data, std::size_t size, std::string name,
-                                     std::int64_t maxPixelBytes = INT64_MAX);
-// Encodes the pixels of a readable texture (any format; Alpha8 as grey with alpha) as PNG.
-std::vector<std::uint8_t> EncodePng(const Texture2D& texture);
 
 }  // namespace engine

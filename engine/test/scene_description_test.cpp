@@ -32,6 +32,7 @@ class Follow : public engine::Component {
         offset = fields.GetVector2("offset").value_or(engine::Vector2(-1, -1));
         label = fields.GetString("label").value_or("");
         on = fields.GetBool("on").value_or(false);
+        tags = fields.GetTexts("tags").value_or(std::vector<std::string>{"unset"});
     }
     void Awake() override {
         awakeSpeed = speed;
@@ -42,6 +43,7 @@ class Follow : public engine::Component {
     engine::Vector2 offset;
     std::string label;
     bool on = false;
+    std::vector<std::string> tags;
     Vector3 awakePosition;
     std::string awakeParent;
 };
@@ -92,6 +94,7 @@ TEST_F(SceneDescriptionTest, HierarchyPoseLayerAndFieldsRoundTripAndLoad) {
     fields.Set("offset", std::vector<float>{0.5f, 1});
     fields.Set("label", std::string("hp"));
     fields.Set("on", true);
+    fields.Set("tags", std::vector<std::string>{"a", "", "c"});
     const Quaternion turn = Quaternion::Euler(0, 90, 0);
     SceneDefinition scene{"Town",
                           {{"Root", {}, true, -1, 3, {10, 0, 0}, turn, {2, 2, 2}},
@@ -123,6 +126,7 @@ TEST_F(SceneDescriptionTest, HierarchyPoseLayerAndFieldsRoundTripAndLoad) {
     EXPECT_EQ(follow->offset, engine::Vector2(0.5f, 1));
     EXPECT_EQ(follow->label, "hp");
     EXPECT_TRUE(follow->on);
+    EXPECT_EQ(follow->tags, (std::vector<std::string>{"a", "", "c"}));
     EXPECT_EQ(follow->awakeParent, "Root") << "the hierarchy stands before any component wakes";
     EXPECT_NEAR(follow->awakePosition.x, 12, 1e-4f);
 }
@@ -150,6 +154,8 @@ TEST_F(SceneDescriptionTest, MalformedDescriptionsAreRefusedWithAMessage) {
         {R"([{"name": "A", "components": [7]}])", "a component is a type name or an object"},
         {R"([{"name": "A", "components": [{"type": "Follow", "fields": {"x": null}}]}])", "field \"x\""},
         {R"([{"name": "A", "components": [{"type": "Follow", "fields": {"x": [1, "a"]}}]}])", "\"x\""},
+        {R"([{"name": "A", "components": [{"type": "Follow", "fields": {"x": ["a", 1]}}]}])",
+         "\"x\" mixes texts with other values"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.objects);

@@ -1,6 +1,8 @@
 #include "platform/signin/facebook_share.h"
 
 #include "engine/application.h"
+#include "engine/graphics/png_codec.h"
+#include "engine/graphics/texture.h"
 #include "engine/log.h"
 #include "engine/screen.h"
 #include "engine/screen_capture.h"
@@ -94,9 +96,12 @@ void FacebookShare::ShareCallback(const engine::FacebookShareResult& result) {
 
 engine::Routine FacebookShare::ScreenShot(std::shared_ptr<std::vector<std::uint8_t>> current) {
     co_await engine::EndOfFrame{};
-    const engine::RgbImage screen =
-        engine::ScreenCapture::Get()->ReadPixels(0, 0, engine::Screen::width(), engine::Screen::height());
-    std::vector<std::uint8_t> png = engine::EncodeRgbToPng(screen);
+    const int width = engine::Screen::width();
+    const int height = engine::Screen::height();
+    engine::Texture2D texture(width, height, engine::TextureFormat::RGB24, false);
+    engine::ScreenCapture::Get()->ReadPixels(0, 0, width, height, texture);
+    texture.Apply();
+    std::vector<std::uint8_t> png = engine::EncodePng(texture);
     engine::Debug::Log("ScreenShot " + std::to_string(png.size()));
     if (current) *current = std::move(png);
     co_await engine::NextFrame{};

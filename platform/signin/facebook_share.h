@@ -92,7 +92,8 @@ class FacebookShare {
                                    const std::string& contentDesc, const std::string& imageUrl);
     // The plugin's photo share; the answer arrives through the proxy made by InitShare.
     static void ShareLinkWithImage(const std::string& imageUrl, const std::string& title);
-    // Waits for the end of the frame, reads the whole screen as RGB and yields its PNG bytes into
+    // Waits for the end of the frame, reads the whole screen into a new RGB texture (through the
+    // installed engine::ScreenCapture), applies it and yields its PNG bytes into
     // `current` (the routine's current value), then ends on the next frame.
     static engine::Routine ScreenShot(std::shared_ptr<std::vector<std::uint8_t>> current);
     // Uploads the image to the media library and to the player's photos, then ends on the next frame.

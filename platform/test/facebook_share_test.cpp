@@ -7,6 +7,7 @@
 
 #include "engine/game_object.h"
 #include "engine/screen.h"
+#include "engine/graphics/png_codec.h"
 #include "engine/screen_capture.h"
 #include "engine/testing/fake_facebook_share_sdk.h"
 #include "platform/signin/facebook_manager.h"
@@ -213,42 +214,58 @@ TEST_F(FacebookShareTest, OnTheDesktopTheUploadIsAnsweredWithAnErrorAFrameLater)
     EXPECT_TRUE(Logged("UploadImgCallback Error sharing is not available on this platform "));
 }
 
-// A drawn frame that the test knows, read at the end of the frame.
+// A drawn frame that the test knows (RGBA, bottom row first), read at the end of the frame.
 struct FrameCapture : engine::ScreenCapture {
-    engine::RgbImage frame;
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgba;
     std::vector<std::string> reads;
     bool atEndOfFrame = false;
-    engine::RgbImage ReadPixels(int x, int y, int w, int h) override {
+    void ReadPixels(int x, int y, int w, int h, engine::Texture2D& into) override {
         reads.push_back(std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(w) + "x" +
-                        std::to_string(h));
+                        std::to_string(h) + " " + engine::TextureFormatName(into.format()) + " mips " +
+                        std::to_string(into.mipmapCount()));
         atEndOfFrame = engine::detail::InEndOfFramePhase();
-        return frame;
+        engine::CheckCaptureRect(x, y, w, h, width, height, into);
+        for (int row = 0; row < h; ++row)
+            for (int col = 0; col < w; ++col) {
+                const std::uint8_t* p = &rgba[((y + row) * width + x + col) * 4];
+                into.SetPixel(col, row,
+                              engine::Color{p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f});
+            }
     }
 };
 
 TEST_F(FacebookShareTest, ScreenShotRoundTripsTheDrawnFrameThroughPng) {
     engine::Screen::SetResolution(37, 21);
     auto capture = std::make_shared<FrameCapture>();
-    capture->frame.width = 37;
-    capture->frame.height = 21;
+    capture->width = 37;
+    capture->height = 21;
+    std::vector<std::uint8_t> rgb;
     for (int y = 0; y < 21; ++y)
-        for (int x = 0; x < 37; ++x)
-            for (int c = 0; c < 3; ++c)
-                capture->frame.pixels.push_back(static_cast<std::uint8_t>(x * 7 + y * 13 + c * 85));
+        for (int x = 0; x < 37; ++x) {
+            for (int c = 0; c < 3; ++c) {
+                const auto v = static_cast<std::uint8_t>(x * 7 + y * 13 + c * 85);
+                capture->rgba.push_back(v);
+                rgb.push_back(v);
+            }
+            capture->rgba.push_back(40);  // alpha, which a 24-bit screenshot drops
+        }
     engine::ScreenCapture::Set(capture);
 
     auto png = std::make_shared<std::vector<std::uint8_t>>();
     auto routine = host->StartCoroutine(FacebookManager::ScreenShot(png));
     EXPECT_TRUE(capture->reads.empty());  // nothing is read before the frame has been drawn
     Frame();
-    ASSERT_EQ(capture->reads, Lines{"0,0,37x21"});
+    ASSERT_EQ(capture->reads, Lines{"0,0,37x21 RGB24 mips 1"});
     EXPECT_TRUE(capture->atEndOfFrame);
     ASSERT_FALSE(png->empty());
     EXPECT_TRUE(Logged("ScreenShot " + std::to_string(png->size())));
-    const engine::RgbImage decoded = engine::DecodePngToRgb(*png);
+    const engine::PngPixels decoded =
+        engine::DecodePngPixels(png->data(), png->size(), std::nullopt, engine::PngRows::BottomFirst);
     EXPECT_EQ(decoded.width, 37);
     EXPECT_EQ(decoded.height, 21);
-    EXPECT_EQ(decoded.pixels, capture->frame.pixels);  // bottom row first on both sides
+    EXPECT_EQ(decoded.format, engine::TextureFormat::RGB24);
+    EXPECT_EQ(decoded.pixels, rgb);  // bottom row first on both sides
     EXPECT_FALSE(routine.IsDone());
     Frame();
     EXPECT_TRUE(routine.IsDone());

@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "engine/game_object.h"
 #include "engine/link_text.h"
+#include "engine/screen.h"
 #include "engine/transform.h"
 #include "platform/android_taptic_manager.h"
 #include "platform/platform_wrappers.h"
@@ -118,6 +119,12 @@ class HyperlinksTest : public platformtest::PlatformTest {
         canvas = engine::GameObject::Create("ScreenCanvas2D");
         canvas->transform()->SetParent(init->transform());
         sceneCamera = CanvasCameraObject("Camera");
+        // Viewports are placed in a 1000-pixel-wide screen: rect x 0.1 is pixel 100.
+        engine::Screen::SetResolution(1000, 500);
+    }
+    void TearDown() override {
+        engine::Screen::Reset();
+        PlatformTest::TearDown();
     }
     std::string Click(float x, float y = 5) {
         engine::Application::Reset();
@@ -125,16 +132,16 @@ class HyperlinksTest : public platformtest::PlatformTest {
         return engine::Application::lastOpenedUrl();
     }
     // A camera on a new object below init/ScreenCanvas2D.
-    engine::CanvasCamera* CanvasCameraObject(const char* name) {
+    engine::Camera* CanvasCameraObject(const char* name) {
         auto* go = engine::GameObject::Create(name);
         go->transform()->SetParent(canvas->transform());
-        return go->AddComponent<engine::CanvasCamera>();
+        return go->AddComponent<engine::Camera>();
     }
     engine::GameObject* canvas = nullptr;
     engine::GameObject* object = nullptr;
     engine::LinkText* text = nullptr;
     TMPHyperlinks* links = nullptr;
-    engine::CanvasCamera* sceneCamera = nullptr;
+    engine::Camera* sceneCamera = nullptr;
 };
 
 TEST_F(HyperlinksTest, OpensTheLinkWithItsSuffix) {
@@ -176,14 +183,14 @@ TEST_F(HyperlinksTest, RefusesSchemesThatAreNotAllowed) {
 
 TEST_F(HyperlinksTest, LooksTheCameraUpOnlyWhileItIsUnset) {
     // The scene's camera draws the canvas 100 pixels to the right: a click at 105 is on link 0.
-    sceneCamera->pixelRect = {100, 0, 640, 360};
+    sceneCamera->rect = {0.1f, 0, 0.64f, 1};
     EXPECT_EQ(Click(105), "https://a.example/");
     EXPECT_EQ(links->uiCamera.get(), sceneCamera);
 
     // Kept for later clicks: another camera now at the path is not looked at.
     sceneCamera->gameObject()->SetName("elsewhere");
     auto* other = CanvasCameraObject("Camera");
-    other->pixelRect = {200, 0, 640, 360};
+    other->rect = {0.2f, 0, 0.64f, 1};
     EXPECT_EQ(Click(105), "https://a.example/");
 
     // Once the kept camera is destroyed it reads as unset, and the path is looked up again.
@@ -193,8 +200,8 @@ TEST_F(HyperlinksTest, LooksTheCameraUpOnlyWhileItIsUnset) {
     EXPECT_EQ(links->uiCamera.get(), other);
 
     // A camera set in the scene is used unchanged.
-    auto* own = engine::GameObject::Create("own")->AddComponent<engine::CanvasCamera>();
-    own->pixelRect = {20, 0, 640, 360};
+    auto* own = engine::GameObject::Create("own")->AddComponent<engine::Camera>();
+    own->rect = {0.02f, 0, 0.64f, 1};
     links->uiCamera = own;
     EXPECT_EQ(Click(25), "https://a.example/");
     EXPECT_EQ(links->uiCamera.get(), own);

@@ -30,6 +30,16 @@ struct GroundMaskSpec {
     const char* globalMatrix;
 };
 
+// The settings record of both mask features.
+struct GroundMaskSettings {
+    engine::RenderPassEvent renderPassEvent = engine::RenderPassEvent::BeforeRenderingOpaques;
+    std::shared_ptr<engine::Material> maskMaterial;
+    // Half the edge of the cell quad, in the cell's local units; also the culling half-size.
+    float maskMeshMultiplier = 1.5f;
+    // Honoured only inside the editor.
+    bool useMask = true;
+};
+
 class GroundMaskPass : public engine::ScriptableRenderPass {
   public:
     static constexpr int kMaxInstances = engine::CommandBuffer::kMaxInstances;

@@ -17,14 +17,7 @@ namespace render {
 
 class MaskRender : public engine::ScriptableRendererFeature {
   public:
-    struct MaskRenderSettings {
-        engine::RenderPassEvent renderPassEvent = engine::RenderPassEvent::BeforeRenderingOpaques;
-        std::shared_ptr<engine::Material> maskMaterial;
-        // Half the edge of the cell quad, in the cell's local units; also the culling half-size.
-        float maskMeshMultiplier = 1.5f;
-        // Honoured only inside the editor.
-        bool useMask = true;
-    };
+    using MaskRenderSettings = GroundMaskSettings;
 
     class CustomRenderPass : public GroundMaskPass {
       public:

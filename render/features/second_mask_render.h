@@ -18,12 +18,7 @@ namespace render {
 
 class SecondMaskRender : public engine::ScriptableRendererFeature {
   public:
-    struct SecondMaskRenderSettings {
-        engine::RenderPassEvent renderPassEvent = engine::RenderPassEvent::BeforeRenderingOpaques;
-        std::shared_ptr<engine::Material> maskMaterial;
-        float maskMeshMultiplier = 1.5f;
-        bool useMask = true;
-    };
+    using SecondMaskRenderSettings = GroundMaskSettings;
 
     class CustomRenderPass : public GroundMaskPass {
       public:

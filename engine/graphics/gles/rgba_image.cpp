@@ -1,17 +1,16 @@
 #include "engine/graphics/gles/rgba_image.h"
 
 #include <GLES3/gl3.h>
-#include <png.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
 
 #include "engine/graphics/gles/gles_device.h"
+#include "engine/graphics/png_codec.h"
 
 namespace engine::gles {
-
-namespace {
-constexpr png_uint_32 kMaxPngSide = 16384;
-}
 
 RgbaImage ReadFramebuffer(unsigned framebuffer, int width, int height) {
     RgbaImage image{width, height, std::vector<std::uint8_t>(static_cast<size_t>(width) * height * 4)};
@@ -33,36 +32,29 @@ RgbaImage ReadFramebuffer(unsigned framebuffer, int width, int height) {
 }
 
 void WritePng(const std::string& path, const RgbaImage& image) {
-    png_image png;
-    std::memset(&png, 0, sizeof png);
-    png.version = PNG_IMAGE_VERSION;
-    png.width = static_cast<png_uint_32>(image.width);
-    png.height = static_cast<png_uint_32>(image.height);
-    png.format = PNG_FORMAT_RGBA;
-    if (!png_image_write_to_file(&png, path.c_str(), 0, image.pixels.data(), 0, nullptr))
-        throw GlesError("cannot write the PNG " + path + ": " + png.message);
+    try {
+        const std::vector<std::uint8_t> bytes = EncodePngPixels(
+            image.width, image.height, TextureFormat::RGBA32, image.pixels.data(), PngRows::TopFirst);
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out) throw std::runtime_error("cannot write the file");
+    } catch (const std::exception& e) {
+        throw GlesError("cannot write the PNG " + path + ": " + e.what());
+    }
 }
 
 RgbaImage ReadPng(const std::string& path) {
-    png_image png;
-    std::memset(&png, 0, sizeof png);
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&png, path.c_str()))
-        throw GlesError("cannot read the PNG " + path + ": " + png.message);
-    if (png.width > kMaxPngSide || png.height > kMaxPngSide) {
-        png_image_free(&png);
-        throw GlesError("the PNG " + path + " is larger than " + std::to_string(kMaxPngSide) +
-                        " pixels a side");
+    try {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) throw std::runtime_error("cannot open the file");
+        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                              std::istreambuf_iterator<char>());
+        PngPixels png = DecodePngPixels(bytes.data(), bytes.size(), TextureFormat::RGBA32, PngRows::TopFirst);
+        return RgbaImage{png.width, png.height, std::move(png.pixels)};
+    } catch (const std::exception& e) {
+        throw GlesError("cannot read the PNG " + path + ": " + e.what());
     }
-    png.format = PNG_FORMAT_RGBA;
-    RgbaImage image{static_cast<int>(png.width), static_cast<int>(png.height), {}};
-    image.pixels.resize(PNG_IMAGE_SIZE(png));
-    if (!png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr)) {
-        std::string message = png.message;
-        png_image_free(&png);
-        throw GlesError("cannot read the PNG " + path + ": " + message);
-    }
-    return image;
 }
 
 }  // namespace engine::gles

@@ -1,5 +1,5 @@
 // RGBA pixels in memory (8 bits a channel, the top row first), read back from GL framebuffers and
-// written to or read from PNG files through libpng.
+// written to or read from PNG files through the engine's PNG codec.
 #pragma once
 
 #include <cstdint>

@@ -247,3 +247,36 @@ TEST_F(GraphicsBundleTest, DecodedPixelsCountAgainstTheBundlesInflateLimit) {
 
 }  // namespace
 }  // namespace engine
+
+namespace {
+
+// Pixels written in one row order and read in the other come back with their rows reversed, and each
+// format asked for converts the same image.
+TEST(PngPixelsTest, RowOrderAndFormatsAreTheCallersChoice) {
+    // 2 x 3 RGB, bottom row first: rows are red, green, blue.
+    const std::vector<std::uint8_t> rgb = {255, 0, 0, 255, 0, 0, 0, 255, 0, 0, 255, 0, 0, 0, 255, 0, 0, 255};
+    const auto png =
+        engine::EncodePngPixels(2, 3, engine::TextureFormat::RGB24, rgb.data(), engine::PngRows::BottomFirst);
+    const auto same =
+        engine::DecodePngPixels(png.data(), png.size(), std::nullopt, engine::PngRows::BottomFirst);
+    EXPECT_EQ(same.format, engine::TextureFormat::RGB24);
+    EXPECT_EQ(same.pixels, rgb);
+    const auto topFirst = engine::DecodePngPixels(png.data(), png.size(), engine::TextureFormat::RGBA32,
+                                                  engine::PngRows::TopFirst);
+    ASSERT_EQ(topFirst.pixels.size(), 24u);
+    EXPECT_EQ(std::vector<std::uint8_t>(topFirst.pixels.begin(), topFirst.pixels.begin() + 4),
+              (std::vector<std::uint8_t>{0, 0, 255, 255}));  // blue, opaque, comes first
+    EXPECT_EQ(std::vector<std::uint8_t>(topFirst.pixels.end() - 4, topFirst.pixels.end()),
+              (std::vector<std::uint8_t>{255, 0, 0, 255}));
+
+    EXPECT_THROW(
+        engine::EncodePngPixels(2, 3, engine::TextureFormat::RG16, rgb.data(), engine::PngRows::TopFirst),
+        std::invalid_argument);
+    EXPECT_THROW(
+        engine::EncodePngPixels(0, 3, engine::TextureFormat::RGB24, rgb.data(), engine::PngRows::TopFirst),
+        std::invalid_argument);
+    EXPECT_THROW(engine::DecodePngPixels(png.data(), png.size() / 2, std::nullopt, engine::PngRows::TopFirst),
+                 std::runtime_error);
+}
+
+}  // namespace
