@@ -54,6 +54,7 @@ void RegisterFeatureWrappers(lua_State* L) {
     r.Property<&BokehSettings::BlurRadius>("BlurRadius");
     r.Property<&BokehSettings::Iteration>("Iteration");
     r.Property<&BokehSettings::RTDownScaling>("RTDownScaling");
+    r.Property<&BokehSettings::blurMaterial>("blurMaterial");
     r.EndClass();
 
     r.BeginClass<BokehBlur>("BokehBlur");
@@ -72,6 +73,7 @@ void RegisterFeatureWrappers(lua_State* L) {
     r.Property<&KawaseSettings::copyToFramebuffer>("copyToFramebuffer");
     r.Property<&KawaseSettings::targetName>("targetName");
     r.Property<&KawaseSettings::blurName>("blurName");
+    r.Property<&KawaseSettings::blurMaterial>("blurMaterial");
     r.EndClass();
 
     r.BeginClass<KawaseBlur>("KawaseBlur");

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "binding/engine_lua.h"
 #include "binding/lua_error.h"
 #include "binding/lua_state.h"
 #include "render/features/bokeh_blur.h"
@@ -18,6 +19,7 @@ class FeaturesLuaTest : public FeatureTest {
     void SetUp() override {
         FeatureTest::SetUp();
         KawaseBlur::SetEnabled(std::make_shared<StringSet>());
+        binding::RegisterMeshRendererWrappers(lua.L());
         RegisterFeatureWrappers(lua.L());
     }
     void TearDown() override {
@@ -89,6 +91,22 @@ TEST_F(FeaturesLuaTest, ScriptsChangeTheKawaseNamesThroughTheSetsOwnOperations) 
     EXPECT_THROW(Run("KawaseBlur.Enabled = nil"), binding::LuaError);
     EXPECT_TRUE(KawaseBlur::Enabled().Contains("battle"));
     EXPECT_THROW(Run("KawaseBlur.Enabled = 'battle'"), binding::LuaError);
+}
+
+TEST_F(FeaturesLuaTest, ScriptsHandTheBlursTheirMaterial) {
+    auto material = std::make_shared<Material>(Shader::Create("Blur", {ShaderPass{}}), "BlurMaterial");
+    lua.SetGlobal("blurMat", material);
+    Run(R"(
+        bokeh = BokehBlur.New()
+        assert(bokeh.settings.blurMaterial == nil)
+        bokeh.settings.blurMaterial = blurMat
+        assert(bokeh.settings.blurMaterial.name == "BlurMaterial")
+        kawase = KawaseBlur.New()
+        kawase.settings.blurMaterial = blurMat
+        kawase.settings.blurMaterial = nil
+    )");
+    EXPECT_EQ(lua.GetGlobal<std::shared_ptr<BokehBlur>>("bokeh").value()->settings.blurMaterial, material);
+    EXPECT_EQ(lua.GetGlobal<std::shared_ptr<KawaseBlur>>("kawase").value()->settings.blurMaterial, nullptr);
 }
 
 }  // namespace
