@@ -10,21 +10,21 @@
 
 namespace render {
 
-GroundMaskPass::GroundMaskPass(const GroundMaskSpec& spec)
-    : engine::ScriptableRenderPass(spec.profilerTag),
-      profilerTag(spec.profilerTag),
+GroundMaskPass::GroundMaskPass(const GroundMaskTarget& target)
+    : engine::ScriptableRenderPass(target.profilerTag),
+      profilerTag(target.profilerTag),
       matrices(kMaxInstances, engine::Matrix4x4::identity()),
       visibility(kMaxInstances, 0.0f),
-      spec_(spec) {}
+      target_(target) {}
 
 void GroundMaskPass::Configure(engine::CommandBuffer& cmd,
                                const engine::RenderTextureDescriptor& descriptor) {
-    maskRenderTargetID = engine::PropertyToID(spec_.targetName);
+    maskRenderTargetID = engine::PropertyToID(target_.targetName);
     // A camera too small for a whole pixel still gets one.
-    const int width = std::max(1, descriptor.width / spec_.divisor);
-    const int height = std::max(1, descriptor.height / spec_.divisor);
-    cmd.GetTemporaryRT(maskRenderTargetID, width, height, 0, engine::FilterMode::Bilinear, spec_.format);
-    cmd.SetGlobalTexture(spec_.globalTexture, maskRenderTargetID);
+    const int width = std::max(1, descriptor.width / target_.divisor);
+    const int height = std::max(1, descriptor.height / target_.divisor);
+    cmd.GetTemporaryRT(maskRenderTargetID, width, height, 0, engine::FilterMode::Bilinear, target_.format);
+    cmd.SetGlobalTexture(target_.globalTexture, maskRenderTargetID);
     maskRenderTarget = engine::RenderTargetIdentifier(maskRenderTargetID);
     ConfigureTarget(maskRenderTarget);
     ConfigureClear(engine::ClearFlag::All, engine::Color(0, 0, 0, 1));
@@ -41,7 +41,7 @@ void GroundMaskPass::Execute(engine::ScriptableRenderContext& context, engine::R
     const GroundFootprint footprint =
         GroundFootprintProjection(*cameraData.camera, cameraData.IsCameraProjectionMatrixFlipped());
     cmd->SetViewProjectionMatrices(footprint.view, footprint.projection);
-    cmd->SetGlobalMatrix(spec_.globalMatrix, footprint.viewProjection);
+    cmd->SetGlobalMatrix(target_.globalMatrix, footprint.viewProjection);
     if (maskMaterial) {
         DrawCells(*cmd,
                   CellBatchInputs{footprint.viewProjection, cellSize, matrices, {}, maskMesh, maskMaterial});

@@ -21,7 +21,8 @@
 
 namespace render {
 
-struct GroundMaskSpec {
+// The target one mask feature draws into and the names it publishes it under.
+struct GroundMaskTarget {
     const char* profilerTag;
     const char* targetName;
     int divisor;  // of the camera target's width and height
@@ -44,7 +45,7 @@ class GroundMaskPass : public engine::ScriptableRenderPass {
   public:
     static constexpr int kMaxInstances = engine::CommandBuffer::kMaxInstances;
 
-    explicit GroundMaskPass(const GroundMaskSpec& spec);
+    explicit GroundMaskPass(const GroundMaskTarget& target);
 
     void FrameCleanup(engine::CommandBuffer& cmd) override;
     void Configure(engine::CommandBuffer& cmd,
@@ -67,7 +68,7 @@ class GroundMaskPass : public engine::ScriptableRenderPass {
     virtual void DrawCells(engine::CommandBuffer& cmd, CellBatchInputs inputs) = 0;
 
   private:
-    GroundMaskSpec spec_;
+    GroundMaskTarget target_;
     bool reportedNoMaterial_ = false;
 };
 

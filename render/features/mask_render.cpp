@@ -6,12 +6,12 @@
 namespace render {
 namespace {
 
-const GroundMaskSpec kSpec{"MaskRender", "maskRenderTarget", 2, engine::RenderTextureFormat::R8,
+const GroundMaskTarget kTarget{"MaskRender", "maskRenderTarget", 2, engine::RenderTextureFormat::R8,
                            "_Mask",      "MaskMatrixVP"};
 
 }  // namespace
 
-MaskRender::CustomRenderPass::CustomRenderPass() : GroundMaskPass(kSpec) {}
+MaskRender::CustomRenderPass::CustomRenderPass() : GroundMaskPass(kTarget) {}
 
 void MaskRender::CustomRenderPass::DrawCells(engine::CommandBuffer& cmd, CellBatchInputs inputs) {
     const auto& cells = MaskRender::_cells().cells();

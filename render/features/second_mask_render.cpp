@@ -6,13 +6,13 @@
 namespace render {
 namespace {
 
-const GroundMaskSpec kSpec{"SecondMaskRender", "secondMaskRenderTarget", 4, engine::RenderTextureFormat::RG16,
+const GroundMaskTarget kTarget{"SecondMaskRender", "secondMaskRenderTarget", 4, engine::RenderTextureFormat::RG16,
                            "_SecondMask",      "SencondMaskMatrixVP"};
 
 }  // namespace
 
 SecondMaskRender::CustomRenderPass::CustomRenderPass()
-    : GroundMaskPass(kSpec), visibilitySecond(kMaxInstances, 0.0f) {}
+    : GroundMaskPass(kTarget), visibilitySecond(kMaxInstances, 0.0f) {}
 
 void SecondMaskRender::CustomRenderPass::DrawCells(engine::CommandBuffer& cmd, CellBatchInputs inputs) {
     const auto& cells = SecondMaskRender::_cells().cells();
