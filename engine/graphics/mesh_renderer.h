@@ -74,6 +74,11 @@ class MeshRenderer : public Component {
     void UpdateCached();
 
   private:
+    // What a renderer-list draw reads lies together, beside renderingLayerMask: mesh, materials, block and
+    // world matrix.
+    std::shared_ptr<Mesh> mesh_;
+    std::vector<std::shared_ptr<Material>> shared_;
+    MaterialPropertyBlock block_;
     Matrix4x4 matrix_ = Matrix4x4::identity();
     Bounds bounds_;
     // What the cached matrix and box were made from: a root's local pose and the mesh's version (a
@@ -89,10 +94,7 @@ class MeshRenderer : public Component {
     std::size_t entryIndex_ = SIZE_MAX;  // in cullEntries, as of the last UpdateAll
     bool registered_ = false;
     friend struct RendererRegistry;
-    std::shared_ptr<Mesh> mesh_;
-    std::vector<std::shared_ptr<Material>> shared_;
     std::vector<std::shared_ptr<Material>> instances_;
-    MaterialPropertyBlock block_;
 };
 
 // The world box around a local box moved by an affine matrix.

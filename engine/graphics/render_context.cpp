@@ -65,8 +65,8 @@ int TemporaryTargetPool::inUseCount() const {
 }
 
 ScriptableRenderContext::ScriptableRenderContext(TemporaryTargetPool& pool, CameraRecord& record,
-                                                 std::vector<PoolIssue>& issues)
-    : pool_(pool), record_(record), issues_(issues) {}
+                                                 std::vector<PoolIssue>& issues, RendererListScratch& scratch)
+    : pool_(pool), record_(record), issues_(issues), scratch_(scratch) {}
 
 namespace {
 
@@ -97,7 +97,7 @@ std::shared_ptr<const PropertyMap> BlockOrNull(const MaterialPropertyBlock& bloc
 // A stable sort by key: least significant digit first, 11 bits a pass, passes whose digit all keys
 // share skipped (the queue half of the key is mostly one value). A permutation keeps every digit's
 // counts, so one walk counts the digits of all passes.
-void ScriptableRenderContext::RadixSort(std::vector<Keyed>& keys, std::vector<Keyed>& scratch) {
+void RendererListScratch::RadixSort(std::vector<Keyed>& keys, std::vector<Keyed>& scratch) {
     constexpr int kBits = 11;
     constexpr int kPasses = (64 + kBits - 1) / kBits;
     constexpr std::size_t kBuckets = std::size_t{1} << kBits;
@@ -290,14 +290,15 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& cullingResults
                                             const DrawingSettings& drawingSettings,
                                             const FilteringSettings& filteringSettings,
                                             const RenderStateBlock* stateBlock) {
-    // The draws are made while walking the visible list, whose renderers lie close in memory, and moved
-    // into the record in sorted order afterwards.
-    draws_.clear();
-    keys_.clear();
+    // The draws to make and their keys are gathered while walking the visible list, and the draws made
+    // straight into the record in sorted order.
+    using Candidate = RendererListScratch::Candidate;
+    auto& candidates = scratch_.candidates;
+    auto& keys = scratch_.keys;
+    candidates.clear();
+    keys.clear();
     const auto& range = filteringSettings.renderQueueRange;
     const SortingCriteria sorting = drawingSettings.sorting;
-    const RenderStateBlock state = stateBlock ? *stateBlock : RenderStateBlock{};
-    const auto globals = Shader::globals().Snapshot();
     // Renderers of one shader follow each other; its pass is looked up once for the run.
     const Shader* lastShader = nullptr;
     int pass = -1;
@@ -307,10 +308,10 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& cullingResults
         MeshRenderer* r = v.renderer;
         if ((filteringSettings.renderingLayerMask & r->renderingLayerMask) == 0) continue;
         const auto& materials = r->sharedMaterials();
-        const auto& mesh = r->mesh();
-        const int subMeshes = std::min(mesh->subMeshCount(), static_cast<int>(materials.size()));
+        const int subMeshes = std::min(r->mesh()->subMeshCount(), static_cast<int>(materials.size()));
+        const std::string* name = r->gameObject() ? &r->gameObject()->name() : nullptr;
         for (int s = 0; s < subMeshes; ++s) {
-            const auto& material = materials[static_cast<std::size_t>(s)];
+            const Material* material = materials[static_cast<std::size_t>(s)].get();
             if (!material) continue;
             const int queue = material->renderQueue();
             if (queue < range.lowerBound || queue > range.upperBound) continue;
@@ -335,23 +336,41 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& cullingResults
                 sorting == SortingCriteria::None
                     ? 0
                     : (static_cast<std::uint64_t>(static_cast<std::uint32_t>(queue)) << 32) | bits;
-            if (!keys_.empty() && key < keys_.back().key) sorted = false;
-            keys_.push_back({key, static_cast<std::uint32_t>(draws_.size())});
-            draws_.push_back(record::Draw{r->gameObject() ? r->gameObject()->name() : std::string(), mesh->name(),
-                                          mesh->drawData(), s, material, material->properties().Snapshot(), pass,
-                                          queue, r->cachedLocalToWorld(), BlockOrNull(r->propertyBlock()), globals,
-                                          state});
+            if (!keys.empty() && key < keys.back().key) sorted = false;
+            keys.push_back({key, static_cast<std::uint32_t>(candidates.size())});
+            candidates.push_back({r, name, &materials[static_cast<std::size_t>(s)], s, queue, pass});
         }
     }
-    if (!sorted) RadixSort(keys_, scratch_);
+    if (!sorted) RendererListScratch::RadixSort(keys, scratch_.sorting);
 
+    const RenderStateBlock state = stateBlock ? *stateBlock : RenderStateBlock{};
     record::DrawRenderers head{{}, range.lowerBound, range.upperBound, filteringSettings.layerMask,
                                filteringSettings.renderingLayerMask, filteringSettings.excludeMotionVectorObjects,
-                               SortingCriteriaName(drawingSettings.sorting), state, static_cast<int>(draws_.size())};
+                               SortingCriteriaName(drawingSettings.sorting), state, static_cast<int>(keys.size())};
     for (const auto& tag : drawingSettings.shaderTags) head.tags.push_back(tag.name());
     Append(std::move(head));
-    record_.records.reserve(record_.records.size() + draws_.size());
-    for (const Keyed& k : keys_) Append(std::move(draws_[k.index]));
+    auto& records = record_.records;
+    records.reserve(records.size() + keys.size());
+    const auto globals = Shader::globals().Snapshot();
+    // The renderers come in sorted order, scattered over memory: what a draw reads is fetched a few
+    // draws ahead so that the waits overlap.
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (i + kAhead < keys.size()) {
+            const Candidate& next = candidates[keys[i + kAhead].index];
+            __builtin_prefetch(&next.renderer->cachedLocalToWorld());
+            __builtin_prefetch(&next.renderer->propertyBlock());
+            __builtin_prefetch(next.material);
+            __builtin_prefetch(next.name);
+        }
+        const Candidate& c = candidates[keys[i].index];
+        const MeshRenderer* r = c.renderer;
+        const auto& mesh = r->mesh();
+        const auto& material = *c.material;
+        records.emplace_back(std::in_place_type<record::Draw>, c.name ? *c.name : std::string(), mesh->name(),
+                             mesh->drawData(), c.subMesh, material, material->properties().Snapshot(), c.pass,
+                             c.queue, r->cachedLocalToWorld(), BlockOrNull(r->propertyBlock()), globals, state);
+    }
 }
 
 }  // namespace engine

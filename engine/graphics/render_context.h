@@ -93,9 +93,37 @@ class TemporaryTargetPool {
     long frame_ = 0;
 };
 
+// What renderer-list draws work in, kept from list to list and frame to frame so that a frame of lists
+// the size of the last allocates nothing.
+class RendererListScratch {
+  private:
+    friend class ScriptableRenderContext;
+    // A draw to make: the sub-mesh of a visible renderer, with what the draw reads of it that lies apart
+    // from the renderer (its object's name, its material), its material's queue and the pass drawn.
+    struct Candidate {
+        const MeshRenderer* renderer;
+        const std::string* name;  // null: a renderer without an object
+        const std::shared_ptr<Material>* material;
+        int subMesh;
+        int queue;
+        int pass;
+    };
+    // The sort key of a candidate: queue, then the distance as the sorting asks; a stable sort of the
+    // keys keeps the visible list's order among equals.
+    struct Keyed {
+        std::uint64_t key;
+        std::uint32_t index;
+    };
+    static void RadixSort(std::vector<Keyed>& keys, std::vector<Keyed>& scratch);
+    std::vector<Candidate> candidates;
+    std::vector<Keyed> keys;
+    std::vector<Keyed> sorting;
+};
+
 class ScriptableRenderContext {
   public:
-    ScriptableRenderContext(TemporaryTargetPool& pool, CameraRecord& record, std::vector<PoolIssue>& issues);
+    ScriptableRenderContext(TemporaryTargetPool& pool, CameraRecord& record, std::vector<PoolIssue>& issues,
+                            RendererListScratch& scratch);
 
     // Starts the camera's frame: binds its target and records its matrices.
     void BeginCamera(Camera& camera);
@@ -150,17 +178,7 @@ class ScriptableRenderContext {
     Matrix4x4 view_ = Matrix4x4::identity();
     Matrix4x4 projection_ = Matrix4x4::identity();
     bool invertCulling_ = false;
-    // Reused between renderer-list draws.
-    // The sort key of a candidate: queue, then the distance as the sorting asks; a stable sort of the
-    // keys keeps the visible list's order among equals.
-    struct Keyed {
-        std::uint64_t key;
-        std::uint32_t index;
-    };
-    static void RadixSort(std::vector<Keyed>& keys, std::vector<Keyed>& scratch);
-    std::vector<record::Draw> draws_;
-    std::vector<Keyed> keys_;
-    std::vector<Keyed> scratch_;
+    RendererListScratch& scratch_;
 };
 
 }  // namespace engine

@@ -13,6 +13,7 @@ struct State {
     std::unique_ptr<ScriptableRenderer> renderer;
     FrameRecord record;
     TemporaryTargetPool pool;
+    RendererListScratch scratch;
     RenderingData data;
     std::vector<Camera*> cameras;
 };
@@ -68,7 +69,7 @@ void RenderPipeline::Render() {
                                                  : RenderTextureDescriptor(camera.pixelWidth(), camera.pixelHeight(),
                                                                            RenderTextureFormat::ARGB32, 24);
         data.cameraData.cameraTargetDescriptor = descriptor;
-        ScriptableRenderContext context(s.pool, record, s.record.issues);
+        ScriptableRenderContext context(s.pool, record, s.record.issues, s.scratch);
         context.BeginCamera(camera);
         r.RenderCamera(context, data);
         context.EndCamera();
@@ -81,6 +82,7 @@ void RenderPipeline::Reset() {
     s.renderer.reset();
     s.record = FrameRecord();
     s.pool.Clear();
+    s.scratch = RendererListScratch();
     s.cameras.clear();
     s.data = RenderingData();
     CommandBufferPool::Reset();
