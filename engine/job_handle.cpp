@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <condition_variable>
 #include <deque>
 #include <exception>
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "engine/job_workers.h"
 #include "engine/log.h"
@@ -34,11 +37,11 @@ struct JobState {
 
     bool Done() const { return finished.load(std::memory_order_acquire) == batches; }
 
-    // Claims the next batches (claim of them at once) and runs them one by one; false when every batch
-    // was claimed already.
-    bool RunOne() {
+    // Claims the next batches (claim of them at once) and runs them one by one; gives how many ran, 0
+    // when every batch was claimed already.
+    int RunOne() {
         const int first = next.fetch_add(claim, std::memory_order_relaxed);
-        if (first >= batches) return false;
+        if (first >= batches) return 0;
         const int last = std::min(batches, first + claim);
         for (int batch = first; batch < last; ++batch) {
             const int begin = batch * batchSize;
@@ -55,7 +58,7 @@ struct JobState {
             std::lock_guard lock(mutex);
             done.notify_all();
         }
-        return true;
+        return last - first;
     }
 };
 
@@ -71,11 +74,12 @@ class Dispatcher {
         int tickets = 0;
         {
             std::lock_guard lock(mutex_);
-            // Drainers already running or about to start see this job before they stop, so only the
-            // helpers beyond them are asked for: scheduling many small jobs wakes no thread needlessly.
-            tickets = std::max(0, std::min(state->batches, detail::JobWorkerCount()) - active_ - waiting_);
-            waiting_ += tickets;
             queue_.push_back(std::move(state));
+            posted_.fetch_add(1, std::memory_order_release);
+            // Drainers already running or lingering take this job up and ask for more helpers when its
+            // batches turn out to be worth them; only with none about are helpers woken for it here.
+            if (active_ + waiting_ == 0) tickets = std::min(queue_.back()->batches, detail::JobWorkerCount());
+            waiting_ += tickets;
         }
         detail::RunOnJobWorkers(tickets, [] { Instance().Drain(); });
     }
@@ -87,34 +91,87 @@ class Dispatcher {
     }
 
   private:
+    static bool Claimed(const detail::JobState& job) {
+        return job.next.load(std::memory_order_relaxed) >= job.batches;
+    }
+
     void Drain() {
         {
             std::lock_guard lock(mutex_);
             --waiting_;
             ++active_;
         }
-        for (;;) {
+        for (bool lingered = false;;) {
             std::shared_ptr<detail::JobState> state;
+            std::uint64_t seen = 0;
             {
                 std::lock_guard lock(mutex_);
-                while (!queue_.empty() &&
-                       queue_.front()->next.load(std::memory_order_relaxed) >= queue_.front()->batches)
-                    queue_.pop_front();
-                if (queue_.empty()) {
+                while (!queue_.empty() && Claimed(*queue_.front())) queue_.pop_front();
+                if (!queue_.empty()) {
+                    state = queue_.front();
+                } else if (lingered || lingering_ >= kLingerers) {
                     --active_;
                     return;
+                } else {
+                    ++lingering_;
+                    seen = posted_.load(std::memory_order_relaxed);
                 }
-                state = queue_.front();
             }
-            while (state->RunOne()) {
+            if (state) {
+                lingered = false;
+                for (;;) {
+                    const auto start = std::chrono::steady_clock::now();
+                    const int ran = state->RunOne();
+                    if (ran == 0) break;
+                    MaybeAddHelper(*state, (std::chrono::steady_clock::now() - start) / ran);
+                }
+                continue;
+            }
+            // Still counted as active, so a job posted meanwhile wakes nobody and is taken up here.
+            lingered = !AwaitPost(seen);
+            std::lock_guard lock(mutex_);
+            --lingering_;
+        }
+    }
+
+    // Wakes one more helper when what is left of the job, at the pace of the batches just run, would keep
+    // the drainers busy for longer than waking a helper takes.
+    void MaybeAddHelper(const detail::JobState& job, std::chrono::steady_clock::duration perBatch) {
+        const int left = job.batches - job.next.load(std::memory_order_relaxed);
+        if (left <= 0 || perBatch * left < kWakeCost) return;
+        {
+            std::lock_guard lock(mutex_);
+            const int drainers = active_ + waiting_;
+            if (drainers >= detail::JobWorkerCount() || perBatch * left < kWakeCost * (drainers + 1)) return;
+            ++waiting_;
+        }
+        detail::RunOnJobWorkers(1, [] { Instance().Drain(); });
+    }
+
+    // Waits a little for a post after `seen`: a drainer that went back to sleep at once would have to be
+    // woken again for the next job of a burst, which costs the poster more than a small job itself.
+    // True when something was posted.
+    bool AwaitPost(std::uint64_t seen) const {
+        const auto until = std::chrono::steady_clock::now() + kLinger;
+        for (int spins = 0;; ++spins) {
+            if (posted_.load(std::memory_order_acquire) != seen) return true;
+            if (spins % 64 == 63) {
+                if (std::chrono::steady_clock::now() >= until) return false;
+                std::this_thread::yield();
             }
         }
     }
 
+    static constexpr std::chrono::microseconds kWakeCost{30};
+    static constexpr int kLingerers = 2;  // drainers that may wait for the next post at once
+    static constexpr std::chrono::microseconds kLinger{50};
+
     std::mutex mutex_;
     std::deque<std::shared_ptr<detail::JobState>> queue_;
-    int active_ = 0;   // drainers in their loop, under mutex_
-    int waiting_ = 0;  // drainers asked for and not yet started, under mutex_
+    int active_ = 0;     // drainers in their loop, under mutex_
+    int waiting_ = 0;    // drainers asked for and not yet started, under mutex_
+    int lingering_ = 0;  // active drainers waiting for a post, under mutex_
+    std::atomic<std::uint64_t> posted_{0};  // jobs posted so far; lingering drainers watch it
 };
 
 // Claims each thread makes of a job on average when the batches are many: enough to even out the load.
