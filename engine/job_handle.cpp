@@ -68,6 +68,12 @@ namespace {
 
 // Jobs with batches left to claim. The workers' tasks carry no data of their own: each takes its work
 // from here under the lock, so the hand-over is ordered by our own synchronisation.
+//
+// How many workers help is found out as a job runs: a post wakes one helper when no drainer is about
+// (one that runs out of work lingers a moment for the next post), and whoever runs a job's batches
+// wakes one more helper each time the batches left, at the pace of those just run, would outlast
+// waking one. A stream of small jobs thus keeps one or two drainers busy, and a large job spreads over
+// every worker within a few batches.
 class Dispatcher {
   public:
     void Post(std::shared_ptr<detail::JobState> state) {
@@ -75,13 +81,22 @@ class Dispatcher {
         {
             std::lock_guard lock(mutex_);
             queue_.push_back(std::move(state));
-            posted_.fetch_add(1, std::memory_order_release);
-            // Drainers already running or lingering take this job up and ask for more helpers when its
-            // batches turn out to be worth them; only with none about are helpers woken for it here.
-            if (active_ + waiting_ == 0) tickets = std::min(queue_.back()->batches, detail::JobWorkerCount());
+            if (active_ + waiting_ == 0) tickets = 1;
             waiting_ += tickets;
         }
+        // After the lock: a lingering drainer that sees this goes straight for the queue.
+        posted_.fetch_add(1, std::memory_order_release);
         detail::RunOnJobWorkers(tickets, [] { Instance().Drain(); });
+    }
+
+    // Runs the job's batches until none is left to claim, waking helpers as the pace asks.
+    void Run(detail::JobState& job) {
+        for (;;) {
+            const auto start = std::chrono::steady_clock::now();
+            const int ran = job.RunOne();
+            if (ran == 0) return;
+            MaybeAddHelper(job, (std::chrono::steady_clock::now() - start) / ran);
+        }
     }
 
     static Dispatcher& Instance() {
@@ -93,6 +108,22 @@ class Dispatcher {
   private:
     static bool Claimed(const detail::JobState& job) {
         return job.next.load(std::memory_order_relaxed) >= job.batches;
+    }
+
+    // As many helpers as keep each busy for longer than waking one takes, given what is left of the job
+    // at the pace of the batches just run; one for every such share that no drainer has yet.
+    void MaybeAddHelper(const detail::JobState& job, std::chrono::steady_clock::duration perBatch) {
+        const int left = job.batches - job.next.load(std::memory_order_relaxed);
+        if (left <= 0 || perBatch * left < kWakeCost) return;
+        const long shares = static_cast<long>((perBatch * left) / kWakeCost);
+        int tickets = 0;
+        {
+            std::lock_guard lock(mutex_);
+            const long wanted = std::min<long>(shares, detail::JobWorkerCount());
+            tickets = static_cast<int>(std::max<long>(0, wanted - active_ - waiting_));
+            waiting_ += tickets;
+        }
+        detail::RunOnJobWorkers(tickets, [] { Instance().Drain(); });
     }
 
     void Drain() {
@@ -109,43 +140,23 @@ class Dispatcher {
                 while (!queue_.empty() && Claimed(*queue_.front())) queue_.pop_front();
                 if (!queue_.empty()) {
                     state = queue_.front();
-                } else if (lingered || lingering_ >= kLingerers) {
+                } else if (lingered || lingering_.load(std::memory_order_relaxed) >= kLingerers) {
                     --active_;
                     return;
                 } else {
-                    ++lingering_;
-                    seen = posted_.load(std::memory_order_relaxed);
+                    lingering_.fetch_add(1, std::memory_order_relaxed);
+                    seen = posted_.load(std::memory_order_acquire);
                 }
             }
             if (state) {
                 lingered = false;
-                for (;;) {
-                    const auto start = std::chrono::steady_clock::now();
-                    const int ran = state->RunOne();
-                    if (ran == 0) break;
-                    MaybeAddHelper(*state, (std::chrono::steady_clock::now() - start) / ran);
-                }
+                Run(*state);
                 continue;
             }
             // Still counted as active, so a job posted meanwhile wakes nobody and is taken up here.
             lingered = !AwaitPost(seen);
-            std::lock_guard lock(mutex_);
-            --lingering_;
+            lingering_.fetch_sub(1, std::memory_order_relaxed);
         }
-    }
-
-    // Wakes one more helper when what is left of the job, at the pace of the batches just run, would keep
-    // the drainers busy for longer than waking a helper takes.
-    void MaybeAddHelper(const detail::JobState& job, std::chrono::steady_clock::duration perBatch) {
-        const int left = job.batches - job.next.load(std::memory_order_relaxed);
-        if (left <= 0 || perBatch * left < kWakeCost) return;
-        {
-            std::lock_guard lock(mutex_);
-            const int drainers = active_ + waiting_;
-            if (drainers >= detail::JobWorkerCount() || perBatch * left < kWakeCost * (drainers + 1)) return;
-            ++waiting_;
-        }
-        detail::RunOnJobWorkers(1, [] { Instance().Drain(); });
     }
 
     // Waits a little for a post after `seen`: a drainer that went back to sleep at once would have to be
@@ -162,15 +173,15 @@ class Dispatcher {
         }
     }
 
-    static constexpr std::chrono::microseconds kWakeCost{30};
-    static constexpr int kLingerers = 2;  // drainers that may wait for the next post at once
-    static constexpr std::chrono::microseconds kLinger{50};
+    static constexpr std::chrono::microseconds kWakeCost{30};  // about what waking a helper takes
+    static constexpr int kLingerers = 1;                        // drainers that may wait for a post at once
+    static constexpr std::chrono::microseconds kLinger{100};
 
     std::mutex mutex_;
     std::deque<std::shared_ptr<detail::JobState>> queue_;
     int active_ = 0;     // drainers in their loop, under mutex_
     int waiting_ = 0;    // drainers asked for and not yet started, under mutex_
-    int lingering_ = 0;  // active drainers waiting for a post, under mutex_
+    std::atomic<int> lingering_{0};  // active drainers waiting for a post; raised under mutex_
     std::atomic<std::uint64_t> posted_{0};  // jobs posted so far; lingering drainers watch it
 };
 
@@ -203,8 +214,7 @@ std::shared_ptr<JobState> ScheduleJob(std::shared_ptr<void> job, void (*run)(voi
 void JobHandle::Complete() {
     if (!state_) return;
     RequireMainThread("Completing a job");
-    while (state_->RunOne()) {
-    }
+    Dispatcher::Instance().Run(*state_);
     std::exception_ptr error;
     {
         std::unique_lock lock(state_->mutex);
