@@ -66,6 +66,34 @@ struct JobState {
 
 namespace {
 
+// Tells the core that this thread is spinning.
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__) || defined(__arm__)
+    asm volatile("yield");
+#endif
+}
+
+// The dispatcher's lock. Its holders only touch a short queue, so a thread that finds it taken spins
+// rather than sleeping (yielding only after a long wait, when the holder has lost its core): a main
+// thread that posts a job every few microseconds must not be put to sleep and woken again by a drainer
+// that took the lock a moment earlier.
+class SpinLock {
+  public:
+    void lock() {
+        for (int spins = 0; locked_.exchange(true, std::memory_order_acquire);)
+            while (locked_.load(std::memory_order_relaxed)) {
+                CpuRelax();
+                if (++spins % 4096 == 0) std::this_thread::yield();
+            }
+    }
+    void unlock() { locked_.store(false, std::memory_order_release); }
+
+  private:
+    std::atomic<bool> locked_{false};
+};
+
 // Jobs with batches left to claim. The workers' tasks carry no data of their own: each takes its work
 // from here under the lock, so the hand-over is ordered by our own synchronisation.
 //
@@ -89,12 +117,14 @@ class Dispatcher {
         detail::RunOnJobWorkers(tickets, [] { Instance().Drain(); });
     }
 
-    // Runs the job's batches until none is left to claim, waking helpers as the pace asks.
-    void Run(detail::JobState& job) {
-        for (;;) {
+    // Runs the job's batches until none is left to claim, waking helpers as the pace asks. Gives how
+    // many batches ran here.
+    int Run(detail::JobState& job) {
+        for (int total = 0;;) {
             const auto start = std::chrono::steady_clock::now();
             const int ran = job.RunOne();
-            if (ran == 0) return;
+            if (ran == 0) return total;
+            total += ran;
             MaybeAddHelper(job, (std::chrono::steady_clock::now() - start) / ran);
         }
     }
@@ -134,24 +164,28 @@ class Dispatcher {
         }
         for (bool lingered = false;;) {
             std::shared_ptr<detail::JobState> state;
+            {
+                std::lock_guard lock(mutex_);
+                while (!queue_.empty() && Claimed(*queue_.front())) queue_.pop_front();
+                if (!queue_.empty()) state = queue_.front();
+            }
+            // A drainer that found nothing left to claim lingers for the next post when no other does,
+            // and otherwise stops, so a burst of helpers dies down as soon as the work does.
+            if (state && Run(*state) > 0) {
+                lingered = false;
+                continue;
+            }
             std::uint64_t seen = 0;
             {
                 std::lock_guard lock(mutex_);
                 while (!queue_.empty() && Claimed(*queue_.front())) queue_.pop_front();
-                if (!queue_.empty()) {
-                    state = queue_.front();
-                } else if (lingered || lingering_.load(std::memory_order_relaxed) >= kLingerers) {
+                if (!queue_.empty()) continue;
+                if (lingered || lingering_.load(std::memory_order_relaxed) >= kLingerers) {
                     --active_;
                     return;
-                } else {
-                    lingering_.fetch_add(1, std::memory_order_relaxed);
-                    seen = posted_.load(std::memory_order_acquire);
                 }
-            }
-            if (state) {
-                lingered = false;
-                Run(*state);
-                continue;
+                lingering_.fetch_add(1, std::memory_order_relaxed);
+                seen = posted_.load(std::memory_order_acquire);
             }
             // Still counted as active, so a job posted meanwhile wakes nobody and is taken up here.
             lingered = !AwaitPost(seen);
@@ -177,7 +211,7 @@ class Dispatcher {
     static constexpr int kLingerers = 1;                        // drainers that may wait for a post at once
     static constexpr std::chrono::microseconds kLinger{100};
 
-    std::mutex mutex_;
+    SpinLock mutex_;
     std::deque<std::shared_ptr<detail::JobState>> queue_;
     int active_ = 0;     // drainers in their loop, under mutex_
     int waiting_ = 0;    // drainers asked for and not yet started, under mutex_
