@@ -99,15 +99,15 @@ class SpinLock {
 //
 // How many workers help is found out as a job runs: a post wakes one helper when no drainer is about
 // (one that runs out of work lingers a moment for the next post), and whoever runs a job's batches
-// wakes one more helper each time the batches left, at the pace of those just run, would outlast
-// waking one. A stream of small jobs thus keeps one or two drainers busy, and a large job spreads over
-// every worker within a few batches.
+// wakes as many more as the batches left, at the pace of those just run, keep busy for longer than
+// waking one takes. A stream of small jobs thus keeps one drainer busy, and a large job spreads over
+// every worker after its first batches.
 class Dispatcher {
   public:
     void Post(std::shared_ptr<detail::JobState> state) {
         int tickets = 0;
         {
-            std::lock_guard lock(mutex_);
+            std::lock_guard lock(lock_);
             queue_.push_back(std::move(state));
             if (active_ + waiting_ == 0) tickets = 1;
             waiting_ += tickets;
@@ -148,7 +148,7 @@ class Dispatcher {
         const long shares = static_cast<long>((perBatch * left) / kWakeCost);
         int tickets = 0;
         {
-            std::lock_guard lock(mutex_);
+            std::lock_guard lock(lock_);
             const long wanted = std::min<long>(shares, detail::JobWorkerCount());
             tickets = static_cast<int>(std::max<long>(0, wanted - active_ - waiting_));
             waiting_ += tickets;
@@ -158,14 +158,14 @@ class Dispatcher {
 
     void Drain() {
         {
-            std::lock_guard lock(mutex_);
+            std::lock_guard lock(lock_);
             --waiting_;
             ++active_;
         }
         for (bool lingered = false;;) {
             std::shared_ptr<detail::JobState> state;
             {
-                std::lock_guard lock(mutex_);
+                std::lock_guard lock(lock_);
                 while (!queue_.empty() && Claimed(*queue_.front())) queue_.pop_front();
                 if (!queue_.empty()) state = queue_.front();
             }
@@ -177,7 +177,7 @@ class Dispatcher {
             }
             std::uint64_t seen = 0;
             {
-                std::lock_guard lock(mutex_);
+                std::lock_guard lock(lock_);
                 while (!queue_.empty() && Claimed(*queue_.front())) queue_.pop_front();
                 if (!queue_.empty()) continue;
                 if (lingered || lingering_.load(std::memory_order_relaxed) >= kLingerers) {
@@ -211,11 +211,11 @@ class Dispatcher {
     static constexpr int kLingerers = 1;                        // drainers that may wait for a post at once
     static constexpr std::chrono::microseconds kLinger{100};
 
-    SpinLock mutex_;
+    SpinLock lock_;
     std::deque<std::shared_ptr<detail::JobState>> queue_;
-    int active_ = 0;     // drainers in their loop, under mutex_
-    int waiting_ = 0;    // drainers asked for and not yet started, under mutex_
-    std::atomic<int> lingering_{0};  // active drainers waiting for a post; raised under mutex_
+    int active_ = 0;     // drainers in their loop, under lock_
+    int waiting_ = 0;    // drainers asked for and not yet started, under lock_
+    std::atomic<int> lingering_{0};  // active drainers waiting for a post; raised under lock_
     std::atomic<std::uint64_t> posted_{0};  // jobs posted so far; lingering drainers watch it
 };
 
