@@ -7,28 +7,30 @@
 namespace render {
 
 BinNode::BinNode(std::shared_ptr<engine::Texture2D> atlas, engine::Rect binArea)
-    : BinArea(binArea),
-      freeWidth(static_cast<int>(binArea.width)),
-      freeHeight(static_cast<int>(binArea.height)),
-      Atlas(std::move(atlas)) {}
+    : BinArea(binArea), Atlas(std::move(atlas)) {}
 
-void BinNode::Recompute() {
-    if (IsLeaf()) {
-        freeWidth = TexArea ? 0 : static_cast<int>(BinArea.width);
-        freeHeight = TexArea ? 0 : static_cast<int>(BinArea.height);
-        return;
-    }
-    freeWidth = freeHeight = 0;
-    for (const auto& child : Children_Pattern1 ? *Children_Pattern1 : *Children_Pattern2) {
-        if (!child) continue;
-        freeWidth = std::max(freeWidth, child->freeWidth);
-        freeHeight = std::max(freeHeight, child->freeHeight);
-    }
+void BinNode::IndexFreeLeaves(int maxSide) {
+    index_ = std::make_shared<FreeLeafIndex>(maxSide);
+    MarkSearched();
 }
 
-void BinNode::RefreshUpwards() {
-    for (std::shared_ptr<BinNode> node = shared_from_this(); node; node = node->Parent.lock())
-        node->Recompute();
+void BinNode::MarkSearched() {
+    searched_ = true;
+    if (IsIdleLeaf()) index_->Add(*this);
+    const auto& children = Children_Pattern1 ? Children_Pattern1 : Children_Pattern2;
+    if (!children) return;
+    for (const auto& child : *children)
+        if (child) child->MarkSearched();
+}
+
+void BinNode::Unfile(const std::optional<Children>& children) {
+    if (!index_ || !children) return;
+    for (const auto& child : *children) {
+        if (!child) continue;
+        index_->Remove(*child);
+        child->Unfile(child->Children_Pattern1);
+        child->Unfile(child->Children_Pattern2);
+    }
 }
 
 int BinNode::PaddedWidth(const engine::Sprite& sprite) {
@@ -40,11 +42,13 @@ int BinNode::PaddedHeight(const engine::Sprite& sprite) {
 }
 
 std::shared_ptr<BinNode> BinNode::Child(const engine::Rect& area, int pattern,
-                                        const std::shared_ptr<BinNode>& parent) {
+                                        const std::shared_ptr<BinNode>& parent, bool searched) {
     auto node = std::make_shared<BinNode>(Atlas, area);
     node->SplitFromBin = weak_from_this();
     node->Parent = parent;
     node->Pattern = pattern;
+    node->index_ = index_;
+    node->searched_ = searched;
     return node;
 }
 
@@ -65,32 +69,46 @@ engine::Rect BinNode::Insert(const engine::Sprite& originSprite, std::shared_ptr
     const bool roomBeside = W - w >= MIN_SPACE_SIZE;
     const bool roomAbove = H - h >= MIN_SPACE_SIZE;
 
-    // Pattern 1: a strip of the sprite's height across the node, the rest above it.
-    auto strip1 = Child(rect(X, Y, W, h), 1, self);
-    node1 = Child(rect(X, Y, w, h), 1, strip1);
-    strip1->Children_Pattern1 =
-        Children{node1, roomBeside ? Child(rect(X + w, Y, W - w, h), 1, strip1) : nullptr};
-    Children_Pattern1 = Children{strip1, roomAbove ? Child(rect(X, Y + h, W, H - h), 1, self) : nullptr};
-
-    // Pattern 2: a column of the sprite's width up the node, the rest beside it.
-    auto strip2 = Child(rect(X, Y, w, H), 2, self);
-    node2 = Child(rect(X, Y, w, h), 2, strip2);
-    strip2->Children_Pattern1 =
-        Children{node2, roomAbove ? Child(rect(X, Y + h, w, H - h), 2, strip2) : nullptr};
-    Children_Pattern2 = Children{strip2, roomBeside ? Child(rect(X + w, Y, W - w, H), 2, self) : nullptr};
-
-    // The first placement into a split's leaves commits that split to the leaf's alternative.
+    // The first placement into a split's leaves commits that split to the leaf's alternative. (Done
+    // before this node's own split, which it does not touch, so the search state of this node is final
+    // when its children are made.)
     if (auto from = SplitFromBin.lock(); from && from->Children_Pattern1 && from->Children_Pattern2) {
         auto sprite = std::move(from->SpliteSprite);
         from->SpliteSprite.reset();
         if (Pattern == 2) {
             if (sprite) VirtualTextureManager::ForgetLeaf(sprite, 1);
+            from->Unfile(from->Children_Pattern1);
             from->Children_Pattern1.reset();
+            // The search now enters the other alternative.
+            if (index_ && from->searched_)
+                for (const auto& child : *from->Children_Pattern2)
+                    if (child) child->MarkSearched();
         } else if (Pattern == 1) {
             if (sprite) VirtualTextureManager::ForgetLeaf(sprite, 2);
+            from->Unfile(from->Children_Pattern2);
             from->Children_Pattern2.reset();
         }
     }
+    if (index_) index_->Remove(*this);
+
+    // Pattern 1: a strip of the sprite's height across the node, the rest above it. The search enters it.
+    auto strip1 = Child(rect(X, Y, W, h), 1, self, searched_);
+    node1 = Child(rect(X, Y, w, h), 1, strip1, searched_);
+    auto beside1 = roomBeside ? Child(rect(X + w, Y, W - w, h), 1, strip1, searched_) : nullptr;
+    auto above1 = roomAbove ? Child(rect(X, Y + h, W, H - h), 1, self, searched_) : nullptr;
+    strip1->Children_Pattern1 = Children{node1, beside1};
+    Children_Pattern1 = Children{strip1, above1};
+    if (index_ && searched_) {
+        if (beside1) index_->Add(*beside1);
+        if (above1) index_->Add(*above1);
+    }
+
+    // Pattern 2: a column of the sprite's width up the node, the rest beside it.
+    auto strip2 = Child(rect(X, Y, w, H), 2, self, false);
+    node2 = Child(rect(X, Y, w, h), 2, strip2, false);
+    strip2->Children_Pattern1 =
+        Children{node2, roomAbove ? Child(rect(X, Y + h, w, H - h), 2, strip2, false) : nullptr};
+    Children_Pattern2 = Children{strip2, roomBeside ? Child(rect(X + w, Y, W - w, H), 2, self, false) : nullptr};
     return rect(X, Y, w, h);
 }
 
@@ -112,6 +130,8 @@ bool AllIdle(const std::optional<BinNode::Children>& children) {
 void BinNode::_SetIdle() {
     std::shared_ptr<BinNode> node = shared_from_this();
     for (;;) {
+        node->Unfile(node->Children_Pattern1);
+        node->Unfile(node->Children_Pattern2);
         node->Children_Pattern1.reset();
         node->Children_Pattern2.reset();
         // A node that is whole again was split for nobody.
@@ -120,7 +140,7 @@ void BinNode::_SetIdle() {
         if (!parent || !AllIdle(parent->Children_Pattern1) || !AllIdle(parent->Children_Pattern2)) break;
         node = std::move(parent);
     }
-    node->RefreshUpwards();
+    if (node->index_ && node->searched_) node->index_->Add(*node);
 }
 
 }  // namespace render

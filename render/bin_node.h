@@ -8,6 +8,9 @@
 //
 // Nodes own their children; Parent and SplitFromBin are weak, so a leaf that its atlas's tables still
 // hold stays readable while the tree around it merges away.
+//
+// A tree may keep an index of the idle leaves its placement search reaches (an atlas's tree does); the
+// nodes file and unfile themselves there as they split, fill, free and merge.
 #pragma once
 
 #include <array>
@@ -18,6 +21,7 @@
 #include "engine/graphics/sprite.h"
 #include "engine/graphics/texture.h"
 #include "engine/math/rect.h"
+#include "render/free_leaf_index.h"
 
 namespace render {
 
@@ -48,10 +52,6 @@ class BinNode : public std::enable_shared_from_this<BinNode> {
 
     // The fields the search reads come first, together.
     engine::Rect BinArea;  // whole pixels, y up from the atlas's first row
-    // The widest and the tallest idle leaf under this node in the alternative the search enters (not
-    // necessarily the same leaf): the search skips a subtree where either is too small for the sprite.
-    int freeWidth = 0;
-    int freeHeight = 0;
     std::optional<Children> Children_Pattern1;
     std::optional<Children> Children_Pattern2;
     std::shared_ptr<engine::Sprite> TexArea;
@@ -66,8 +66,9 @@ class BinNode : public std::enable_shared_from_this<BinNode> {
     bool IsSpriteLeaf() const { return IsLeaf() && TexArea; }
 
     // Splits this free leaf for the sprite's padded size into both alternatives and commits the split that
-    // made this node. Gives the cell (X, Y, w, h); node1 and node2 are the cell's leaf in each alternative.
-    // Throws BinTreeError when the node is no leaf or too small.
+    // made this node. Gives the cell (X, Y, w, h); node1 and node2 are the cell's leaf in each alternative,
+    // for the caller to fill (the index leaves them out). Throws BinTreeError when the node is no leaf or
+    // too small.
     engine::Rect Insert(const engine::Sprite& originSprite, std::shared_ptr<BinNode>& node1,
                         std::shared_ptr<BinNode>& node2);
 
@@ -75,18 +76,31 @@ class BinNode : public std::enable_shared_from_this<BinNode> {
     // BinTreeError on any other node.
     void SetIdle();
 
-    // Recomputes freeWidth and freeHeight of this node from its children, then of every ancestor.
-    void RefreshUpwards();
-    void Recompute();
+    // Makes this root, before its first split, keep an index of the idle leaves the search reaches.
+    void IndexFreeLeaves(int maxSide);
+    // The tree's index; null for a tree without one.
+    const FreeLeafIndex* freeLeaves() const { return index_.get(); }
 
     // The padded size of a sprite: its rectangle's whole pixels plus the border on each side.
     static int PaddedWidth(const engine::Sprite& sprite);
     static int PaddedHeight(const engine::Sprite& sprite);
 
   private:
+    friend class FreeLeafIndex;
+
     void _SetIdle();
-    std::shared_ptr<BinNode> Child(const engine::Rect& area, int pattern,
-                                   const std::shared_ptr<BinNode>& parent);
+    std::shared_ptr<BinNode> Child(const engine::Rect& area, int pattern, const std::shared_ptr<BinNode>& parent,
+                                   bool searched);
+    // The search now reaches this subtree (its split's other alternative was dropped): files its idle
+    // leaves.
+    void MarkSearched();
+    // Unfiles the idle leaves of a dropped child array.
+    void Unfile(const std::optional<Children>& children);
+
+    std::shared_ptr<FreeLeafIndex> index_;  // shared by the whole tree
+    bool searched_ = false;                 // whether the placement search reaches this node
+    int widthSlot_ = -1;                    // where the index files this leaf; -1 when it does not
+    int heightSlot_ = -1;
 };
 
 }  // namespace render

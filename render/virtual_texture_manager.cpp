@@ -85,6 +85,7 @@ VirtualTextureManager::SpritePtr VirtualTextureManager::Insert(const SpritePtr& 
                                              /*mipChain=*/false, /*linear=*/false, "VirtualTextureAtlas");
     auto root = std::make_shared<BinNode>(
         atlas, Rect(0, 0, static_cast<float>(MAX_TEXTURE_SIZE), static_cast<float>(MAX_TEXTURE_SIZE)));
+    root->IndexFreeLeaves(MAX_TEXTURE_SIZE);
     t.Roots.push_back(root);
     auto sprite = InsertFromRoot(root, originalSprite, onInsertComplete);
     t.TextureAtlasRef[atlas] = 1;
@@ -114,9 +115,6 @@ VirtualTextureManager::SpritePtr VirtualTextureManager::InsertFromRoot(const std
     node2->TexArea = sprite;
     t.Sprite2Node_Pattern1[sprite] = node1;
     t.Sprite2Node_Pattern2[sprite] = node2;
-    node2->Recompute();
-    node2->Parent.lock()->Recompute();
-    node1->RefreshUpwards();  // up through the split leaf and the split it committed
 
     auto pending = std::find_if(t.NeedApplyTextures.begin(), t.NeedApplyTextures.end(),
                                 [&](const auto& entry) { return entry.first == root->Atlas; });
@@ -161,6 +159,9 @@ VirtualTextureManager::SpritePtr VirtualTextureManager::InsertFromRoot(const std
 // ---- The search ----
 
 BinNode* VirtualTextureManager::FindBestBinNode(BinNode& root, int w, int h, FreeRectChoiceHeuristic rule) {
+    // An atlas's tree files its free leaves by size, which gives the walk's best short side fit at once.
+    if (rule == FreeRectChoiceHeuristic::RectBestShortSideFit && root.freeLeaves())
+        return root.freeLeaves()->BestShortSideFit(w, h);
     auto& t = T();
     t.FreeNodes.clear();
     FindAvaliableLeafNode(root, w, h);
@@ -179,7 +180,6 @@ void VirtualTextureManager::FindAvaliableLeafNode(BinNode& start, int w, int h) 
     const float fw = static_cast<float>(w), fh = static_cast<float>(h);
     for (BinNode* node = &start;;) {
         if (node->BinArea.width < fw || node->BinArea.height < fh) return;
-        if (node->freeWidth < w || node->freeHeight < h) return;  // no idle leaf under it can hold the sprite
         if (node->IsIdleLeaf()) {
             T().FreeNodes.push_back(node);
             return;

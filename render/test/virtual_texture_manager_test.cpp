@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <map>
 #include <random>
@@ -21,6 +22,52 @@ using VTM = VirtualTextureManager;
 
 Rect R(float x, float y, float w, float h) {
     return Rect(x, y, w, h);
+}
+
+// The placement search done the plain way, as the reference for the atlas's index: walk the tree depth
+// first (a split that keeps both alternatives in its first), skipping nodes too small for w x h, and take
+// the best short side fit among the idle leaves met; on a full tie the first one met.
+struct WalkedFit {
+    BinNode* leaf = nullptr;
+    int shortSide = INT_MAX;
+    int longSide = INT_MAX;
+};
+
+void Walk(BinNode& node, int w, int h, WalkedFit& fit) {
+    if (node.BinArea.width < static_cast<float>(w) || node.BinArea.height < static_cast<float>(h)) return;
+    if (node.IsIdleLeaf()) {
+        const int across = static_cast<int>(node.BinArea.width) - w;
+        const int up = static_cast<int>(node.BinArea.height) - h;
+        const int shortSide = std::min(across, up), longSide = std::max(across, up);
+        if (shortSide < fit.shortSide || (shortSide == fit.shortSide && longSide < fit.longSide))
+            fit = {&node, shortSide, longSide};
+        return;
+    }
+    const auto& children = node.Children_Pattern1 ? node.Children_Pattern1 : node.Children_Pattern2;
+    if (!children) return;
+    for (const auto& child : *children)
+        if (child) Walk(*child, w, h, fit);
+}
+
+// Every idle leaf the search can reach, whatever its size.
+std::size_t ReachableIdleLeaves(const BinNode& node) {
+    if (node.IsIdleLeaf()) return 1;
+    const auto& children = node.Children_Pattern1 ? node.Children_Pattern1 : node.Children_Pattern2;
+    std::size_t n = 0;
+    if (children)
+        for (const auto& child : *children)
+            if (child) n += ReachableIdleLeaves(*child);
+    return n;
+}
+
+// The index of a tree agrees with the walk: the same leaf for w x h, and as many leaves filed as the
+// walk reaches.
+void ExpectIndexAgreesWithWalk(BinNode& root, int w, int h) {
+    WalkedFit fit;
+    Walk(root, w, h, fit);
+    ASSERT_NE(root.freeLeaves(), nullptr);
+    EXPECT_EQ(root.freeLeaves()->BestShortSideFit(w, h), fit.leaf) << w << " x " << h;
+    EXPECT_EQ(root.freeLeaves()->size(), ReachableIdleLeaves(root));
 }
 
 // ---- Placement and the tree ----
@@ -174,6 +221,39 @@ TEST_F(AtlasTest, TheTreeRefusesBrokenRulesWithItsFixedTexts) {
     EXPECT_EQ(message([&] { node->Insert(*sprite, node1, node2); }),
               "Illegal Insert: Try to insert into non-leaf node");
     EXPECT_EQ(message([&] { node->SetIdle(); }), "SetIdle on Non-SpriteLeaf") << "a split node";
+}
+
+// A placement into the second alternative of a split (the manager never makes one, the tree allows it)
+// drops the first alternative, and the search then reaches the second's leaves.
+TEST_F(AtlasTest, TheIndexFollowsASplitCommittedToItsSecondAlternative) {
+    auto atlas = std::make_shared<Texture2D>(8, 8);
+    auto root = std::make_shared<BinNode>(atlas, R(0, 0, 256, 256));
+    root->IndexFreeLeaves(256);
+    ExpectIndexAgreesWithWalk(*root, 10, 10);
+    auto first = SourceSprite(30, 20);
+    std::shared_ptr<BinNode> node1, node2;
+    root->Insert(*first, node1, node2);
+    node1->TexArea = node2->TexArea = first;
+    ExpectIndexAgreesWithWalk(*root, 10, 10);
+    EXPECT_EQ(root->freeLeaves()->size(), 2u) << "beside and above the first cell";
+
+    // Into the second alternative's remainder beside the column.
+    auto beside2 = (*root->Children_Pattern2)[1];
+    auto second = SourceSprite(40, 40);
+    std::shared_ptr<BinNode> cell1, cell2;
+    beside2->Insert(*second, cell1, cell2);
+    cell1->TexArea = cell2->TexArea = second;
+    ASSERT_FALSE(root->Children_Pattern1);
+    for (const auto& [w, h] : {std::pair{10, 10}, {34, 200}, {200, 34}, {254, 8}, {300, 3}})
+        ExpectIndexAgreesWithWalk(*root, w, h);
+
+    // Freeing both sprites merges everything back into the root, the one leaf filed.
+    node2->SetIdle();
+    cell1->SetIdle();
+    cell2->SetIdle();
+    EXPECT_TRUE(root->IsIdleLeaf());
+    ExpectIndexAgreesWithWalk(*root, 256, 256);
+    EXPECT_EQ(root->freeLeaves()->size(), 1u);
 }
 
 // ---- Copies ----
@@ -498,8 +578,20 @@ TEST_F(AtlasTest, RandomPlacementsAndReleasesKeepTheTreeSoundThreaded) {
             auto entry = std::make_shared<Live>();
             auto source = SourceSprite(w, h, format, ++seed);
             entry->source = source->texture();
+            // The leaf the plain walk picks in the first atlas that has one.
+            BinNode* expected = nullptr;
+            for (const auto& root : VTM::Roots()) {
+                ExpectIndexAgreesWithWalk(*root, w + 2, h + 2);
+                WalkedFit fit;
+                Walk(*root, w + 2, h + 2, fit);
+                if ((expected = fit.leaf)) break;
+            }
             entry->sprite = VTM::Insert(source, [entry] { entry->complete = true; });
             ASSERT_NE(entry->sprite, nullptr);
+            // The sprite's cell lies in the strip its leaf was split into.
+            const auto split = VTM::LeafOf(entry->sprite, 1)->Parent.lock()->Parent.lock();
+            if (expected) ASSERT_EQ(split.get(), expected);
+            else ASSERT_EQ(split, VTM::Roots().back());
             live.push_back(entry);
         }
         // Release about a third, some of them placed this very frame.

@@ -1,0 +1,158 @@
+#include "render/free_leaf_index.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "render/bin_node.h"
+
+namespace render {
+
+// ---- MaxTree ----
+
+FreeLeafIndex::MaxTree::MaxTree(int slots) : leaves_(1) {
+    while (leaves_ < static_cast<std::size_t>(slots)) leaves_ *= 2;
+    values_.assign(2 * leaves_, 0);
+}
+
+void FreeLeafIndex::MaxTree::Set(int slot, int value) {
+    std::size_t node = leaves_ + static_cast<std::size_t>(slot);
+    values_[node] = value;
+    for (node /= 2; node >= 1; node /= 2) values_[node] = std::max(values_[2 * node], values_[2 * node + 1]);
+}
+
+int FreeLeafIndex::MaxTree::FirstAtLeast(int from, int value) const {
+    return FirstAtLeast(1, 0, static_cast<int>(leaves_), from, value);
+}
+
+int FreeLeafIndex::MaxTree::FirstAtLeast(std::size_t node, int lo, int hi, int from, int value) const {
+    if (hi <= from || values_[node] < value) return -1;
+    if (hi - lo == 1) return lo;
+    const int mid = lo + (hi - lo) / 2;
+    const int left = FirstAtLeast(2 * node, lo, mid, from, value);
+    return left >= 0 ? left : FirstAtLeast(2 * node + 1, mid, hi, from, value);
+}
+
+// ---- Side ----
+
+int FreeLeafIndex::Side::Add(int length, BinNode* leaf, int other) {
+    auto& list = lists[static_cast<std::size_t>(length)];
+    list.push_back({leaf, other});
+    if (other > longest.Get(length)) longest.Set(length, other);
+    return static_cast<int>(list.size()) - 1;
+}
+
+template <class Reslot>
+void FreeLeafIndex::Side::Remove(int length, int slot, Reslot reslot) {
+    auto& list = lists[static_cast<std::size_t>(length)];
+    const int other = list[static_cast<std::size_t>(slot)].other;
+    list[static_cast<std::size_t>(slot)] = list.back();
+    list.pop_back();
+    if (static_cast<std::size_t>(slot) < list.size()) reslot(*list[static_cast<std::size_t>(slot)].leaf, slot);
+    if (other == longest.Get(length)) {
+        int still = 0;
+        for (const Entry& e : list) still = std::max(still, e.other);
+        longest.Set(length, still);
+    }
+}
+
+// ---- The index ----
+
+namespace {
+int WidthOf(const BinNode& leaf) {
+    return static_cast<int>(leaf.BinArea.width);
+}
+int HeightOf(const BinNode& leaf) {
+    return static_cast<int>(leaf.BinArea.height);
+}
+}  // namespace
+
+FreeLeafIndex::FreeLeafIndex(int maxSide) : maxSide_(maxSide), byWidth_(maxSide), byHeight_(maxSide) {}
+
+void FreeLeafIndex::Add(BinNode& leaf) {
+    if (leaf.widthSlot_ >= 0) return;
+    const int w = WidthOf(leaf), h = HeightOf(leaf);
+    if (w < 1 || h < 1 || w > maxSide_ || h > maxSide_) return;
+    leaf.widthSlot_ = byWidth_.Add(w, &leaf, h);
+    leaf.heightSlot_ = byHeight_.Add(h, &leaf, w);
+    ++size_;
+}
+
+void FreeLeafIndex::Remove(BinNode& leaf) {
+    if (leaf.widthSlot_ < 0) return;
+    byWidth_.Remove(WidthOf(leaf), leaf.widthSlot_, [](BinNode& moved, int slot) { moved.widthSlot_ = slot; });
+    byHeight_.Remove(HeightOf(leaf), leaf.heightSlot_,
+                     [](BinNode& moved, int slot) { moved.heightSlot_ = slot; });
+    leaf.widthSlot_ = leaf.heightSlot_ = -1;
+    --size_;
+}
+
+BinNode* FreeLeafIndex::BestShortSideFit(int width, int height) const {
+    if (width < 1 || height < 1 || width > maxSide_ || height > maxSide_) return nullptr;
+    // The smallest short leftover s: a leaf of width `width + s` at least `height + s` high, or one of
+    // height `height + s` at least `width + s` wide. Lengths are tried in the order of their leftover.
+    int best = -1;
+    int w = byWidth_.longest.FirstAtLeast(width, height);
+    int h = byHeight_.longest.FirstAtLeast(height, width);
+    while (w >= 0 || h >= 0) {
+        const int sw = w >= 0 ? w - width : INT_MAX;
+        const int sh = h >= 0 ? h - height : INT_MAX;
+        if (sw <= sh) {
+            if (byWidth_.longest.Get(w) >= height + sw) {
+                best = sw;
+                break;
+            }
+            w = byWidth_.longest.FirstAtLeast(w + 1, height);
+        } else {
+            if (byHeight_.longest.Get(h) >= width + sh) {
+                best = sh;
+                break;
+            }
+            h = byHeight_.longest.FirstAtLeast(h + 1, width);
+        }
+    }
+    if (best < 0) return nullptr;
+
+    // Every leaf with that short leftover; the smallest long leftover wins, the walk's order breaks ties.
+    BinNode* chosen = nullptr;
+    int chosenLong = INT_MAX;
+    auto consider = [&](BinNode* leaf, int longSide) {
+        if (longSide < chosenLong || (longSide == chosenLong && SearchedBefore(*leaf, *chosen))) {
+            chosen = leaf;
+            chosenLong = longSide;
+        }
+    };
+    if (width + best <= maxSide_)
+        for (const Entry& e : byWidth_.lists[static_cast<std::size_t>(width + best)])
+            if (e.other >= height + best) consider(e.leaf, e.other - height);
+    if (height + best <= maxSide_)
+        for (const Entry& e : byHeight_.lists[static_cast<std::size_t>(height + best)])
+            if (e.other >= width + best) consider(e.leaf, e.other - width);
+    return chosen;
+}
+
+bool FreeLeafIndex::SearchedBefore(const BinNode& a, const BinNode& b) {
+    if (&a == &b) return false;
+    auto depth = [](const BinNode& node) {
+        int d = 0;
+        for (auto p = node.Parent.lock(); p; p = p->Parent.lock()) ++d;
+        return d;
+    };
+    std::shared_ptr<const BinNode> x = a.shared_from_this(), y = b.shared_from_this();
+    int dx = depth(a), dy = depth(b);
+    // The ancestor of the deeper one at the other's depth; an ancestor comes before what lies under it.
+    for (; dx > dy; --dx) x = x->Parent.lock();
+    for (; dy > dx; --dy) y = y->Parent.lock();
+    if (x == y) return &a == x.get();
+    for (;;) {
+        auto px = x->Parent.lock(), py = y->Parent.lock();
+        if (!px || !py) return false;  // different trees: no order
+        if (px == py) {
+            const auto& children = px->Children_Pattern1 ? *px->Children_Pattern1 : *px->Children_Pattern2;
+            return children[0] == x;
+        }
+        x = std::move(px);
+        y = std::move(py);
+    }
+}
+
+}  // namespace render
