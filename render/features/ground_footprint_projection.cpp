@@ -10,7 +10,6 @@
 namespace render {
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
 constexpr float kHeightAboveGround = 20.0f;
 constexpr float kNear = 1.0f;
 constexpr float kFar = 50.0f;
@@ -24,7 +23,7 @@ bool Finite(engine::Vector3 v) {
 
 void GroundFootprintPoints(engine::Vector3 p, engine::Quaternion rotation, float fov, float aspect,
                            engine::Vector3 (&points)[4]) {
-    const float a = std::tan(fov * kDegreesToRadians * 0.5f);
+    const float a = std::tan(fov * engine::kDeg2Rad * 0.5f);
     const engine::Vector3 corners[4] = {
         {a * aspect, a, 1}, {a * aspect, -a, 1}, {-a * aspect, a, 1}, {-a * aspect, -a, 1}};
     const engine::Vector3 below{p.x, 0, p.z};

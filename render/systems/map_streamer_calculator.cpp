@@ -8,6 +8,7 @@
 
 #include "engine/graphics/camera.h"
 #include "engine/job_handle.h"
+#include "engine/math/quaternion.h"
 #include "engine/transform.h"
 
 namespace render {
@@ -54,7 +55,7 @@ CalculateBlockVisibility MapStreamerCalculator::MakeJob(const engine::Camera& ma
     job.blockSize = blockSize;
     const Vector3 p = mapCamera.transform()->position();
     const engine::Quaternion rotation = mapCamera.transform()->rotation();
-    const float t = std::tan(mapCamera.fieldOfView * 0.017453292f * 0.5f);
+    const float t = std::tan(mapCamera.fieldOfView * engine::kDeg2Rad * 0.5f);
     const float s = mapCamera.aspect();
     const Vector3 directions[4] = {{t * s, t, 1}, {t * s, -t, 1}, {-t * s, t, 1}, {-t * s, -t, 1}};
     Vector3* hits[4] = {&job.frustumOnGroundHitPoint_0, &job.frustumOnGroundHitPoint_1,
