@@ -126,32 +126,25 @@ VirtualTextureManager::SpritePtr VirtualTextureManager::InsertFromRoot(const std
     const int ws = source->width(), hs = source->height();
     const int items = (hs + 2 * PADDING) * (ws + 2 * PADDING);
     const int batch = ws + 2 * PADDING;
+    // Both copy jobs take the same fields; they differ in the source's bytes per pixel.
+    auto schedule = [&](auto job) {
+        job.PADDING = PADDING;
+        job.originalSprite = source->SharedRawTextureData();
+        job.sprite = root->Atlas->SharedRawTextureData();
+        job.spriteX = static_cast<int>(cell.x);
+        job.spriteY = static_cast<int>(cell.y);
+        job.spriteWidth = root->Atlas->width();
+        job.originalTextureWidth = ws;
+        job.originalTextureheight = hs;
+        return engine::ScheduleParallelFor(job, items, batch);
+    };
     engine::JobHandle handle;
-    if (source->format() == TextureFormat::RGBA32) {
-        CopyTextureRGBA job;
-        job.PADDING = PADDING;
-        job.originalSprite = source->SharedRawTextureData();
-        job.sprite = root->Atlas->SharedRawTextureData();
-        job.spriteX = static_cast<int>(cell.x);
-        job.spriteY = static_cast<int>(cell.y);
-        job.spriteWidth = root->Atlas->width();
-        job.originalTextureWidth = ws;
-        job.originalTextureheight = hs;
-        handle = engine::ScheduleParallelFor(job, items, batch);
-    } else if (source->format() == TextureFormat::RGB24) {
-        CopyTextureRGB job;
-        job.PADDING = PADDING;
-        job.originalSprite = source->SharedRawTextureData();
-        job.sprite = root->Atlas->SharedRawTextureData();
-        job.spriteX = static_cast<int>(cell.x);
-        job.spriteY = static_cast<int>(cell.y);
-        job.originalTextureWidth = ws;
-        job.originalTextureheight = hs;
-        job.spriteWidth = root->Atlas->width();
-        handle = engine::ScheduleParallelFor(job, items, batch);
-    } else {
+    if (source->format() == TextureFormat::RGBA32)
+        handle = schedule(CopyTextureRGBA{});
+    else if (source->format() == TextureFormat::RGB24)
+        handle = schedule(CopyTextureRGB{});
+    else
         return sprite;  // no pixels and no completion for other formats
-    }
     pending->second.push_back({std::move(handle), onInsertComplete});
     return sprite;
 }
@@ -261,18 +254,14 @@ void VirtualTextureManager::CompletePendingCopies(const TexturePtr& atlas) {
 
 void VirtualTextureManager::DoRecycleNode(const SpritePtr& sprite, const Callback& onRelease) {
     auto& t = T();
+    // The sprite's leaf in each alternative still open; its atlas counts it once.
     TexturePtr atlas;
-    if (auto it = t.Sprite2Node_Pattern1.find(sprite); it != t.Sprite2Node_Pattern1.end()) {
+    for (auto* leaves : {&t.Sprite2Node_Pattern1, &t.Sprite2Node_Pattern2}) {
+        auto it = leaves->find(sprite);
+        if (it == leaves->end()) continue;
         const auto leaf = it->second;
         leaf->SetIdle();
-        t.Sprite2Node_Pattern1.erase(it);
-        atlas = leaf->Atlas;
-        Subtract(atlas);
-    }
-    if (auto it = t.Sprite2Node_Pattern2.find(sprite); it != t.Sprite2Node_Pattern2.end()) {
-        const auto leaf = it->second;
-        leaf->SetIdle();
-        t.Sprite2Node_Pattern2.erase(it);
+        leaves->erase(it);
         if (!atlas) {
             atlas = leaf->Atlas;
             Subtract(atlas);
