@@ -66,9 +66,7 @@ void BokehBlur::CustomRenderPass::FrameCleanup(engine::CommandBuffer& cmd) {
 }
 
 std::unique_ptr<BokehBlur> BokehBlur::FromData(const engine::RendererFeatureData& data) {
-    auto feature = std::make_unique<BokehBlur>();
-    feature->name = data.name;
-    feature->isActive = data.active;
+    auto feature = NewFeature<BokehBlur>(data);
     auto& s = feature->settings;
     ReadSetting(data.settings, "renderPassEvent", s.renderPassEvent);
     ReadSetting(data.settings, "BlurRadius", s.BlurRadius);

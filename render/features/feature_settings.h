@@ -1,16 +1,28 @@
-// Reading a renderer-data entry's settings: each value the entry gives, of the right kind, replaces the
-// default; a value of another kind is refused with the setting's name.
+// Making a feature from a renderer-data entry and reading the entry's settings: each value the entry
+// gives, of the right kind, replaces the default; a value of another kind is refused with the setting's
+// name.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 
 #include "engine/graphics/render_pass.h"
+#include "engine/graphics/renderer_data.h"
 #include "engine/math/vector3.h"
 
 namespace render {
+
+// A feature with the entry's name and active flag, its settings at their defaults.
+template <class Feature>
+std::unique_ptr<Feature> NewFeature(const engine::RendererFeatureData& data) {
+    auto feature = std::make_unique<Feature>();
+    feature->name = data.name;
+    feature->isActive = data.active;
+    return feature;
+}
 
 inline const nlohmann::json* Setting(const nlohmann::json& settings, const char* name) {
     if (!settings.is_object()) return nullptr;

@@ -76,9 +76,7 @@ class GroundMaskPass : public engine::ScriptableRenderPass {
 // what it does not give), and the pass they make from them at Create.
 template <class Feature>
 std::unique_ptr<Feature> MaskFeatureFromData(const engine::RendererFeatureData& data) {
-    auto feature = std::make_unique<Feature>();
-    feature->name = data.name;
-    feature->isActive = data.active;
+    auto feature = NewFeature<Feature>(data);
     ReadSetting(data.settings, "renderPassEvent", feature->settings.renderPassEvent);
     ReadSetting(data.settings, "maskMeshMultiplier", feature->settings.maskMeshMultiplier);
     ReadSetting(data.settings, "useMask", feature->settings.useMask);

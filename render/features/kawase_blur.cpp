@@ -42,9 +42,7 @@ void KawaseBlur::SetEnabled(std::shared_ptr<StringSet> set) {
 }
 
 std::unique_ptr<KawaseBlur> KawaseBlur::FromData(const engine::RendererFeatureData& data) {
-    auto feature = std::make_unique<KawaseBlur>();
-    feature->name = data.name;
-    feature->isActive = data.active;
+    auto feature = NewFeature<KawaseBlur>(data);
     auto& s = feature->settings;
     ReadSetting(data.settings, "renderPassEvent", s.renderPassEvent);
     ReadSetting(data.settings, "blurPasses", s.blurPasses);

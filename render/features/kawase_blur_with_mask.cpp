@@ -35,9 +35,7 @@ void KawaseBlurWithMask::CustomRenderPass::FrameCleanup(engine::CommandBuffer& c
 }
 
 std::unique_ptr<KawaseBlurWithMask> KawaseBlurWithMask::FromData(const engine::RendererFeatureData& data) {
-    auto feature = std::make_unique<KawaseBlurWithMask>();
-    feature->name = data.name;
-    feature->isActive = data.active;
+    auto feature = NewFeature<KawaseBlurWithMask>(data);
     auto& s = feature->settings;
     ReadSetting(data.settings, "renderPassEvent", s.renderPassEvent);
     ReadSetting(data.settings, "blurPasses", s.blurPasses);

@@ -125,9 +125,7 @@ void MirrorReflectionRender::CustomRenderPass::FrameCleanup(engine::CommandBuffe
 
 std::unique_ptr<MirrorReflectionRender> MirrorReflectionRender::FromData(
     const engine::RendererFeatureData& data) {
-    auto feature = std::make_unique<MirrorReflectionRender>();
-    feature->name = data.name;
-    feature->isActive = data.active;
+    auto feature = NewFeature<MirrorReflectionRender>(data);
     MirrorReflectionRenderSettings& s = feature->settings;
     ReadSetting(data.settings, "planeNormal", s.planeNormal);
     ReadSetting(data.settings, "planePos", s.planePos);

@@ -31,9 +31,7 @@ std::shared_ptr<engine::Mesh> OutBorder::BuildSquare(float b) {
 }
 
 std::unique_ptr<OutBorder> OutBorder::FromData(const engine::RendererFeatureData& data) {
-    auto feature = std::make_unique<OutBorder>();
-    feature->name = data.name;
-    feature->isActive = data.active;
+    auto feature = NewFeature<OutBorder>(data);
     ReadSetting(data.settings, "BorderSize", feature->settings.BorderSize);
     feature->settings.mapMaterial = data.MaterialOf("mapMaterial");
     return feature;

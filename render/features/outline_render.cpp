@@ -23,9 +23,7 @@ void OutlineRender::CustomRenderPass::Execute(engine::ScriptableRenderContext& c
 }
 
 std::unique_ptr<OutlineRender> OutlineRender::FromData(const engine::RendererFeatureData& data) {
-    auto feature = std::make_unique<OutlineRender>();
-    feature->name = data.name;
-    feature->isActive = data.active;
+    auto feature = NewFeature<OutlineRender>(data);
     ReadSetting(data.settings, "renderPassEvent", feature->settings.renderPassEvent);
     ReadSetting(data.settings, "outlineMeshMultiplier", feature->settings.outlineMeshMultiplier);
     feature->settings.outlineMaterial = data.MaterialOf("outlineMaterial");

@@ -38,9 +38,7 @@ std::shared_ptr<engine::Mesh> PathLineRender::GenMesh(float scale) {
 }
 
 std::unique_ptr<PathLineRender> PathLineRender::FromData(const engine::RendererFeatureData& data) {
-    auto feature = std::make_unique<PathLineRender>();
-    feature->name = data.name;
-    feature->isActive = data.active;
+    auto feature = NewFeature<PathLineRender>(data);
     auto& s = feature->settings;
     ReadSetting(data.settings, "renderPassEvent", s.renderPassEvent);
     ReadSetting(data.settings, "pathLinMeshMultiplier", s.pathLinMeshMultiplier);

@@ -42,9 +42,7 @@ void RenderNormalToScreenSpace::CustomRenderPass::FrameCleanup(engine::CommandBu
 
 std::unique_ptr<RenderNormalToScreenSpace> RenderNormalToScreenSpace::FromData(
     const engine::RendererFeatureData& data) {
-    auto feature = std::make_unique<RenderNormalToScreenSpace>();
-    feature->name = data.name;
-    feature->isActive = data.active;
+    auto feature = NewFeature<RenderNormalToScreenSpace>(data);
     ReadSetting(data.settings, "terrainLayerMask", feature->settings.terrainLayerMask);
     ReadSetting(data.settings, "footprintLayerMask", feature->settings.footprintLayerMask);
     return feature;

@@ -49,9 +49,7 @@ void VandrelLightRender::CustomRenderPass::FrameCleanup(engine::CommandBuffer& c
 }
 
 std::unique_ptr<VandrelLightRender> VandrelLightRender::FromData(const engine::RendererFeatureData& data) {
-    auto feature = std::make_unique<VandrelLightRender>();
-    feature->name = data.name;
-    feature->isActive = data.active;
+    auto feature = NewFeature<VandrelLightRender>(data);
     ReadSetting(data.settings, "renderPassEvent", feature->settings.renderPassEvent);
     int layers = static_cast<int>(feature->settings.lightingLayer);
     ReadSetting(data.settings, "lightingLayer", layers);
