@@ -95,30 +95,32 @@ std::vector<std::uint8_t> BoundBytes(const ConstantBufferBinding& b) {
 }
 }  // namespace
 
+Property FrameTranslator::Convert(int id, const PropertyValue& value, Context& context) {
+    Property p;
+    p.name = PropertyName(id);
+    std::visit(
+        [&](const auto& v) {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, float>)
+                p.value = v;
+            else if constexpr (std::is_same_v<T, Vector4>)
+                p.value = Vec(v);
+            else if constexpr (std::is_same_v<T, Matrix4x4>)
+                p.value = v.glm();
+            else if constexpr (std::is_same_v<T, RenderTargetIdentifier>)
+                p.value = Sampled(v, context);
+            else if constexpr (std::is_same_v<T, ConstantBufferBinding>)
+                p.value = BoundBytes(v);
+            else
+                p.value = v;  // a float array
+        },
+        value);
+    return p;
+}
+
 void FrameTranslator::AddProperties(const PropertyMap* map, Context& context, std::vector<Property>& out) {
     if (!map) return;
-    for (const auto& [id, value] : *map) {
-        Property p;
-        p.name = PropertyName(id);
-        std::visit(
-            [&](const auto& v) {
-                using T = std::decay_t<decltype(v)>;
-                if constexpr (std::is_same_v<T, float>)
-                    p.value = v;
-                else if constexpr (std::is_same_v<T, Vector4>)
-                    p.value = Vec(v);
-                else if constexpr (std::is_same_v<T, Matrix4x4>)
-                    p.value = v.glm();
-                else if constexpr (std::is_same_v<T, RenderTargetIdentifier>)
-                    p.value = Sampled(v, context);
-                else if constexpr (std::is_same_v<T, ConstantBufferBinding>)
-                    p.value = BoundBytes(v);
-                else
-                    p.value = v;  // a float array
-            },
-            value);
-        out.push_back(std::move(p));
-    }
+    for (const auto& [id, value] : *map) out.push_back(Convert(id, value, context));
 }
 
 ReplayFrame FrameTranslator::Translate(const FrameRecord& record, int screenWidth, int screenHeight,
@@ -176,16 +178,11 @@ ReplayFrame FrameTranslator::Translate(const FrameRecord& record, int screenWidt
                                                std::move(pass)});
                 }
             } else if (auto* global = std::get_if<record::SetGlobal>(&r)) {
-                Property p;
-                p.name = PropertyName(global->nameId);
                 if (std::holds_alternative<RenderTargetIdentifier>(global->value)) {
-                    p.value = Target(global->texture, context);
-                    out.push_back(replay::SetGlobal{std::move(p)});
+                    out.push_back(
+                        replay::SetGlobal{Property{PropertyName(global->nameId), Target(global->texture, context)}});
                 } else {
-                    PropertyMap one{{global->nameId, global->value}};
-                    std::vector<Property> converted;
-                    AddProperties(&one, context, converted);
-                    out.push_back(replay::SetGlobal{std::move(converted.front())});
+                    out.push_back(replay::SetGlobal{Convert(global->nameId, global->value, context)});
                 }
             } else if (auto* vp = std::get_if<record::SetViewProjection>(&r)) {
                 out.push_back(replay::SetViewProjection{vp->view.glm(), vp->projection.glm()});
