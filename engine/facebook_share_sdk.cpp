@@ -39,12 +39,6 @@ class DesktopFacebookShareSdk : public FacebookShareSdk {
     ShareDialogMode mode_ = ShareDialogMode::AUTOMATIC;
 };
 
-ServiceSlot<FacebookShareSdk>& Slot() {
-    static ServiceSlot<FacebookShareSdk> slot(
-        [] { return std::shared_ptr<FacebookShareSdk>(std::make_shared<DesktopFacebookShareSdk>()); });
-    return slot;
-}
-
 }  // namespace
 
 const char* ShareDialogModeName(ShareDialogMode mode) {
@@ -62,10 +56,10 @@ const char* ShareDialogModeName(ShareDialogMode mode) {
 }
 
 std::shared_ptr<FacebookShareSdk> FacebookShareSdk::Get() {
-    return Slot().Get();
+    return ServiceSlotOf<FacebookShareSdk, DesktopFacebookShareSdk>().Get();
 }
 void FacebookShareSdk::Set(std::shared_ptr<FacebookShareSdk> sdk) {
-    Slot().Set(std::move(sdk));
+    ServiceSlotOf<FacebookShareSdk, DesktopFacebookShareSdk>().Set(std::move(sdk));
 }
 
 }  // namespace engine

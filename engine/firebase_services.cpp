@@ -83,31 +83,25 @@ class DesktopFirebaseAnalytics : public FirebaseAnalytics {
     void LogEvent(const std::string&, const std::vector<AnalyticsParameter>&) override {}
 };
 
-template <class T, class Desktop>
-ServiceSlot<T>& Slot() {
-    static ServiceSlot<T> slot([] { return std::shared_ptr<T>(std::make_shared<Desktop>()); });
-    return slot;
-}
-
 }  // namespace
 
 std::shared_ptr<FirebaseApp> FirebaseApp::Get() {
-    return Slot<FirebaseApp, DesktopFirebaseApp>().Get();
+    return ServiceSlotOf<FirebaseApp, DesktopFirebaseApp>().Get();
 }
 void FirebaseApp::Set(std::shared_ptr<FirebaseApp> sdk) {
-    Slot<FirebaseApp, DesktopFirebaseApp>().Set(std::move(sdk));
+    ServiceSlotOf<FirebaseApp, DesktopFirebaseApp>().Set(std::move(sdk));
 }
 std::shared_ptr<FirebaseMessaging> FirebaseMessaging::Get() {
-    return Slot<FirebaseMessaging, DesktopFirebaseMessaging>().Get();
+    return ServiceSlotOf<FirebaseMessaging, DesktopFirebaseMessaging>().Get();
 }
 void FirebaseMessaging::Set(std::shared_ptr<FirebaseMessaging> sdk) {
-    Slot<FirebaseMessaging, DesktopFirebaseMessaging>().Set(std::move(sdk));
+    ServiceSlotOf<FirebaseMessaging, DesktopFirebaseMessaging>().Set(std::move(sdk));
 }
 std::shared_ptr<FirebaseAnalytics> FirebaseAnalytics::Get() {
-    return Slot<FirebaseAnalytics, DesktopFirebaseAnalytics>().Get();
+    return ServiceSlotOf<FirebaseAnalytics, DesktopFirebaseAnalytics>().Get();
 }
 void FirebaseAnalytics::Set(std::shared_ptr<FirebaseAnalytics> sdk) {
-    Slot<FirebaseAnalytics, DesktopFirebaseAnalytics>().Set(std::move(sdk));
+    ServiceSlotOf<FirebaseAnalytics, DesktopFirebaseAnalytics>().Set(std::move(sdk));
 }
 
 }  // namespace engine

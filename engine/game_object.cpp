@@ -56,24 +56,24 @@ void GameObject::SetActive(bool active) {
 void GameObject::RefreshActiveInHierarchy() {
     const Transform* parent = transform_->parent();
     const bool now = active_ && (!parent || parent->gameObject()->activeInHierarchy_);
-    if (now != activeInHierarchy_) {
-        activeInHierarchy_ = now;
-        // Components attached from OnEnable/OnDisable are handled by their own attach.
-        const size_t n = components_.size();
-        for (size_t i = 0; i < n && i < components_.size(); ++i) {
-            Component* c = components_[i].get();
-            if (!c->enabled_ || !c->awake_ || c->destroyPending_) continue;
-            try {
-                if (now && !c->enableCalled_) {
-                    c->enableCalled_ = true;
-                    c->OnEnable();
-                } else if (!now && c->enableCalled_) {
-                    c->enableCalled_ = false;
-                    c->OnDisable();
-                }
-            } catch (...) {
-                Debug::LogCurrentException(now ? "OnEnable" : "OnDisable");
+    // The children's state follows from this one's: when it stays, theirs does too.
+    if (now == activeInHierarchy_) return;
+    activeInHierarchy_ = now;
+    // Components attached from OnEnable/OnDisable are handled by their own attach.
+    const size_t n = components_.size();
+    for (size_t i = 0; i < n && i < components_.size(); ++i) {
+        Component* c = components_[i].get();
+        if (!c->enabled_ || !c->awake_ || c->destroyPending_) continue;
+        try {
+            if (now && !c->enableCalled_) {
+                c->enableCalled_ = true;
+                c->OnEnable();
+            } else if (!now && c->enableCalled_) {
+                c->enableCalled_ = false;
+                c->OnDisable();
             }
+        } catch (...) {
+            Debug::LogCurrentException(now ? "OnEnable" : "OnDisable");
         }
     }
     // A copy: a callback may reparent or destroy children.

@@ -68,19 +68,13 @@ class DesktopJavaBridge : public JavaBridge {
     std::map<std::uint64_t, std::string> classes_;
 };
 
-ServiceSlot<JavaBridge>& Slot() {
-    static ServiceSlot<JavaBridge> slot(
-        [] { return std::shared_ptr<JavaBridge>(std::make_shared<DesktopJavaBridge>()); });
-    return slot;
-}
-
 }  // namespace
 
 std::shared_ptr<JavaBridge> JavaBridge::Get() {
-    return Slot().Get();
+    return ServiceSlotOf<JavaBridge, DesktopJavaBridge>().Get();
 }
 void JavaBridge::Set(std::shared_ptr<JavaBridge> bridge) {
-    Slot().Set(std::move(bridge));
+    ServiceSlotOf<JavaBridge, DesktopJavaBridge>().Set(std::move(bridge));
 }
 
 int JavaBridge::GetStaticIntField(JavaRef, const std::string& field) {

@@ -64,37 +64,31 @@ class DesktopAttributionSdk : public AttributionSdk {
     void SendEvent(const std::string&, const std::optional<TextMap>&) override {}
 };
 
-template <class T, class Desktop>
-ServiceSlot<T>& Slot() {
-    static ServiceSlot<T> slot([] { return std::shared_ptr<T>(std::make_shared<Desktop>()); });
-    return slot;
-}
-
 }  // namespace
 
 std::shared_ptr<AdvertisingId> AdvertisingId::Get() {
-    return Slot<AdvertisingId, DesktopAdvertisingId>().Get();
+    return ServiceSlotOf<AdvertisingId, DesktopAdvertisingId>().Get();
 }
 void AdvertisingId::Set(std::shared_ptr<AdvertisingId> service) {
-    Slot<AdvertisingId, DesktopAdvertisingId>().Set(std::move(service));
+    ServiceSlotOf<AdvertisingId, DesktopAdvertisingId>().Set(std::move(service));
 }
 std::shared_ptr<FacebookSdk> FacebookSdk::Get() {
-    return Slot<FacebookSdk, DesktopFacebookSdk>().Get();
+    return ServiceSlotOf<FacebookSdk, DesktopFacebookSdk>().Get();
 }
 void FacebookSdk::Set(std::shared_ptr<FacebookSdk> sdk) {
-    Slot<FacebookSdk, DesktopFacebookSdk>().Set(std::move(sdk));
+    ServiceSlotOf<FacebookSdk, DesktopFacebookSdk>().Set(std::move(sdk));
 }
 std::shared_ptr<GoogleSignIn> GoogleSignIn::Get() {
-    return Slot<GoogleSignIn, DesktopGoogleSignIn>().Get();
+    return ServiceSlotOf<GoogleSignIn, DesktopGoogleSignIn>().Get();
 }
 void GoogleSignIn::Set(std::shared_ptr<GoogleSignIn> sdk) {
-    Slot<GoogleSignIn, DesktopGoogleSignIn>().Set(std::move(sdk));
+    ServiceSlotOf<GoogleSignIn, DesktopGoogleSignIn>().Set(std::move(sdk));
 }
 std::shared_ptr<AttributionSdk> AttributionSdk::Get() {
-    return Slot<AttributionSdk, DesktopAttributionSdk>().Get();
+    return ServiceSlotOf<AttributionSdk, DesktopAttributionSdk>().Get();
 }
 void AttributionSdk::Set(std::shared_ptr<AttributionSdk> sdk) {
-    Slot<AttributionSdk, DesktopAttributionSdk>().Set(std::move(sdk));
+    ServiceSlotOf<AttributionSdk, DesktopAttributionSdk>().Set(std::move(sdk));
 }
 
 }  // namespace engine

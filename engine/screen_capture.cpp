@@ -14,19 +14,13 @@ class NoScreen : public ScreenCapture {
     }
 };
 
-ServiceSlot<ScreenCapture>& Slot() {
-    static ServiceSlot<ScreenCapture> slot(
-        [] { return std::shared_ptr<ScreenCapture>(std::make_shared<NoScreen>()); });
-    return slot;
-}
-
 }  // namespace
 
 std::shared_ptr<ScreenCapture> ScreenCapture::Get() {
-    return Slot().Get();
+    return ServiceSlotOf<ScreenCapture, NoScreen>().Get();
 }
 void ScreenCapture::Set(std::shared_ptr<ScreenCapture> capture) {
-    Slot().Set(std::move(capture));
+    ServiceSlotOf<ScreenCapture, NoScreen>().Set(std::move(capture));
 }
 
 void CheckCaptureRect(int x, int y, int width, int height, int screenWidth, int screenHeight,

@@ -33,4 +33,11 @@ class ServiceSlot {
     std::shared_ptr<T> current_;
 };
 
+// The one slot of T, with a Default made until another backend is set.
+template <class T, class Default>
+ServiceSlot<T>& ServiceSlotOf() {
+    static ServiceSlot<T> slot([] { return std::shared_ptr<T>(std::make_shared<Default>()); });
+    return slot;
+}
+
 }  // namespace engine

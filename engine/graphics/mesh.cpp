@@ -7,6 +7,23 @@
 
 namespace engine {
 
+namespace {
+
+// Throws unless the indices make whole triangles over vertexCount vertices; `subMesh` names them.
+void ValidateTriangles(const std::vector<std::int32_t>& triangles, std::size_t subMesh,
+                       std::size_t vertexCount) {
+    auto which = [&] { return "sub-mesh " + std::to_string(subMesh); };
+    if (triangles.size() % 3 != 0)
+        throw std::invalid_argument(which() + " has an index count that is not whole triangles");
+    for (const std::int32_t index : triangles) {
+        if (index < 0 || static_cast<std::size_t>(index) >= vertexCount)
+            throw std::invalid_argument(which() + " has the index " + std::to_string(index) +
+                                        ", out of range for " + std::to_string(vertexCount) + " vertices");
+    }
+}
+
+}  // namespace
+
 void ValidateMeshData(const MeshData& data) {
     const std::size_t n = data.vertices.size();
     if (n > Mesh::kMaxVertices) throw std::invalid_argument("mesh has more than the allowed vertices");
@@ -18,16 +35,7 @@ void ValidateMeshData(const MeshData& data) {
                                     " texture coordinates for " + std::to_string(n) + " vertices");
     if (data.subMeshes.size() > static_cast<std::size_t>(Mesh::kMaxSubMeshes))
         throw std::invalid_argument("mesh has too many sub-meshes");
-    for (std::size_t s = 0; s < data.subMeshes.size(); ++s) {
-        const auto& triangles = data.subMeshes[s];
-        if (triangles.size() % 3 != 0)
-            throw std::invalid_argument("sub-mesh " + std::to_string(s) + " has an index count that is not whole triangles");
-        for (const std::int32_t index : triangles) {
-            if (index < 0 || static_cast<std::size_t>(index) >= n)
-                throw std::invalid_argument("sub-mesh " + std::to_string(s) + " has the index " + std::to_string(index) +
-                                            ", out of range for " + std::to_string(n) + " vertices");
-        }
-    }
+    for (std::size_t s = 0; s < data.subMeshes.size(); ++s) ValidateTriangles(data.subMeshes[s], s, n);
 }
 
 Mesh::Mesh(std::string name) : Asset(std::move(name), AssetType::Mesh), instanceId_(NextGraphicsInstanceId()) {
@@ -84,11 +92,9 @@ void Mesh::SetTriangles(std::vector<std::int32_t> triangles, int subMesh, bool c
     RequireReadable();
     if (subMesh < 0 || subMesh >= subMeshCount())
         throw std::invalid_argument("mesh '" + name() + "' has no sub-mesh " + std::to_string(subMesh));
-    MeshData probe;
-    probe.vertices.resize(data_.vertices.size());
-    probe.subMeshes.push_back(triangles);
     try {
-        ValidateMeshData(probe);
+        // Reported as the first sub-mesh, whichever is set.
+        ValidateTriangles(triangles, 0, data_.vertices.size());
     } catch (const std::invalid_argument& e) {
         throw std::invalid_argument("mesh '" + name() + "': " + e.what());
     }

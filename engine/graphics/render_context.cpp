@@ -97,12 +97,12 @@ std::shared_ptr<const PropertyMap> BlockOrNull(const MaterialPropertyBlock& bloc
 // A stable sort by key: least significant digit first, 11 bits a pass, passes whose digit all keys
 // share skipped (the queue half of the key is mostly one value). A permutation keeps every digit's
 // counts, so one walk counts the digits of all passes.
-void RendererListScratch::RadixSort(std::vector<Keyed>& keys, std::vector<Keyed>& scratch) {
+void RendererListScratch::SortKeys() {
     constexpr int kBits = 11;
     constexpr int kPasses = (64 + kBits - 1) / kBits;
     constexpr std::size_t kBuckets = std::size_t{1} << kBits;
-    scratch.resize(keys.size());
-    std::vector<std::uint32_t> counts(kBuckets * kPasses, 0);
+    sorting.resize(keys.size());
+    counts.assign(kBuckets * kPasses, 0);
     for (const auto& k : keys) {
         for (int p = 0; p < kPasses; ++p) ++counts[p * kBuckets + ((k.key >> (p * kBits)) & (kBuckets - 1))];
     }
@@ -116,8 +116,8 @@ void RendererListScratch::RadixSort(std::vector<Keyed>& keys, std::vector<Keyed>
             c[b] = sum;
             sum += n;
         }
-        for (const auto& k : keys) scratch[c[(k.key >> shift) & (kBuckets - 1)]++] = k;
-        keys.swap(scratch);
+        for (const auto& k : keys) sorting[c[(k.key >> shift) & (kBuckets - 1)]++] = k;
+        keys.swap(sorting);
     }
 }
 
@@ -341,7 +341,7 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& cullingResults
             candidates.push_back({r, name, &materials[static_cast<std::size_t>(s)], s, queue, pass});
         }
     }
-    if (!sorted) RendererListScratch::RadixSort(keys, scratch_.sorting);
+    if (!sorted) scratch_.SortKeys();
 
     const RenderStateBlock state = stateBlock ? *stateBlock : RenderStateBlock{};
     record::DrawRenderers head{{}, range.lowerBound, range.upperBound, filteringSettings.layerMask,

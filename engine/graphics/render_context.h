@@ -114,10 +114,12 @@ class RendererListScratch {
         std::uint64_t key;
         std::uint32_t index;
     };
-    static void RadixSort(std::vector<Keyed>& keys, std::vector<Keyed>& scratch);
+    // Sorts keys stably, with sorting and counts as its working space.
+    void SortKeys();
     std::vector<Candidate> candidates;
     std::vector<Keyed> keys;
     std::vector<Keyed> sorting;
+    std::vector<std::uint32_t> counts;
 };
 
 class ScriptableRenderContext {

@@ -46,7 +46,7 @@ std::shared_ptr<const ReplayMesh> FrameTranslator::Mesh(const std::shared_ptr<co
     return it->second.mesh;
 }
 
-gles::TargetRef FrameTranslator::Target(const engine::TargetRef& ref, Context& context) {
+gles::TargetRef FrameTranslator::Target(const engine::TargetRef& ref) {
     switch (ref.kind) {
         case engine::TargetRef::Kind::None:
             return {};
@@ -59,7 +59,6 @@ gles::TargetRef FrameTranslator::Target(const engine::TargetRef& ref, Context& c
                 return gles::TargetRef::OfTexture(resources_.Texture(*t2d));
             return gles::TargetRef::OfRenderTexture(ref.id, DescriptorOf(ref));
     }
-    (void)context;
     return {};
 }
 
@@ -95,30 +94,32 @@ std::vector<std::uint8_t> BoundBytes(const ConstantBufferBinding& b) {
 }
 }  // namespace
 
+Property FrameTranslator::Convert(int id, const PropertyValue& value, Context& context) {
+    Property p;
+    p.name = PropertyName(id);
+    std::visit(
+        [&](const auto& v) {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, float>)
+                p.value = v;
+            else if constexpr (std::is_same_v<T, Vector4>)
+                p.value = Vec(v);
+            else if constexpr (std::is_same_v<T, Matrix4x4>)
+                p.value = v.glm();
+            else if constexpr (std::is_same_v<T, RenderTargetIdentifier>)
+                p.value = Sampled(v, context);
+            else if constexpr (std::is_same_v<T, ConstantBufferBinding>)
+                p.value = BoundBytes(v);
+            else
+                p.value = v;  // a float array
+        },
+        value);
+    return p;
+}
+
 void FrameTranslator::AddProperties(const PropertyMap* map, Context& context, std::vector<Property>& out) {
     if (!map) return;
-    for (const auto& [id, value] : *map) {
-        Property p;
-        p.name = PropertyName(id);
-        std::visit(
-            [&](const auto& v) {
-                using T = std::decay_t<decltype(v)>;
-                if constexpr (std::is_same_v<T, float>)
-                    p.value = v;
-                else if constexpr (std::is_same_v<T, Vector4>)
-                    p.value = Vec(v);
-                else if constexpr (std::is_same_v<T, Matrix4x4>)
-                    p.value = v.glm();
-                else if constexpr (std::is_same_v<T, RenderTargetIdentifier>)
-                    p.value = Sampled(v, context);
-                else if constexpr (std::is_same_v<T, ConstantBufferBinding>)
-                    p.value = BoundBytes(v);
-                else
-                    p.value = v;  // a float array
-            },
-            value);
-        out.push_back(std::move(p));
-    }
+    for (const auto& [id, value] : *map) out.push_back(Convert(id, value, context));
 }
 
 ReplayFrame FrameTranslator::Translate(const FrameRecord& record, int screenWidth, int screenHeight,
@@ -134,7 +135,7 @@ ReplayFrame FrameTranslator::Translate(const FrameRecord& record, int screenWidt
         Context context;
         for (const Record& r : camera.records) {
             if (auto* begin = std::get_if<record::BeginCamera>(&r)) {
-                context.cameraTarget = Target(begin->target, context);
+                context.cameraTarget = Target(begin->target);
                 replay::SetTarget target{context.cameraTarget};
                 target.viewportX = static_cast<int>(std::lround(begin->viewport.x));
                 target.viewportY = static_cast<int>(std::lround(begin->viewport.y));
@@ -152,13 +153,13 @@ ReplayFrame FrameTranslator::Translate(const FrameRecord& record, int screenWidt
             } else if (auto* set = std::get_if<record::SetTarget>(&r)) {
                 // GL draws into one framebuffer: the colour target's own depth serves.
                 out.push_back(
-                    replay::SetTarget{Target(set->color.valid() ? set->color : set->depth, context)});
+                    replay::SetTarget{Target(set->color.valid() ? set->color : set->depth)});
             } else if (auto* clear = std::get_if<record::Clear>(&r)) {
                 out.push_back(replay::Clear{clear->color, clear->depth, clear->stencil, Vec(clear->value)});
             } else if (auto* blit = std::get_if<record::Blit>(&r)) {
                 if (!blit->material) {
                     out.push_back(
-                        replay::Blit{Target(blit->source, context), Target(blit->dest, context), nullptr});
+                        replay::Blit{Target(blit->source), Target(blit->dest), nullptr});
                     continue;
                 }
                 // Pass -1: every pass of the material, one blit each, in order.
@@ -172,20 +173,15 @@ ReplayFrame FrameTranslator::Translate(const FrameRecord& record, int screenWidt
                     if (p < shader.passCount()) pass->state = DrawStateOf(shader.pass(p).state);
                     AddProperties(blit->materialProperties.get(), context, pass->properties);
                     AddProperties(blit->globals.get(), context, pass->properties);
-                    out.push_back(replay::Blit{Target(blit->source, context), Target(blit->dest, context),
+                    out.push_back(replay::Blit{Target(blit->source), Target(blit->dest),
                                                std::move(pass)});
                 }
             } else if (auto* global = std::get_if<record::SetGlobal>(&r)) {
-                Property p;
-                p.name = PropertyName(global->nameId);
                 if (std::holds_alternative<RenderTargetIdentifier>(global->value)) {
-                    p.value = Target(global->texture, context);
-                    out.push_back(replay::SetGlobal{std::move(p)});
+                    out.push_back(
+                        replay::SetGlobal{Property{PropertyName(global->nameId), Target(global->texture)}});
                 } else {
-                    PropertyMap one{{global->nameId, global->value}};
-                    std::vector<Property> converted;
-                    AddProperties(&one, context, converted);
-                    out.push_back(replay::SetGlobal{std::move(converted.front())});
+                    out.push_back(replay::SetGlobal{Convert(global->nameId, global->value, context)});
                 }
             } else if (auto* vp = std::get_if<record::SetViewProjection>(&r)) {
                 out.push_back(replay::SetViewProjection{vp->view.glm(), vp->projection.glm()});

@@ -25,8 +25,9 @@ class FrameTranslator {
 
   private:
     struct Context;  // the state of one camera's records while they are translated
-    gles::TargetRef Target(const engine::TargetRef& ref, Context& context);
+    gles::TargetRef Target(const engine::TargetRef& ref);
     gles::TargetRef Sampled(const RenderTargetIdentifier& id, Context& context);
+    Property Convert(int id, const PropertyValue& value, Context& context);
     void AddProperties(const PropertyMap* map, Context& context, std::vector<Property>& out);
     std::shared_ptr<const ReplayMesh> Mesh(const std::shared_ptr<const MeshData>& data);
 

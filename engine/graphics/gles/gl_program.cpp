@@ -96,6 +96,7 @@ GlProgram::GlProgram(std::string_view name, std::string_view source) : name_(nam
         GlUniform block;
         block.name.assign(buffer, static_cast<size_t>(length));
         block.location = i;
+        glGetActiveUniformBlockiv(id_, static_cast<GLuint>(i), GL_UNIFORM_BLOCK_DATA_SIZE, &block.dataSize);
         glUniformBlockBinding(id_, static_cast<GLuint>(i), static_cast<GLuint>(i));
         blocks_.push_back(std::move(block));
     }

@@ -24,6 +24,7 @@ struct GlUniform {
     int location = -1;  // or the block index
     int arraySize = 1;
     int textureUnit = -1;  // samplers: the unit the program reads it from
+    int dataSize = 0;      // uniform blocks: the bytes the block holds
 };
 
 // A per-instance float attribute other than the built-in ones (a per-instance float array's name).

@@ -509,9 +509,7 @@ void GlesReplayer::BindProperties(const GlProgram& program, const std::vector<Pr
             p ? std::get_if<std::vector<std::uint8_t>>(&p->value) : nullptr;
         if (p && !bytes)
             throw GlesError(what + ": \"" + block.name + "\" is a " + ValueKind(*p) + ", not a buffer");
-        GLint size = 0;
-        glGetActiveUniformBlockiv(program.id(), static_cast<GLuint>(block.location),
-                                  GL_UNIFORM_BLOCK_DATA_SIZE, &size);
+        const GLint size = block.dataSize;
         auto binding = static_cast<size_t>(block.location);
         while (uniformBuffers_.size() <= binding) {
             unsigned buffer = 0;
