@@ -5,12 +5,10 @@
 namespace platform {
 
 std::string FcmManager::Token() {
-    std::lock_guard lock(mutex_);
-    return token_;
+    return token_.Get();
 }
 void FcmManager::SetToken(std::string token) {
-    std::lock_guard lock(mutex_);
-    token_ = std::move(token);
+    token_.Set(std::move(token));
 }
 
 void FcmManager::InitializeFirebase() {

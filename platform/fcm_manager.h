@@ -10,6 +10,7 @@
 
 #include "engine/firebase_messaging.h"
 #include "engine/task.h"
+#include "platform/shared_value.h"
 
 namespace platform {
 
@@ -41,8 +42,8 @@ class FcmManager {
                            const std::string& name);
     static void Topic(const std::string& name, engine::Task<> task, std::function<void(bool)> callback);
 
-    static inline std::mutex mutex_;  // the token and the handler ids
-    static inline std::string token_;
+    static inline SharedValue<std::string> token_;
+    static inline std::mutex mutex_;  // the handler ids
     static inline std::vector<int> messageHandlers_, tokenHandlers_;
 };
 

@@ -7,12 +7,10 @@
 namespace platform {
 
 std::string PushMessageManager::Token() {
-    std::lock_guard lock(mutex_);
-    return token_;
+    return token_.Get();
 }
 void PushMessageManager::SetToken(std::string token) {
-    std::lock_guard lock(mutex_);
-    token_ = std::move(token);
+    token_.Set(std::move(token));
 }
 
 void PushMessageManager::Init() {

@@ -5,8 +5,9 @@
 #pragma once
 
 #include <functional>
-#include <mutex>
 #include <string>
+
+#include "platform/shared_value.h"
 
 namespace platform {
 
@@ -25,8 +26,7 @@ class PushMessageManager {
 
   private:
     static void FetchToken();
-    static inline std::mutex mutex_;
-    static inline std::string token_;
+    static inline SharedValue<std::string> token_;
 };
 
 }  // namespace platform

@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,26 +19,9 @@
 #include "engine/facebook_share_sdk.h"
 #include "engine/java_bridge.h"
 #include "engine/routine.h"
+#include "platform/shared_value.h"
 
 namespace platform {
-
-// A value read and written from any thread.
-template <class T>
-class SharedValue {
-  public:
-    T Get() const {
-        std::lock_guard lock(mutex_);
-        return value_;
-    }
-    void Set(T value) {
-        std::lock_guard lock(mutex_);
-        value_ = std::move(value);
-    }
-
-  private:
-    mutable std::mutex mutex_;
-    T value_{};
-};
 
 class FacebookShare {
   public:

@@ -9,6 +9,8 @@
 #include <limits>
 #include <string>
 
+#include "resources/file_util.h"
+
 namespace res {
 namespace {
 
@@ -57,18 +59,6 @@ class IndexReader {
     std::size_t filled_ = 0;
 };
 
-bool ReadAt(int fd, std::uint8_t* out, std::size_t size, std::int64_t offset) {
-    while (size > 0) {
-        const ssize_t n = ::pread(fd, out, size, offset);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        out += n;
-        size -= static_cast<std::size_t>(n);
-        offset += n;
-    }
-    return true;
-}
-
 }  // namespace
 
 std::string IndexDamage::Describe() const {
@@ -116,7 +106,7 @@ bool VirtualFileSystem::ReadIndex(const std::string& fileSystemPath,
     const std::int64_t trailer = fileLength - 8;
 
     std::uint8_t word[8];
-    if (!ReadAt(fd, word, 8, trailer)) return stop(trailer, "the trailer cannot be read");
+    if (!ReadExactlyAt(fd, word, 8, trailer)) return stop(trailer, "the trailer cannot be read");
     indexOffset = GetInt64BE(word);
     // The count and the records lie between the index position and the trailer.
     if (indexOffset < 0 || indexOffset > trailer - 4) {
