@@ -15,42 +15,6 @@ namespace {
 using engine::Camera;
 using engine::CameraClearFlags;
 
-float FieldOfView(const Camera& c) {
-    return c.fieldOfView;
-}
-void SetFieldOfView(Camera& c, float v) {
-    c.fieldOfView = v;
-}
-float Near(const Camera& c) {
-    return c.nearClipPlane;
-}
-void SetNear(Camera& c, float v) {
-    c.nearClipPlane = v;
-}
-float Far(const Camera& c) {
-    return c.farClipPlane;
-}
-void SetFar(Camera& c, float v) {
-    c.farClipPlane = v;
-}
-bool Orthographic(const Camera& c) {
-    return c.orthographic;
-}
-void SetOrthographic(Camera& c, bool v) {
-    c.orthographic = v;
-}
-float OrthographicSize(const Camera& c) {
-    return c.orthographicSize;
-}
-void SetOrthographicSize(Camera& c, float v) {
-    c.orthographicSize = v;
-}
-float Depth(const Camera& c) {
-    return c.depth;
-}
-void SetDepth(Camera& c, float v) {
-    c.depth = v;
-}
 double CullingMask(const Camera& c) {
     return c.cullingMask;
 }
@@ -72,30 +36,6 @@ void SetClearFlags(Camera& c, int v) {
         throw std::invalid_argument("clearFlags must be 1 (Skybox), 2 (SolidColor), 3 (Depth) or 4 (Nothing)");
     c.clearFlags = static_cast<CameraClearFlags>(v);
 }
-engine::Color Background(const Camera& c) {
-    return c.backgroundColor;
-}
-void SetBackground(Camera& c, engine::Color v) {
-    c.backgroundColor = v;
-}
-float Aspect(const Camera& c) {
-    return c.aspect();
-}
-void SetAspect(Camera& c, float v) {
-    c.SetAspect(v);
-}
-void ResetAspect(Camera& c) {
-    c.ResetAspect();
-}
-int PixelWidth(const Camera& c) {
-    return c.pixelWidth();
-}
-int PixelHeight(const Camera& c) {
-    return c.pixelHeight();
-}
-Camera* Main() {
-    return Camera::main();
-}
 int AllCamerasCount() {
     return static_cast<int>(Camera::allCameras().size());
 }
@@ -105,21 +45,21 @@ int AllCamerasCount() {
 void RegisterCameraWrappers(lua_State* L) {
     Registrar r(L);
     r.BeginClass<Camera, engine::Component>("Camera");
-    r.StaticProperty<&Main, nullptr>("main");
+    r.StaticProperty<&Camera::main, nullptr>("main");
     r.StaticProperty<&AllCamerasCount, nullptr>("allCamerasCount");
-    r.Property<&FieldOfView, &SetFieldOfView>("fieldOfView");
-    r.Property<&Near, &SetNear>("nearClipPlane");
-    r.Property<&Far, &SetFar>("farClipPlane");
-    r.Property<&Orthographic, &SetOrthographic>("orthographic");
-    r.Property<&OrthographicSize, &SetOrthographicSize>("orthographicSize");
-    r.Property<&Depth, &SetDepth>("depth");
+    r.Property<&Camera::fieldOfView>("fieldOfView");
+    r.Property<&Camera::nearClipPlane>("nearClipPlane");
+    r.Property<&Camera::farClipPlane>("farClipPlane");
+    r.Property<&Camera::orthographic>("orthographic");
+    r.Property<&Camera::orthographicSize>("orthographicSize");
+    r.Property<&Camera::depth>("depth");
     r.Property<&CullingMask, &SetCullingMask>("cullingMask");
     r.Property<&ClearFlags, &SetClearFlags>("clearFlags");
-    r.Property<&Background, &SetBackground>("backgroundColor");
-    r.Property<&Aspect, &SetAspect>("aspect");
-    r.Method<&ResetAspect>("ResetAspect");
-    r.Property<&PixelWidth, nullptr>("pixelWidth");
-    r.Property<&PixelHeight, nullptr>("pixelHeight");
+    r.Property<&Camera::backgroundColor>("backgroundColor");
+    r.Property<&Camera::aspect, &Camera::SetAspect>("aspect");
+    r.Method<&Camera::ResetAspect>("ResetAspect");
+    r.Property<&Camera::pixelWidth, nullptr>("pixelWidth");
+    r.Property<&Camera::pixelHeight, nullptr>("pixelHeight");
     r.EndClass();
 }
 

@@ -37,9 +37,6 @@ Component* FindComponent(const GameObject& go, std::string_view typeName) {
     return nullptr;
 }
 
-Component* GameObjectGetComponent(GameObject& go, std::string_view typeName) {
-    return FindComponent(go, typeName);
-}
 Component* ComponentGetComponent(Component& c, std::string_view typeName) {
     return c.gameObject() ? FindComponent(*c.gameObject(), typeName) : nullptr;
 }
@@ -84,7 +81,7 @@ void RegisterGameObjectWrappers(lua_State* L) {
     r.Property<&GameObject::transform, nullptr>("transform");
     r.Method<&GameObject::SetActive>("SetActive");
     r.Method<&AddComponent>("AddComponent");
-    r.Method<&GameObjectGetComponent>("GetComponent");
+    r.Method<&FindComponent>("GetComponent");
     r.EndClass();
 }
 

@@ -12,12 +12,6 @@ namespace {
 using engine::Material;
 using engine::MeshRenderer;
 
-std::shared_ptr<Material> OwnMaterial(MeshRenderer& r) {
-    return r.material();
-}
-std::vector<std::shared_ptr<Material>> OwnMaterials(MeshRenderer& r) {
-    return r.materials();
-}
 std::string MaterialName(const Material& m) {
     return m.name();
 }
@@ -31,8 +25,8 @@ void RegisterMeshRendererWrappers(lua_State* L) {
     r.EndClass();
 
     r.BeginClass<MeshRenderer, engine::Component>("MeshRenderer");
-    r.Property<&OwnMaterial, nullptr>("material");
-    r.Property<&OwnMaterials, nullptr>("materials");
+    r.Property<&MeshRenderer::material, nullptr>("material");
+    r.Property<&MeshRenderer::materials, nullptr>("materials");
     r.EndClass();
 }
 

@@ -7,27 +7,27 @@ find_package(TBB REQUIRED)
 find_package(glm REQUIRED)
 # libpng: textures, screenshots and PNG files.
 find_package(PNG REQUIRED)
+# vandrel_find_library(<prefix> <alias> <header> <library> [PATH_SUFFIXES <dirs>...])
+#
+# A library found by one header and one library file, without a CMake package of its own: an
+# interface target (vandrel_<prefix>, in lower case) under the name <alias>. <prefix>_INCLUDE_DIR and
+# <prefix>_LIBRARY hold what was found.
+function(vandrel_find_library prefix alias header library)
+  find_path(${prefix}_INCLUDE_DIR ${header} ${ARGN} REQUIRED)
+  find_library(${prefix}_LIBRARY ${library} REQUIRED)
+  string(TOLOWER "vandrel_${prefix}" target)
+  add_library(${target} INTERFACE)
+  target_include_directories(${target} SYSTEM INTERFACE ${${prefix}_INCLUDE_DIR})
+  target_link_libraries(${target} INTERFACE ${${prefix}_LIBRARY})
+  add_library(${alias} ALIAS ${target})
+endfunction()
+
 # libzip's own CMake file asks for its command-line tools, so the library is found directly.
-find_path(LIBZIP_INCLUDE_DIR zip.h REQUIRED)
-find_library(LIBZIP_LIBRARY zip REQUIRED)
-add_library(vandrel_zip INTERFACE)
-target_include_directories(vandrel_zip SYSTEM INTERFACE ${LIBZIP_INCLUDE_DIR})
-target_link_libraries(vandrel_zip INTERFACE ${LIBZIP_LIBRARY})
-add_library(libzip::zip ALIAS vandrel_zip)
+vandrel_find_library(LIBZIP libzip::zip zip.h zip)
 # utf8proc: the Unicode case mapping of paths.
-find_path(UTF8PROC_INCLUDE_DIR utf8proc.h REQUIRED)
-find_library(UTF8PROC_LIBRARY utf8proc REQUIRED)
-add_library(vandrel_utf8proc INTERFACE)
-target_include_directories(vandrel_utf8proc SYSTEM INTERFACE ${UTF8PROC_INCLUDE_DIR})
-target_link_libraries(vandrel_utf8proc INTERFACE ${UTF8PROC_LIBRARY})
-add_library(vandrel::utf8proc ALIAS vandrel_utf8proc)
+vandrel_find_library(UTF8PROC vandrel::utf8proc utf8proc.h utf8proc)
 # libsndfile: decoding of audio clips (WAV, Ogg Vorbis, FLAC).
-find_path(SNDFILE_INCLUDE_DIR sndfile.h REQUIRED)
-find_library(SNDFILE_LIBRARY sndfile REQUIRED)
-add_library(vandrel_sndfile INTERFACE)
-target_include_directories(vandrel_sndfile SYSTEM INTERFACE ${SNDFILE_INCLUDE_DIR})
-target_link_libraries(vandrel_sndfile INTERFACE ${SNDFILE_LIBRARY})
-add_library(vandrel::sndfile ALIAS vandrel_sndfile)
+vandrel_find_library(SNDFILE vandrel::sndfile sndfile.h sndfile)
 find_package(CURL REQUIRED)
 find_package(ZLIB REQUIRED)
 find_package(OpenSSL REQUIRED)
@@ -69,9 +69,4 @@ add_library(vandrel::gles ALIAS vandrel_gles)
 
 # opencore-amr's AMR-NB library: the voice codec opens it at run time; only the codec's benchmark links
 # it, to call it directly beside the codec.
-find_path(AMRNB_INCLUDE_DIR interf_enc.h PATH_SUFFIXES opencore-amrnb REQUIRED)
-find_library(AMRNB_LIBRARY opencore-amrnb REQUIRED)
-add_library(vandrel_amrnb INTERFACE)
-target_include_directories(vandrel_amrnb SYSTEM INTERFACE ${AMRNB_INCLUDE_DIR})
-target_link_libraries(vandrel_amrnb INTERFACE ${AMRNB_LIBRARY})
-add_library(vandrel::amrnb ALIAS vandrel_amrnb)
+vandrel_find_library(AMRNB vandrel::amrnb interf_enc.h opencore-amrnb PATH_SUFFIXES opencore-amrnb)

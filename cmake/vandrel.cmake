@@ -57,14 +57,26 @@ function(vandrel_library target)
       DISCOVERY_TIMEOUT 120
       PROPERTIES LABELS ${target} ENVIRONMENT "VANDREL_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
     if(A_LABELS)
-      # Discovery splits a list of labels into separate arguments, so further labels are set by a
-      # script that CTest runs after the discovered tests are defined.
-      set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}_labels.cmake)
-      file(WRITE ${script} "foreach(t IN LISTS ${target}_test_TESTS)\n"
-        "  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${target};${A_LABELS}\")\nendforeach()\n")
-      set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+      vandrel_test_labels(${target}_test LABELS ${target} ${A_LABELS})
     endif()
   endif()
+endfunction()
+
+# vandrel_test_labels(<test program> LABELS <labels>... [MATCHING <regex>])
+#
+# Sets the labels of the program's discovered tests (all of them, or those whose names match), in
+# place of those discovery gave. Discovery splits a list of labels into separate arguments, so they are
+# set by a script that CTest runs after the discovered tests are defined. Call it after
+# gtest_discover_tests, in the same folder.
+function(vandrel_test_labels program)
+  cmake_parse_arguments(A "" "MATCHING" "LABELS" ${ARGN})
+  set(set_labels "set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${A_LABELS}\")")
+  if(A_MATCHING)
+    set(set_labels "if(t MATCHES \"${A_MATCHING}\")\n    ${set_labels}\n  endif()")
+  endif()
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${program}_labels.cmake)
+  file(WRITE ${script} "foreach(t IN LISTS ${program}_TESTS)\n  ${set_labels}\nendforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
 
 # vandrel_code_module(<target> SOURCES <files>...)

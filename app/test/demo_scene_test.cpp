@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 
 #include "engine/clock.h"
 #include "engine/graphics/render_pipeline.h"
@@ -16,15 +15,9 @@
 #include "engine/render_hooks.h"
 #include "engine/screen.h"
 #include "render/features/feature_types.h"
+#include "resources/test/file_text.h"
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 TEST(DemoScene, OneFrameRecordsTheGoldenStream) {
     engine::RenderHooks::Reset();
@@ -48,7 +41,7 @@ TEST(DemoScene, OneFrameRecordsTheGoldenStream) {
         std::ofstream(golden, std::ios::binary) << text;
         GTEST_SKIP() << "wrote " << golden;
     }
-    EXPECT_EQ(text, ReadFile(golden));
+    EXPECT_EQ(text, res::testing::ReadText(golden));
     // The stream is a real one: the camera, the opaque boxes and ground, then the glass.
     EXPECT_NE(text.find("draw renderer=\"Ground\" mesh=GroundMesh"), std::string::npos);
     EXPECT_NE(text.find("draw renderer=\"Glass Box\" mesh=CubeMesh"), std::string::npos);

@@ -1,15 +1,13 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/options.h"
+#include "app/test/shell.h"
 #include "engine/graphics/gles/rgba_image.h"
 
 namespace {
@@ -76,14 +74,10 @@ TEST(VandrelOptions, ParsesGoodValuesAndRefusesBadOnes) {
 
 // Runs vandrel with arguments; returns its exit status and standard output (and error).
 int RunVandrel(const std::string& args, std::string& output, const std::string& environment = "") {
-    std::string command = environment + (environment.empty() ? "" : " ") + VANDREL_EXE + " " + args + " 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return -1;
-    std::array<char, 4096> buffer;
-    size_t n;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), n);
-    int status = ::pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const apptest::Outcome run =
+        apptest::Shell(environment + (environment.empty() ? "" : " ") + VANDREL_EXE + " " + args);
+    output += run.out;
+    return run.status;
 }
 
 TEST(VandrelRun, RunsTheStartSceneForTheGivenFramesAndReportsBadUse) {

@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "resources/test/file_text.h"
 
 namespace toolstest {
 
@@ -46,15 +46,9 @@ class ToolTest : public ::testing::Test {
     }
     ~ToolTest() override { std::filesystem::remove_all(root); }
     void Write(const std::string& relative, const std::string& text) {
-        std::filesystem::create_directories((root / relative).parent_path());
-        std::ofstream(root / relative, std::ios::binary) << text;
+        res::testing::WriteText(root / relative, text);
     }
-    std::string Read(const std::string& relative) {
-        std::ifstream in(root / relative, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string Read(const std::string& relative) { return res::testing::ReadText(root / relative); }
     std::string P(const std::string& relative) { return (root / relative).string(); }
     std::filesystem::path root;
 };
