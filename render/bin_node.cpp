@@ -1,7 +1,5 @@
 #include "render/bin_node.h"
 
-#include <algorithm>
-
 #include "render/virtual_texture_manager.h"
 
 namespace render {
@@ -85,7 +83,8 @@ engine::Rect BinNode::Insert(const engine::Sprite& originSprite, std::shared_ptr
                     if (child) child->MarkSearched();
         } else if (Pattern == 1) {
             if (sprite) VirtualTextureManager::ForgetLeaf(sprite, 2);
-            from->Unfile(from->Children_Pattern2);
+            // While a split keeps both alternatives the search enters only the first, so nothing of the
+            // second was ever filed.
             from->Children_Pattern2.reset();
         }
     }
