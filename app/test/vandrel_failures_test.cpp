@@ -16,7 +16,7 @@
 #include <string>
 #include <thread>
 
-#include "app/test/shell.h"
+#include "resources/test/shell.h"
 #include "core/trusted_digests.h"
 #include "engine/bundle_writer.h"
 #include "resources/test/file_text.h"
@@ -28,8 +28,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using apptest::Outcome;
-using apptest::Shell;
+using res::testing::Outcome;
+using res::testing::Shell;
 using res::testing::ReadText;
 using res::testing::WriteText;
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/options.h"
-#include "app/test/shell.h"
+#include "resources/test/shell.h"
 #include "engine/graphics/gles/rgba_image.h"
 
 namespace {
@@ -74,8 +74,8 @@ TEST(VandrelOptions, ParsesGoodValuesAndRefusesBadOnes) {
 
 // Runs vandrel with arguments; returns its exit status and standard output (and error).
 int RunVandrel(const std::string& args, std::string& output, const std::string& environment = "") {
-    const apptest::Outcome run =
-        apptest::Shell(environment + (environment.empty() ? "" : " ") + VANDREL_EXE + " " + args);
+    const res::testing::Outcome run =
+        res::testing::Shell(environment + (environment.empty() ? "" : " ") + VANDREL_EXE + " " + args);
     output += run.out;
     return run.status;
 }

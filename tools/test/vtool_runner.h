@@ -3,15 +3,13 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "resources/test/file_text.h"
+#include "resources/test/shell.h"
 
 namespace toolstest {
 
@@ -27,14 +25,8 @@ inline std::string VtoolPath() {
 }
 
 inline VtoolRun Vtool(const std::string& args) {
-    const std::string command = VtoolPath() + " " + args + " 2>&1";
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    std::string out;
-    std::array<char, 4096> buffer;
-    std::size_t n;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
-    const int status = ::pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+    const auto run = res::testing::Shell(VtoolPath() + " " + args);
+    return {run.status, run.out};
 }
 
 // A temporary folder for one test, with helpers to write and read files below it.

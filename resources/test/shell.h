@@ -1,4 +1,5 @@
-// Runs a shell command for a test and collects its exit status and output (stdout and stderr).
+// Runs a shell command for a test (the app's and the tools' end-to-end tests) and collects its exit status
+// and output (stdout and stderr).
 #pragma once
 
 #include <sys/wait.h>
@@ -7,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-namespace apptest {
+namespace res::testing {
 
 struct Outcome {
     int status;  // the exit status; -1 when the command did not exit normally or could not start
@@ -25,4 +26,4 @@ inline Outcome Shell(const std::string& command) {
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }
 
-}  // namespace apptest
+}  // namespace res::testing
