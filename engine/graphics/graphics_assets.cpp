@@ -101,19 +101,12 @@ std::shared_ptr<Asset> LoadMeshAsset(const AssetLoadContext& context, std::vecto
     } else {
         data.subMeshes.push_back(Indices(root.value("triangles", json::array()), where + " triangles"));
     }
+    std::shared_ptr<Mesh> mesh;
     try {
-        ValidateMeshData(data);
+        mesh = std::make_shared<Mesh>(context.name, std::move(data));
     } catch (const std::invalid_argument& e) {
         throw std::runtime_error(where + ": " + e.what());
     }
-    auto mesh = std::make_shared<Mesh>(context.name);
-    mesh->SetVertices(std::move(data.vertices));
-    mesh->SetNormals(std::move(data.normals));
-    mesh->SetUVs(std::move(data.uv));
-    mesh->SetSubMeshCount(static_cast<int>(data.subMeshes.size()));
-    for (std::size_t i = 0; i < data.subMeshes.size(); ++i)
-        mesh->SetTriangles(std::move(data.subMeshes[i]), static_cast<int>(i), false);
-    mesh->RecalculateBounds();
     mesh->UploadMeshData(false);
     return mesh;
 }

@@ -42,6 +42,22 @@ Mesh::Mesh(std::string name) : Asset(std::move(name), AssetType::Mesh), instance
     data_.subMeshes.resize(1);
 }
 
+namespace {
+MeshData Validated(MeshData data) {
+    ValidateMeshData(data);
+    if (data.subMeshes.empty()) data.subMeshes.resize(1);
+    return data;
+}
+}  // namespace
+
+// The data is checked before the mesh takes an instance id.
+Mesh::Mesh(std::string name, MeshData data)
+    : Asset(std::move(name), AssetType::Mesh),
+      data_(Validated(std::move(data))),
+      instanceId_(NextGraphicsInstanceId()) {
+    RecalculateBounds();
+}
+
 void Mesh::RequireReadable() const {
     if (!readable_) throw std::logic_error("mesh '" + name() + "' is no longer readable");
 }

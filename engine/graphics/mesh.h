@@ -34,6 +34,9 @@ class Mesh : public Asset {
     static constexpr int kMaxSubMeshes = 256;
 
     explicit Mesh(std::string name = {});
+    // A readable mesh holding `data` (a bundle entry), its bounds recalculated. Throws
+    // std::invalid_argument for data ValidateMeshData refuses.
+    Mesh(std::string name, MeshData data);
 
     int instanceId() const { return instanceId_; }
     bool isReadable() const { return readable_; }
