@@ -198,7 +198,8 @@ void Player::Unlist(Component* c) {
             needsCompact_ = true;
         }
     }
-    std::replace(pendingStart_.begin(), pendingStart_.end(), c, static_cast<Component*>(nullptr));
+    // A started component has already left the start list.
+    if (!c->started_) std::replace(pendingStart_.begin(), pendingStart_.end(), c, static_cast<Component*>(nullptr));
 }
 
 void Player::Compact() {
@@ -267,8 +268,10 @@ void Player::RunDestroys() {
 }
 
 void Player::DestroyNow(Component* c) {
-    std::replace(destroyQueue_.begin(), destroyQueue_.end(), static_cast<Object*>(c),
-                 static_cast<Object*>(nullptr));
+    // Only an object already marked can be in the queue (QueueDestroy marks what it queues).
+    if (c->destroyPending_)
+        std::replace(destroyQueue_.begin(), destroyQueue_.end(), static_cast<Object*>(c),
+                     static_cast<Object*>(nullptr));
     c->destroyPending_ = true;
     if (c->enableCalled_) {
         c->enableCalled_ = false;
@@ -296,8 +299,10 @@ void Player::DestroyNow(Component* c) {
 }
 
 void Player::DestroyNow(GameObject* go) {
-    std::replace(destroyQueue_.begin(), destroyQueue_.end(), static_cast<Object*>(go),
-                 static_cast<Object*>(nullptr));
+    // Only an object already marked can be in the queue (QueueDestroy marks what it queues).
+    if (go->destroyPending_)
+        std::replace(destroyQueue_.begin(), destroyQueue_.end(), static_cast<Object*>(go),
+                     static_cast<Object*>(nullptr));
     go->destroyPending_ = true;
     while (!go->components_.empty()) DestroyNow(go->components_.front().get());
     // The children go with their parent.
