@@ -516,11 +516,18 @@ void GlesReplayer::BindProperties(const GlProgram& program, const std::vector<Pr
             glGenBuffers(1, &buffer);
             uniformBuffers_.push_back(buffer);
         }
-        // Bytes beyond what was recorded read as zero.
-        std::vector<std::uint8_t> data(static_cast<size_t>(size), 0);
-        if (bytes) std::copy_n(bytes->begin(), std::min(bytes->size(), data.size()), data.begin());
+        // Recorded bytes that cover the block go to GL as they are; bytes beyond a shorter (or no)
+        // recording read as zero.
+        const std::uint8_t* data = nullptr;
+        if (bytes && bytes->size() >= static_cast<size_t>(size)) {
+            data = bytes->data();
+        } else {
+            blockPadding_.assign(static_cast<size_t>(size), 0);
+            if (bytes) std::copy(bytes->begin(), bytes->end(), blockPadding_.begin());
+            data = blockPadding_.data();
+        }
         glBindBuffer(GL_UNIFORM_BUFFER, uniformBuffers_[binding]);
-        glBufferData(GL_UNIFORM_BUFFER, size, data.data(), GL_STREAM_DRAW);
+        glBufferData(GL_UNIFORM_BUFFER, size, data, GL_STREAM_DRAW);
         glBindBufferBase(GL_UNIFORM_BUFFER, static_cast<GLuint>(binding), uniformBuffers_[binding]);
     }
 }
