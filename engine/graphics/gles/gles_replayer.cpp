@@ -672,17 +672,7 @@ void GlesReplayer::Execute(const replay::Draw& c) {
 RgbaImage GlesReplayer::ReadBack(const TargetRef& target) {
     GlRenderTarget& t = DrawTarget(target);
     if (!t.colour()) throw GlesError(Describe(target) + " has no colour to read");
-    RgbaImage image = ReadFramebuffer(t.framebuffer(), t.width(), t.height());
-    if (TopFirst(&t)) {
-        // Read back as GL's rows; this one holds its top row first already.
-        size_t row = static_cast<size_t>(image.width) * 4;
-        for (int y = 0; y < image.height / 2; ++y)
-            std::swap_ranges(
-                image.pixels.begin() + static_cast<std::ptrdiff_t>(row * y),
-                image.pixels.begin() + static_cast<std::ptrdiff_t>(row * (y + 1)),
-                image.pixels.begin() + static_cast<std::ptrdiff_t>(row * (image.height - 1 - y)));
-    }
-    return image;
+    return ReadFramebuffer(t.framebuffer(), t.width(), t.height(), TopFirst(&t));
 }
 
 }  // namespace engine::gles
