@@ -27,12 +27,12 @@ run: build
 SHOT_FRAMES ?= 30
 
 screenshot: build
+	cmake --preset default -DVANDREL_DEMO_SERVER_PORT=$(DEMO_SERVER_PORT) >/dev/null
 	cmake --build --preset default --target demo -j $(JOBS)
 	rm -rf build/demo/shots
-	build/bin/vtool server --port $(DEMO_SERVER_PORT) --lifetime 3600 & server=$$!; sleep 0.3; \
-	build/bin/vandrel --render gles --screenshot build/demo/shots --screenshot-every $(SHOT_FRAMES) \
+	scripts/run-demo --render gles --screenshot build/demo/shots --screenshot-every $(SHOT_FRAMES) \
 	  --frames $(SHOT_FRAMES) --fps 1000 >build/demo/screenshot.log; status=$$?; \
-	kill $$server 2>/dev/null; wait $$server; ls build/demo/shots; exit $$status
+	ls build/demo/shots; exit $$status
 
 test: build
 	scripts/check-layers

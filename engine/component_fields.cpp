@@ -6,23 +6,17 @@
 namespace engine {
 
 const std::vector<float>* ComponentFields::List(std::string_view name, std::size_t size) const {
-    auto it = values_.find(name);
-    if (it == values_.end()) return nullptr;
-    const auto* list = std::get_if<std::vector<float>>(&it->second);
+    const auto* list = Find<std::vector<float>>(name);
     return list && list->size() == size ? list : nullptr;
 }
 
 std::optional<bool> ComponentFields::GetBool(std::string_view name) const {
-    auto it = values_.find(name);
-    if (it == values_.end()) return std::nullopt;
-    if (const bool* b = std::get_if<bool>(&it->second)) return *b;
+    if (const bool* b = Find<bool>(name)) return *b;
     return std::nullopt;
 }
 
 std::optional<double> ComponentFields::GetNumber(std::string_view name) const {
-    auto it = values_.find(name);
-    if (it == values_.end()) return std::nullopt;
-    if (const double* d = std::get_if<double>(&it->second)) return *d;
+    if (const double* d = Find<double>(name)) return *d;
     return std::nullopt;
 }
 
@@ -40,9 +34,7 @@ std::optional<int> ComponentFields::GetInt(std::string_view name) const {
 }
 
 std::optional<std::string> ComponentFields::GetString(std::string_view name) const {
-    auto it = values_.find(name);
-    if (it == values_.end()) return std::nullopt;
-    if (const auto* s = std::get_if<std::string>(&it->second)) return *s;
+    if (const auto* s = Find<std::string>(name)) return *s;
     return std::nullopt;
 }
 
@@ -72,17 +64,13 @@ std::optional<Color> ComponentFields::GetColor(std::string_view name) const {
 }
 
 std::optional<std::vector<float>> ComponentFields::GetNumbers(std::string_view name) const {
-    auto it = values_.find(name);
-    if (it == values_.end()) return std::nullopt;
-    if (const auto* v = std::get_if<std::vector<float>>(&it->second)) return *v;
+    if (const auto* v = Find<std::vector<float>>(name)) return *v;
     return std::nullopt;
 }
 
 std::optional<std::vector<std::string>> ComponentFields::GetTexts(std::string_view name) const {
-    auto it = values_.find(name);
-    if (it == values_.end()) return std::nullopt;
-    if (const auto* v = std::get_if<std::vector<std::string>>(&it->second)) return *v;
-    if (const auto* n = std::get_if<std::vector<float>>(&it->second); n && n->empty())
+    if (const auto* v = Find<std::vector<std::string>>(name)) return *v;
+    if (const auto* n = Find<std::vector<float>>(name); n && n->empty())
         return std::vector<std::string>{};
     return std::nullopt;
 }

@@ -51,6 +51,12 @@ class ComponentFields {
     friend bool operator==(const ComponentFields&, const ComponentFields&) = default;
 
   private:
+    // The field's value when it holds a T; null when absent or of another kind.
+    template <class T>
+    const T* Find(std::string_view name) const {
+        auto it = values_.find(name);
+        return it == values_.end() ? nullptr : std::get_if<T>(&it->second);
+    }
     const std::vector<float>* List(std::string_view name, std::size_t size) const;
     std::map<std::string, Value, std::less<>> values_;
 };

@@ -8,6 +8,7 @@
 #include "core/trusted_digests.h"
 #include "net/wire_format.h"
 #include "platform/platform_settings.h"
+#include "resources/lua_unzip_helper.h"
 
 namespace frame {
 namespace {
@@ -51,18 +52,18 @@ struct Rule {
 };
 
 const std::vector<Rule>& Rules() {
-    constexpr std::int64_t kFrameMax = std::numeric_limits<std::int32_t>::max() - net::kFrameLengthSize;
+    constexpr std::int64_t kFrameMax = net::NetLimits::kLargestLength;
     constexpr std::int64_t kCount = std::numeric_limits<std::int64_t>::max();
     static const std::vector<Rule> rules = {
         {core::Settings::kDigestPublicKey, true, PublicKey()},
         {net::NetLimits::kMaxFrameLengthKey, false, Whole(net::kFrameHeaderSize, kFrameMax)},
         {net::NetLimits::kMaxInflatedLengthKey, false, Whole(0, kFrameMax)},
-        {net::NetLimits::kRecvBufferSizeKey, false, Whole(1, 16 * 1024 * 1024)},
-        {"unzipMaxEntries", false, Whole(0, kCount)},
-        {"unzipMaxRatio", false, Whole(0, kCount)},
-        {"unzipRatioFromBytes", false, Whole(0, kCount)},
-        {"unzipMaxTotalBytes", false, Whole(0, kCount)},
-        {"unzipFreeSpaceReserve", false, Whole(0, kCount)},
+        {net::NetLimits::kRecvBufferSizeKey, false, Whole(1, net::NetLimits::kLargestRecvBufferSize)},
+        {res::UnzipLimits::kMaxEntriesKey, false, Whole(0, kCount)},
+        {res::UnzipLimits::kMaxRatioKey, false, Whole(0, kCount)},
+        {res::UnzipLimits::kRatioFromBytesKey, false, Whole(0, kCount)},
+        {res::UnzipLimits::kMaxTotalBytesKey, false, Whole(0, kCount)},
+        {res::UnzipLimits::kFreeSpaceReserveKey, false, Whole(0, kCount)},
         {core::Settings::kUpdateServerHost, false, Text()},
         {platform::PlatformSettings::kAttributionDevKey, false, Text()},
         {platform::PlatformSettings::kStoreAppId, false, Text()},

@@ -9,14 +9,13 @@
 namespace net {
 
 NetLimits NetLimits::FromSettings() {
-    constexpr std::int64_t kLargest = std::numeric_limits<std::int32_t>::max() - kFrameLengthSize;
     NetLimits limits;
     limits.maxFrameLength = static_cast<std::int32_t>(std::clamp<std::int64_t>(
-        core::Settings::Int(kMaxFrameLengthKey, limits.maxFrameLength), kFrameHeaderSize, kLargest));
+        core::Settings::Int(kMaxFrameLengthKey, limits.maxFrameLength), kFrameHeaderSize, kLargestLength));
     limits.maxInflatedLength = static_cast<std::int32_t>(std::clamp<std::int64_t>(
-        core::Settings::Int(kMaxInflatedLengthKey, limits.maxInflatedLength), 0, kLargest));
+        core::Settings::Int(kMaxInflatedLengthKey, limits.maxInflatedLength), 0, kLargestLength));
     limits.recvBufferSize = static_cast<std::int32_t>(std::clamp<std::int64_t>(
-        core::Settings::Int(kRecvBufferSizeKey, limits.recvBufferSize), 1, 16 * 1024 * 1024));
+        core::Settings::Int(kRecvBufferSizeKey, limits.recvBufferSize), 1, kLargestRecvBufferSize));
     return limits;
 }
 

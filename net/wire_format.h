@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <stdexcept>
 #include <string_view>
@@ -40,6 +41,11 @@ struct NetLimits {
     static constexpr const char* kMaxFrameLengthKey = "maxFrameLength";
     static constexpr const char* kMaxInflatedLengthKey = "maxInflatedLength";
     static constexpr const char* kRecvBufferSizeKey = "recvBufferSize";
+    // The ranges the settings are kept within: a length the format can carry, a receive buffer of at
+    // most 16 MiB.
+    static constexpr std::int64_t kLargestLength =
+        std::int64_t{std::numeric_limits<std::int32_t>::max()} - kFrameLengthSize;
+    static constexpr std::int64_t kLargestRecvBufferSize = 16 * 1024 * 1024;
     // The limits the settings give, each kept within what the format can carry; the defaults above
     // for what they do not give.
     static NetLimits FromSettings();

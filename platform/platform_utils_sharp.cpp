@@ -7,13 +7,6 @@
 #include "platform/platform_settings.h"
 
 namespace platform {
-namespace {
-
-bool OnAndroid() {
-    return engine::Application::platform() == engine::RuntimePlatform::Android;
-}
-
-}  // namespace
 
 void PlatformUtilsSharp::Awake() {
     Instance = this;

@@ -18,6 +18,9 @@
 
 namespace platform {
 
+// Whether the application runs on Android at run time: the plugin calls are made only there.
+inline bool OnAndroid() { return engine::Application::platform() == engine::RuntimePlatform::Android; }
+
 class PlatformUtilsSharp : public engine::Component {
   public:
     static constexpr const char* kPlayerClass = "com.orvex.player.OrvexPlayer";

@@ -331,11 +331,11 @@ UnzipLimits UnzipLimits::FromSettings(const nlohmann::json& settings) {
             throw std::invalid_argument(std::string("setting ") + key + " must be a count");
         field = v.get<std::uint64_t>();
     };
-    read("unzipMaxEntries", limits.maxEntries);
-    read("unzipMaxTotalBytes", limits.maxTotalBytes);
-    read("unzipMaxRatio", limits.maxRatio);
-    read("unzipRatioFromBytes", limits.ratioFromBytes);
-    read("unzipFreeSpaceReserve", limits.freeSpaceReserve);
+    read(kMaxEntriesKey, limits.maxEntries);
+    read(kMaxTotalBytesKey, limits.maxTotalBytes);
+    read(kMaxRatioKey, limits.maxRatio);
+    read(kRatioFromBytesKey, limits.ratioFromBytes);
+    read(kFreeSpaceReserveKey, limits.freeSpaceReserve);
     return limits;
 }
 

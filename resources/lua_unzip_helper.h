@@ -40,8 +40,14 @@ struct UnzipLimits {
     // The package never fills the release folder's file system: this much free space stays.
     std::uint64_t freeSpaceReserve = 64ull << 20;
 
-    // Reads "unzipMaxEntries", "unzipMaxTotalBytes", "unzipMaxRatio", "unzipRatioFromBytes" and
-    // "unzipFreeSpaceReserve" from a settings object; members that are missing keep their defaults.
+    // Setting keys of the build's settings file.
+    static constexpr const char* kMaxEntriesKey = "unzipMaxEntries";
+    static constexpr const char* kMaxTotalBytesKey = "unzipMaxTotalBytes";
+    static constexpr const char* kMaxRatioKey = "unzipMaxRatio";
+    static constexpr const char* kRatioFromBytesKey = "unzipRatioFromBytes";
+    static constexpr const char* kFreeSpaceReserveKey = "unzipFreeSpaceReserve";
+
+    // Reads the settings above from a settings object; members that are missing keep their defaults.
     // A member of the wrong type is an error.
     static UnzipLimits FromSettings(const nlohmann::json& settings);
 };

@@ -44,13 +44,13 @@ class Md5 : public Digest {
     std::string Finish() { return MD5Helper::MD5ByteToStr(Digest::Finish().first<16>()); }
 };
 
-std::string LowerHex(std::span<const uint8_t> bytes) {
-    static constexpr char kHex[] = "0123456789abcdef";
+// Each byte as two hexadecimal digits taken from digits (upper- or lower-case), in order.
+std::string Hex(std::span<const uint8_t> bytes, const char (&digits)[17]) {
     std::string out;
     out.reserve(bytes.size() * 2);
     for (uint8_t b : bytes) {
-        out.push_back(kHex[b >> 4]);
-        out.push_back(kHex[b & 0xF]);
+        out.push_back(digits[b >> 4]);
+        out.push_back(digits[b & 0xF]);
     }
     return out;
 }
@@ -91,18 +91,11 @@ MD5Helper::MD5AndSHA256 MD5Helper::ComputeMD5AndSHA256(std::string_view bytes) {
         md5.Update(bytes.data() + at, n);
         sha256.Update(bytes.data() + at, n);
     }
-    return {md5.Finish(), LowerHex(sha256.Finish())};
+    return {md5.Finish(), Hex(sha256.Finish(), "0123456789abcdef")};
 }
 
 std::string MD5Helper::MD5ByteToStr(std::span<const uint8_t, 16> digest) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(32);
-    for (uint8_t b : digest) {
-        out.push_back(kHex[b >> 4]);
-        out.push_back(kHex[b & 0xF]);
-    }
-    return out;
+    return Hex(digest, "0123456789ABCDEF");
 }
 
 }  // namespace res

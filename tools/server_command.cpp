@@ -97,13 +97,21 @@ struct Script {
     std::vector<Rule> rules;
 };
 
-// Reply fields and what each must hold.
-constexpr const char* kIntFields[] = {"userID",   "msgID",      "roomID",     "requestID",
-                                      "sequence", "apkVersion", "resVersion", "dataVersion"};
+// The reply fields that set a 32-bit header field, and the field each sets.
+struct IntField {
+    const char* name;
+    std::int32_t net::FrameHeader::*member;
+};
+constexpr IntField kIntFields[] = {
+    {"userID", &net::FrameHeader::userID},         {"msgID", &net::FrameHeader::msgID},
+    {"roomID", &net::FrameHeader::roomID},         {"requestID", &net::FrameHeader::requestID},
+    {"sequence", &net::FrameHeader::sequence},     {"apkVersion", &net::FrameHeader::apkVersion},
+    {"resVersion", &net::FrameHeader::resVersion}, {"dataVersion", &net::FrameHeader::dataVersion}};
 
 void CheckReply(const nlohmann::json& reply, const std::string& where) {
     if (!reply.is_object()) throw std::runtime_error(where + " must be an object");
-    for (const char* name : kIntFields) {
+    for (const IntField& field : kIntFields) {
+        const char* name = field.name;
         if (reply.contains(name)) {
             const auto& v = reply.at(name);
             if (!v.is_number_integer() || v.get<std::int64_t>() < INT32_MIN ||
@@ -118,8 +126,10 @@ void CheckReply(const nlohmann::json& reply, const std::string& where) {
     for (const char* name : {"sessionID", "data"})
         if (reply.contains(name) && !reply.at(name).is_string())
             throw std::runtime_error(where + ": \"" + name + "\" must be a text");
-    if (reply.contains("sessionID") && reply.at("sessionID").get<std::string>().size() > 255)
-        throw std::runtime_error(where + ": \"sessionID\" is longer than 255 bytes");
+    if (reply.contains("sessionID") &&
+        reply.at("sessionID").get<std::string>().size() > static_cast<std::size_t>(net::kMaxSessionIdBytes))
+        throw std::runtime_error(where + ": \"sessionID\" is longer than " +
+                                 std::to_string(net::kMaxSessionIdBytes) + " bytes");
     for (const char* name : {"gzip", "corruptGzip"})
         if (reply.contains(name) && !reply.at(name).is_boolean())
             throw std::runtime_error(where + ": \"" + name + "\" must be true or false");
@@ -176,17 +186,8 @@ Request ParseRequest(const net::ByteChunk& body) {
 Bytes EncodeReply(const Request& req, const nlohmann::json& reply, bool gzipAll) {
     net::FrameHeader h = req.header;
     h.flag = static_cast<std::uint8_t>(h.flag & ~1);
-    auto field = [&](const char* name, std::int32_t& value) {
-        if (reply.contains(name)) value = reply.at(name).get<std::int32_t>();
-    };
-    field("userID", h.userID);
-    field("msgID", h.msgID);
-    field("roomID", h.roomID);
-    field("requestID", h.requestID);
-    field("sequence", h.sequence);
-    field("apkVersion", h.apkVersion);
-    field("resVersion", h.resVersion);
-    field("dataVersion", h.dataVersion);
+    for (const auto& [name, member] : kIntFields)
+        if (reply.contains(name)) h.*member = reply.at(name).get<std::int32_t>();
     if (reply.contains("flag")) h.flag = reply.at("flag").get<std::uint8_t>();
     const std::string session = reply.value("sessionID", req.sessionID);
     Bytes body = req.body;

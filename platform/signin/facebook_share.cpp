@@ -11,10 +11,6 @@
 namespace platform {
 namespace {
 
-bool OnAndroid() {
-    return engine::Application::platform() == engine::RuntimePlatform::Android;
-}
-
 std::optional<std::string> UriOf(const std::string& text) {
     if (text.empty()) return std::nullopt;
     return text;

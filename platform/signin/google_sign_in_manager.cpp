@@ -13,13 +13,6 @@
 #include "platform/signin/sign_in_manager.h"
 
 namespace platform {
-namespace {
-
-bool OnAndroid() {
-    return engine::Application::platform() == engine::RuntimePlatform::Android;
-}
-
-}  // namespace
 
 void GoogleSignInManager::Register() {
     auto channel = std::make_shared<GoogleSignInManager>();

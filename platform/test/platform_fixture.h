@@ -62,14 +62,7 @@ class PlatformTest : public enginetest::EngineTest {
         ResetPush();
         platform::SignInManager::managers.clear();
         platform::PlatformUtilsSharp::ResetStatics();
-        engine::JavaBridge::Set(nullptr);
-        engine::AdvertisingId::Set(nullptr);
-        engine::FacebookSdk::Set(nullptr);
-        engine::GoogleSignIn::Set(nullptr);
-        engine::AttributionSdk::Set(nullptr);
-        engine::FirebaseApp::Set(nullptr);
-        engine::FirebaseMessaging::Set(nullptr);
-        engine::FirebaseAnalytics::Set(nullptr);
+        UseDesktopDefaults();
         core::Settings::Reset();
         EngineTest::TearDown();
         engine::PlayerPrefs::Reload();

@@ -4,27 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 #include "engine/graphics/test/render_fixture.h"
+#include "engine/testing/shaded_sh.h"
 #include "render/set_spherical_harmonics_data.h"
 
 namespace render::testing {
 namespace {
 
 using namespace engine;
-
-// What a shader computes from the seven vectors.
-float Shaded(const MaterialPropertyBlock& block, int ch, Vector3 n) {
-    const auto& names = SHCoefficientNames();
-    const Vector4 a = block.GetVector(names[static_cast<std::size_t>(ch)]);
-    const Vector4 b = block.GetVector(names[static_cast<std::size_t>(3 + ch)]);
-    const Vector4 c = block.GetVector(names[6]);
-    const float cc = ch == 0 ? c.x : ch == 1 ? c.y : c.z;
-    return Vector4::Dot(a, Vector4(n, 1)) +
-           Vector4::Dot(b, Vector4(n.x * n.y, n.y * n.z, n.z * n.z, n.z * n.x)) +
-           cc * (n.x * n.x - n.y * n.y);
-}
+using engine::testing::ShadedSH;
 
 class SphericalHarmonicsDataTest : public rendertest::RenderTest {};
 
@@ -41,11 +29,11 @@ TEST_F(SphericalHarmonicsDataTest, OnTheFirstFrameTheRendererTakesTheValueAndKee
     EXPECT_EQ(renderer->lightProbeUsage, LightProbeUsage::CustomProvided);
     const MaterialPropertyBlock& after = renderer->propertyBlock();
     EXPECT_EQ(after.GetColor("_Color"), Color(0.2f, 0.4f, 0.6f, 1));
-    for (int ch = 0; ch < 3; ++ch) EXPECT_NEAR(Shaded(after, ch, {0, 1, 0}), ch + 1, 1e-5f);
+    for (int ch = 0; ch < 3; ++ch) EXPECT_NEAR(ShadedSH(after, ch, {0, 1, 0}), ch + 1, 1e-5f);
     // Nothing happens later: a change of the value is not applied.
     data->sphericalHarmonics(0, 0) = 0;
     Frame();
-    EXPECT_NEAR(Shaded(renderer->propertyBlock(), 0, {0, 1, 0}), 1, 1e-5f);
+    EXPECT_NEAR(ShadedSH(renderer->propertyBlock(), 0, {0, 1, 0}), 1, 1e-5f);
 
     // Without a renderer the first frame fails, reported to the log.
     GameObject::Create("Empty")->AddComponent<SetSphericalHarmonicsData>();

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -12,16 +11,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// vtool sits beside this test program unless VTOOL names it.
-std::string VtoolPath() {
-    if (const char* v = std::getenv("VTOOL")) return v;
-    return (fs::read_symlink("/proc/self/exe").parent_path() / "vtool").string();
+toolstest::VtoolRun Tool(const std::string& args) {
+    return toolstest::Vtool(args);
 }
 
+// The exit status alone.
 int Vtool(const std::string& args) {
-    std::string cmd = VtoolPath() + " " + args + " >/dev/null 2>&1";
-    int status = std::system(cmd.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return Tool(args).status;
 }
 
 TEST(DigestsCommand, KeygenSignVerifyAndDetectTampering) {
@@ -65,10 +61,6 @@ TEST(DigestsCommand, KeygenSignVerifyAndDetectTampering) {
 }  // namespace
 
 namespace {
-
-toolstest::VtoolRun Tool(const std::string& args) {
-    return toolstest::Vtool(args);
-}
 
 class DigestsCommandErrors : public toolstest::ToolTest {};
 

@@ -2,7 +2,6 @@
 
 #include <GLES3/gl3.h>
 
-#include <cstring>
 
 namespace engine::gles {
 
@@ -148,13 +147,9 @@ std::shared_ptr<const ReplayShader> ResourceTranslator::Shader(const engine::Sha
 std::shared_ptr<Texture2D> ReadPixels(GlesReplayer& replayer, const TargetRef& target, std::string name) {
     RgbaImage image = replayer.ReadBack(target);
     // The image is top row first; a Texture2D keeps its bottom row first.
-    std::vector<std::uint8_t> pixels(image.pixels.size());
-    size_t row = static_cast<size_t>(image.width) * 4;
-    for (int y = 0; y < image.height; ++y)
-        std::memcpy(pixels.data() + row * static_cast<size_t>(image.height - 1 - y),
-                    image.pixels.data() + row * y, row);
+    FlipRows(image);
     auto texture = std::make_shared<Texture2D>(image.width, image.height, TextureFormat::RGBA32,
-                                               std::move(pixels), std::move(name));
+                                               std::move(image.pixels), std::move(name));
     texture->Apply(false, false);
     return texture;
 }

@@ -516,11 +516,18 @@ void GlesReplayer::BindProperties(const GlProgram& program, const std::vector<Pr
             glGenBuffers(1, &buffer);
             uniformBuffers_.push_back(buffer);
         }
-        // Bytes beyond what was recorded read as zero.
-        std::vector<std::uint8_t> data(static_cast<size_t>(size), 0);
-        if (bytes) std::copy_n(bytes->begin(), std::min(bytes->size(), data.size()), data.begin());
+        // Recorded bytes that cover the block go to GL as they are; bytes beyond a shorter (or no)
+        // recording read as zero.
+        const std::uint8_t* data = nullptr;
+        if (bytes && bytes->size() >= static_cast<size_t>(size)) {
+            data = bytes->data();
+        } else {
+            blockPadding_.assign(static_cast<size_t>(size), 0);
+            if (bytes) std::copy(bytes->begin(), bytes->end(), blockPadding_.begin());
+            data = blockPadding_.data();
+        }
         glBindBuffer(GL_UNIFORM_BUFFER, uniformBuffers_[binding]);
-        glBufferData(GL_UNIFORM_BUFFER, size, data.data(), GL_STREAM_DRAW);
+        glBufferData(GL_UNIFORM_BUFFER, size, data, GL_STREAM_DRAW);
         glBindBufferBase(GL_UNIFORM_BUFFER, static_cast<GLuint>(binding), uniformBuffers_[binding]);
     }
 }
@@ -665,17 +672,7 @@ void GlesReplayer::Execute(const replay::Draw& c) {
 RgbaImage GlesReplayer::ReadBack(const TargetRef& target) {
     GlRenderTarget& t = DrawTarget(target);
     if (!t.colour()) throw GlesError(Describe(target) + " has no colour to read");
-    RgbaImage image = ReadFramebuffer(t.framebuffer(), t.width(), t.height());
-    if (TopFirst(&t)) {
-        // Read back as GL's rows; this one holds its top row first already.
-        size_t row = static_cast<size_t>(image.width) * 4;
-        for (int y = 0; y < image.height / 2; ++y)
-            std::swap_ranges(
-                image.pixels.begin() + static_cast<std::ptrdiff_t>(row * y),
-                image.pixels.begin() + static_cast<std::ptrdiff_t>(row * (y + 1)),
-                image.pixels.begin() + static_cast<std::ptrdiff_t>(row * (image.height - 1 - y)));
-    }
-    return image;
+    return ReadFramebuffer(t.framebuffer(), t.width(), t.height(), TopFirst(&t));
 }
 
 }  // namespace engine::gles

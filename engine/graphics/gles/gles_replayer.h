@@ -131,6 +131,7 @@ class GlesReplayer {
     unsigned instanceMatrices_ = 0;
     unsigned instanceFloats_ = 0;
     std::vector<unsigned> uniformBuffers_;
+    std::vector<std::uint8_t> blockPadding_;  // a block recorded short, padded with zeros
     int textureUploads_ = 0;
     int meshUploads_ = 0;
     int temporariesMade_ = 0;

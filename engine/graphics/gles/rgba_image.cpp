@@ -2,7 +2,7 @@
 
 #include <GLES3/gl3.h>
 
-#include <cstring>
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -12,22 +12,21 @@
 
 namespace engine::gles {
 
-RgbaImage ReadFramebuffer(unsigned framebuffer, int width, int height) {
+void FlipRows(RgbaImage& image) {
+    const auto row = static_cast<std::ptrdiff_t>(image.width) * 4;
+    auto pixels = image.pixels.begin();
+    for (int y = 0; y < image.height / 2; ++y)
+        std::swap_ranges(pixels + row * y, pixels + row * (y + 1), pixels + row * (image.height - 1 - y));
+}
+
+RgbaImage ReadFramebuffer(unsigned framebuffer, int width, int height, bool firstRowOnTop) {
     RgbaImage image{width, height, std::vector<std::uint8_t>(static_cast<size_t>(width) * height * 4)};
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
     CheckGl("reading pixels back");
-    // GL hands the bottom row first.
-    size_t row = static_cast<size_t>(width) * 4;
-    std::vector<std::uint8_t> swap(row);
-    for (int y = 0; y < height / 2; ++y) {
-        std::uint8_t* a = image.pixels.data() + row * y;
-        std::uint8_t* b = image.pixels.data() + row * (height - 1 - y);
-        std::memcpy(swap.data(), a, row);
-        std::memcpy(a, b, row);
-        std::memcpy(b, swap.data(), row);
-    }
+    // GL hands the lowest row first.
+    if (!firstRowOnTop) FlipRows(image);
     return image;
 }
 

@@ -268,9 +268,8 @@ TEST_F(ReplayTest, GlobalsReachEveryDrawAndMaterialsOverrideThem) {
     ExpectPixel(image, 40, 56, kGreen, "the material's own colour");
 }
 
-// The bone buffer: a uniform block filled from the recorded bytes (rows of 3 x 4 matrices).
-TEST_F(ReplayTest, UniformBlockTakesTheRecordedBytes) {
-    auto skinned = MakeShader(5, "Skinned", R"(
+// Skins each vertex by bone 1 of a block of bones (rows of 3 x 4 matrices).
+constexpr const char* kSkinnedShader = R"(
 #ifdef VERTEX
 layout(location = 0) in vec3 vd_Position;
 layout(location = 4) in mat4 vd_ObjectToWorld;
@@ -288,7 +287,11 @@ uniform vec4 _Color;
 out vec4 fragColor;
 void main() { fragColor = _Color; }
 #endif
-)");
+)";
+
+// The bone buffer: a uniform block filled from the recorded bytes.
+TEST_F(ReplayTest, UniformBlockTakesTheRecordedBytes) {
+    auto skinned = MakeShader(5, "Skinned", kSkinnedShader);
     // Bone 1 moves by (2, 2, 0).
     std::vector<float> rows(100 * 12, 0.0f);
     float bone1[12] = {1, 0, 0, 2, 0, 1, 0, 2, 0, 0, 1, 0};
@@ -304,6 +307,38 @@ void main() { fragColor = _Color; }
     RgbaImage image = replayer_->ReadBack(TargetRef::Screen());
     ExpectPixel(image, 40, 24, kRed, "moved by bone 1");
     ExpectPixel(image, 8, 56, kBlack, "not at the bind pose");
+}
+
+// A block recorded short, or not at all, reads zero past what was recorded, and the draw goes on.
+TEST_F(ReplayTest, UniformBlockReadsZeroPastTheRecordedBytes) {
+    auto skinned = MakeShader(5, "Skinned", kSkinnedShader);
+    // Bone 1 moves by (2, 2, 0); its last row, (0, 0, 1, 0), leaves z of the flat quad at zero as the
+    // padding does.
+    const float bones[] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 0, 1, 0, 2};
+    struct Case {
+        const char* name;
+        size_t recordedFloats;  // from the start of bones; none: no recording at all
+        glm::vec4 moved;         // the colour where bone 1 moves the quad
+    } cases[] = {
+        {"the first rows of bone 1 recorded", std::size(bones), kRed},
+        {"nothing recorded: every bone is zero", 0, kBlack},
+    };
+    glm::mat4 projection = Matrix4x4::Ortho(0, 4, 0, 4, 0.3f, 10).glm();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Draw draw = DrawOf(UnitQuad(), skinned, kRed, {At(0, 0, 0)}, "skinned");
+        if (c.recordedFloats > 0) {
+            std::vector<std::uint8_t> bytes(c.recordedFloats * sizeof(float));
+            std::memcpy(bytes.data(), bones, bytes.size());
+            draw.material.properties.push_back({"BonesCBuffer", bytes});
+        }
+        auto report = Run({SetTarget{TargetRef::Screen()}, Clear{true, true, true, kBlack},
+                           SetViewProjection{ViewOf({0, 0, -5}), projection}, draw});
+        ASSERT_TRUE(report.errors.empty()) << Errors(report);
+        RgbaImage image = replayer_->ReadBack(TargetRef::Screen());
+        ExpectPixel(image, 40, 24, c.moved, "where bone 1 moves the quad");
+        ExpectPixel(image, 8, 56, kBlack, "not at the bind pose");
+    }
 }
 
 TEST_F(ReplayTest, UploadsFollowTheUploadCounter) {
