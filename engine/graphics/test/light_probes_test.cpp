@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "engine/graphics/material.h"
+#include "engine/testing/shaded_sh.h"
 
 namespace enginetest {
 namespace {
 
 using namespace engine;
+using engine::testing::ShadedSH;
 
 // Irradiance over π of the value at the unit normal n, straight from the basis (the header's formula).
 float Irradiance(const SphericalHarmonicsL2& sh, int ch, Vector3 n) {
@@ -26,18 +28,6 @@ float Irradiance(const SphericalHarmonicsL2& sh, int ch, Vector3 n) {
     float e = 0;
     for (int i = 0; i < 9; ++i) e += band[i] * sh(ch, i) * basis[i];
     return e;
-}
-
-// What a shader computes from the seven vectors.
-float Shaded(const MaterialPropertyBlock& block, int ch, Vector3 n) {
-    const auto& names = SHCoefficientNames();
-    const Vector4 a = block.GetVector(names[static_cast<std::size_t>(ch)]);
-    const Vector4 b = block.GetVector(names[static_cast<std::size_t>(3 + ch)]);
-    const Vector4 c = block.GetVector(names[6]);
-    const float cc = ch == 0 ? c.x : ch == 1 ? c.y : c.z;
-    return Vector4::Dot(a, Vector4(n, 1)) +
-           Vector4::Dot(b, Vector4(n.x * n.y, n.y * n.z, n.z * n.z, n.z * n.x)) +
-           cc * (n.x * n.x - n.y * n.y);
 }
 
 TEST(LightProbes, TheShaderCoefficientsEvaluateToTheIrradianceOfEachBasisFunction) {
@@ -59,7 +49,7 @@ TEST(LightProbes, TheShaderCoefficientsEvaluateToTheIrradianceOfEachBasisFunctio
         CopySHCoefficientArraysFrom(block, one);
         for (Vector3 n : normals)
             for (int ch = 0; ch < 3; ++ch)
-                EXPECT_NEAR(Shaded(block, ch, n), Irradiance(sh, ch, n), 1e-5f) << ch;
+                EXPECT_NEAR(ShadedSH(block, ch, n), Irradiance(sh, ch, n), 1e-5f) << ch;
     }
     // A uniform radiance of 1 lights every surface with 1.
     SphericalHarmonicsL2 ambient;
@@ -67,7 +57,7 @@ TEST(LightProbes, TheShaderCoefficientsEvaluateToTheIrradianceOfEachBasisFunctio
     MaterialPropertyBlock block;
     const SphericalHarmonicsL2 one[] = {ambient};
     CopySHCoefficientArraysFrom(block, one);
-    for (Vector3 n : normals) EXPECT_NEAR(Shaded(block, 1, n), 1, 1e-5f);
+    for (Vector3 n : normals) EXPECT_NEAR(ShadedSH(block, 1, n), 1, 1e-5f);
     // A block serves one renderer.
     EXPECT_THROW(CopySHCoefficientArraysFrom(block, {}), std::invalid_argument);
     const SphericalHarmonicsL2 two[] = {ambient, ambient};
