@@ -491,7 +491,7 @@ void GlesReplayer::BindProperties(const GlProgram& program, const std::vector<Pr
                     if (u.type == GL_FLOAT_VEC4)
                         glUniform4fv(u.location,
                                      std::min<GLsizei>(u.arraySize, static_cast<GLsizei>(v.size())),
-                                     glm::value_ptr(v[0]));
+                                     reinterpret_cast<const GLfloat*>(v.data()));  // v may be empty
                     else
                         ok = false;
                 } else {
