@@ -383,29 +383,6 @@ void main() { fragColor = texture(_MainTex, vec2(0.5)); }
     ExpectPixel(image, 62, 62, kBlack, "where the moved corner no longer reaches");
 }
 
-// Writes _Color times _MaskTex, with _MainTex mixed in by _Amount. A target nothing has drawn into
-// holds undefined pixels: at _Amount 0 it is sampled and leaves no trace.
-constexpr const char* kMaskedShader = R"(
-#ifdef VERTEX
-layout(location = 0) in vec3 vd_Position;
-layout(location = 2) in vec2 vd_Uv;
-layout(location = 4) in mat4 vd_ObjectToWorld;
-uniform mat4 vd_MatrixVP;
-out vec2 uv;
-void main() { uv = vd_Uv; gl_Position = vd_MatrixVP * vd_ObjectToWorld * vec4(vd_Position, 1.0); }
-#endif
-#ifdef FRAGMENT
-precision highp float;
-uniform sampler2D _MaskTex;
-uniform sampler2D _MainTex;
-uniform vec4 _Color;
-uniform float _Amount;
-in vec2 uv;
-out vec4 fragColor;
-void main() { fragColor = mix(_Color, texture(_MainTex, uv), _Amount) * texture(_MaskTex, uv); }
-#endif
-)";
-
 // A material samples a render texture and a texture that the frame has not made yet: making them in
 // the middle of the draw leaves the draw's target and the draws after it as they were.
 TEST_F(ReplayTest, ObjectsMadeWhileADrawBindsItsTexturesLeaveTheFrameDrawing) {
