@@ -36,8 +36,11 @@ class ResourceTranslator {
         return Mesh(mesh.instanceId(), mesh.uploadedData());
     }
     std::shared_ptr<const ReplayShader> Shader(const engine::Shader& shader);
-    // Lets go of a mesh's translation.
+    // Lets go of a mesh's or a texture's translation (and with it the texture's pixels).
     void ForgetMesh(int id) { meshes_.erase(id); }
+    void ForgetTexture(int id) { textures_.erase(id); }
+    // Textures whose pixels are held now.
+    size_t texturesHeld() const { return textures_.size(); }
 
   private:
     // Each keeps the snapshot it was made from: a new snapshot is a new upload.

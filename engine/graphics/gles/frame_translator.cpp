@@ -46,6 +46,13 @@ std::shared_ptr<const ReplayMesh> FrameTranslator::Mesh(const std::shared_ptr<co
     return it->second.mesh;
 }
 
+void FrameTranslator::Use(const std::shared_ptr<Texture>& texture) {
+    if (!texture) return;
+    auto [it, added] = textures_.try_emplace(texture->instanceId());
+    if (added) it->second.texture = texture.get();
+    it->second.lastFrame = frames_;
+}
+
 gles::TargetRef FrameTranslator::Target(const engine::TargetRef& ref) {
     switch (ref.kind) {
         case engine::TargetRef::Kind::None:
@@ -55,6 +62,7 @@ gles::TargetRef FrameTranslator::Target(const engine::TargetRef& ref) {
         case engine::TargetRef::Kind::Temporary:
             return gles::TargetRef::Temporary(ref.id);
         case engine::TargetRef::Kind::Texture:
+            Use(ref.texture);
             if (auto* t2d = dynamic_cast<const Texture2D*>(ref.texture.get()))
                 return gles::TargetRef::OfTexture(resources_.Texture(*t2d));
             return gles::TargetRef::OfRenderTexture(ref.id, DescriptorOf(ref));
@@ -74,6 +82,7 @@ gles::TargetRef FrameTranslator::Sampled(const RenderTargetIdentifier& id, Conte
             return it == context.held.end() ? gles::TargetRef{} : gles::TargetRef::Temporary(it->second);
         }
         case RenderTargetIdentifier::Kind::Texture:
+            Use(id.texture);
             if (auto* t2d = dynamic_cast<const Texture2D*>(id.texture.get()))
                 return gles::TargetRef::OfTexture(resources_.Texture(*t2d));
             if (auto* rt = dynamic_cast<const RenderTexture*>(id.texture.get()))
@@ -239,6 +248,15 @@ ReplayFrame FrameTranslator::Translate(const FrameRecord& record, int screenWidt
         if (frames_ - it->second.lastFrame > 2) {
             resources_.ForgetMesh(it->second.mesh->id);
             it = meshes_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (!it->second.texture && it->second.lastFrame != frames_) {
+            frame.released.push_back(it->first);
+            resources_.ForgetTexture(it->first);
+            it = textures_.erase(it);
         } else {
             ++it;
         }

@@ -2,7 +2,8 @@
 // their view and device projection; claims and releases of pooled targets become temporaries by pool
 // slot; every draw carries its property block's values, then its material's, then the globals as
 // they were when it was recorded; a property block's float arrays become the per-instance arrays of
-// an instanced draw.
+// an instanced draw. A texture or render texture whose engine object is gone is released by the
+// first frame that does not use it, so the backend and the translator let go of it.
 #pragma once
 
 #include <string>
@@ -12,6 +13,7 @@
 #include "engine/graphics/frame_record.h"
 #include "engine/graphics/gles/engine_resources.h"
 #include "engine/graphics/gles/replay_frame.h"
+#include "engine/object.h"
 
 namespace engine::gles {
 
@@ -30,6 +32,8 @@ class FrameTranslator {
     Property Convert(int id, const PropertyValue& value, Context& context);
     void AddProperties(const PropertyMap* map, Context& context, std::vector<Property>& out);
     std::shared_ptr<const ReplayMesh> Mesh(const std::shared_ptr<const MeshData>& data);
+    // Marks a texture as used by this frame.
+    void Use(const std::shared_ptr<Texture>& texture);
 
     ResourceTranslator resources_;
     struct KnownMesh {
@@ -38,6 +42,11 @@ class FrameTranslator {
         long lastFrame = 0;
     };
     std::unordered_map<const MeshData*, KnownMesh> meshes_;
+    struct KnownTexture {
+        Ref<const Texture> texture;  // reads as null once the texture is destroyed
+        long lastFrame = 0;
+    };
+    std::unordered_map<int, KnownTexture> textures_;
     int nextMeshId_ = 1;
     long frames_ = 0;
 };

@@ -41,6 +41,7 @@ void GlMesh::Upload(const GlMeshData& data) {
 
     size_t normalsAt = data.positions.size_bytes();
     size_t uvsAt = normalsAt + data.normals.size_bytes();
+    KeptBindings kept;
     glBindVertexArray(vertexArray_);
     glBindBuffer(GL_ARRAY_BUFFER, vertices_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uvsAt + data.uvs.size_bytes()), nullptr,
@@ -68,7 +69,6 @@ void GlMesh::Upload(const GlMeshData& data) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices_);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size_bytes()),
                  data.indices.data(), GL_STATIC_DRAW);
-    glBindVertexArray(0);
     subMeshes_ = std::move(subMeshes);
     CheckGl("uploading a mesh");
 }

@@ -67,6 +67,7 @@ GlProgram::GlProgram(std::string_view name, std::string_view source) : name_(nam
     GLint count = 0;
     char buffer[256];
     glGetProgramiv(id_, GL_ACTIVE_UNIFORMS, &count);
+    KeptBindings kept;  // the program is used only to set its samplers' units
     glUseProgram(id_);
     int unit = 0;
     for (GLint i = 0; i < count; ++i) {
@@ -112,7 +113,6 @@ GlProgram::GlProgram(std::string_view name, std::string_view source) : name_(nam
             continue;
         floatAttributes_.push_back({std::string(buffer, static_cast<size_t>(length)), location});
     }
-    glUseProgram(0);
     CheckGl("reading the uniforms of a linked program");
 }
 

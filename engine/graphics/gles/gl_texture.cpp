@@ -41,6 +41,7 @@ GlTexture::GlTexture(const GlFormat& format, int width, int height, const void* 
                      bool repeat)
     : format_(&format), width_(width), height_(height) {
     CheckTextureSize(std::string("a ") + format.name + " texture", width, height);
+    KeptBindings kept;
     glGenTextures(1, &id_);
     glBindTexture(GL_TEXTURE_2D, id_);
     glTexStorage2D(GL_TEXTURE_2D, 1, format.internalFormat, width, height);
@@ -56,8 +57,7 @@ GlTexture::GlTexture(const GlFormat& format, int width, int height, const void* 
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ZERO);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
     }
-    if (pixels) Upload(pixels);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    if (pixels) Write(pixels);
     try {
         CheckGl("making a texture");
     } catch (...) {
@@ -71,7 +71,12 @@ GlTexture::~GlTexture() {
 }
 
 void GlTexture::Upload(const void* pixels) {
+    KeptBindings kept;
     glBindTexture(GL_TEXTURE_2D, id_);
+    Write(pixels);
+}
+
+void GlTexture::Write(const void* pixels) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width_, height_, format_->format, format_->type, pixels);
 }
@@ -79,6 +84,7 @@ void GlTexture::Upload(const void* pixels) {
 GlRenderTarget::GlRenderTarget(const GlFormat* format, int width, int height, GlDepth depth, bool bilinear)
     : width_(width), height_(height), depth_(depth) {
     CheckTextureSize("a render target", width, height);
+    KeptBindings kept;
     std::unique_ptr<GlTexture> colour;
     if (format) colour = std::make_unique<GlTexture>(*format, width, height, nullptr, bilinear);
     glGenFramebuffers(1, &framebuffer_);
@@ -102,7 +108,6 @@ GlRenderTarget::GlRenderTarget(const GlFormat* format, int width, int height, Gl
                                   GL_RENDERBUFFER, depthBuffer_);
     }
     GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (status != GL_FRAMEBUFFER_COMPLETE) {
         glDeleteFramebuffers(1, &framebuffer_);
         if (depthBuffer_) glDeleteRenderbuffers(1, &depthBuffer_);

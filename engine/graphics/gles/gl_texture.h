@@ -40,7 +40,8 @@ class GlTexture {
     GlTexture(const GlTexture&) = delete;
     GlTexture& operator=(const GlTexture&) = delete;
 
-    // Replaces every pixel (same size and format as made).
+    // Replaces every pixel (same size and format as made). Making a texture or a target, and
+    // uploading, leave every binding as it was (see KeptBindings).
     void Upload(const void* pixels);
 
     unsigned id() const { return id_; }
@@ -49,6 +50,8 @@ class GlTexture {
     const GlFormat& format() const { return *format_; }
 
   private:
+    void Write(const void* pixels);  // into the bound texture
+
     const GlFormat* format_;
     int width_, height_;
     unsigned id_ = 0;

@@ -161,4 +161,39 @@ void CheckGl(const char* what) {
     throw GlesError(std::string(what) + ": " + buffer);
 }
 
+namespace {
+GLint Bound(GLenum name) {
+    GLint value = 0;
+    glGetIntegerv(name, &value);
+    return value;
+}
+}  // namespace
+
+KeptBindings::KeptBindings()
+    : drawFramebuffer_(Bound(GL_DRAW_FRAMEBUFFER_BINDING)),
+      readFramebuffer_(Bound(GL_READ_FRAMEBUFFER_BINDING)),
+      renderbuffer_(Bound(GL_RENDERBUFFER_BINDING)),
+      activeTexture_(Bound(GL_ACTIVE_TEXTURE)),
+      texture_(Bound(GL_TEXTURE_BINDING_2D)),
+      program_(Bound(GL_CURRENT_PROGRAM)),
+      vertexArray_(Bound(GL_VERTEX_ARRAY_BINDING)),
+      arrayBuffer_(Bound(GL_ARRAY_BUFFER_BINDING)) {}
+
+// Only what changed is bound again: a program deleted while in use keeps its name only while it is
+// in use, so binding it again after another took its place would be an error.
+KeptBindings::~KeptBindings() {
+    auto name = [](int value) { return static_cast<GLuint>(value); };
+    if (Bound(GL_DRAW_FRAMEBUFFER_BINDING) != drawFramebuffer_)
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, name(drawFramebuffer_));
+    if (Bound(GL_READ_FRAMEBUFFER_BINDING) != readFramebuffer_)
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, name(readFramebuffer_));
+    if (Bound(GL_RENDERBUFFER_BINDING) != renderbuffer_)
+        glBindRenderbuffer(GL_RENDERBUFFER, name(renderbuffer_));
+    if (Bound(GL_ACTIVE_TEXTURE) != activeTexture_) glActiveTexture(static_cast<GLenum>(activeTexture_));
+    if (Bound(GL_TEXTURE_BINDING_2D) != texture_) glBindTexture(GL_TEXTURE_2D, name(texture_));
+    if (Bound(GL_CURRENT_PROGRAM) != program_) glUseProgram(glIsProgram(name(program_)) ? name(program_) : 0);
+    if (Bound(GL_VERTEX_ARRAY_BINDING) != vertexArray_) glBindVertexArray(name(vertexArray_));
+    if (Bound(GL_ARRAY_BUFFER_BINDING) != arrayBuffer_) glBindBuffer(GL_ARRAY_BUFFER, name(arrayBuffer_));
+}
+
 }  // namespace engine::gles

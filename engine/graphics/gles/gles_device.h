@@ -54,4 +54,20 @@ class GlesDevice {
 // Throws GlesError with `what` and the pending GL error code, if any is pending.
 void CheckGl(const char* what);
 
+// The bindings a draw relies on (draw and read framebuffers, renderbuffer, the active texture unit
+// and its 2D texture, program, vertex array, array buffer), taken when made and put back when gone:
+// making or filling a GL object halfway through binding a draw leaves the draw as it was.
+class KeptBindings {
+  public:
+    KeptBindings();
+    ~KeptBindings();
+    KeptBindings(const KeptBindings&) = delete;
+    KeptBindings& operator=(const KeptBindings&) = delete;
+
+  private:
+    int drawFramebuffer_, readFramebuffer_, renderbuffer_;
+    int activeTexture_, texture_;
+    int program_, vertexArray_, arrayBuffer_;
+};
+
 }  // namespace engine::gles

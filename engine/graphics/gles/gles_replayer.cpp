@@ -117,6 +117,10 @@ ReplayReport GlesReplayer::Replay(const ReplayFrame& frame) {
     ReplayReport report;
     report_ = &report;
     ++replays_;
+    for (int id : frame.released) {
+        textures_.erase(id);
+        renderTextures_.erase(id);
+    }
     try {
         device_.SetUpperLeftClip(frame.upperLeftClip);
     } catch (const GlesError& e) {
@@ -670,6 +674,9 @@ void GlesReplayer::Execute(const replay::Draw& c) {
 // ---- read-back
 
 RgbaImage GlesReplayer::ReadBack(const TargetRef& target) {
+    // Reading makes nothing: a render texture not held has no pixels to read.
+    if (target.kind == TargetRef::Kind::RenderTexture && !renderTextures_.contains(target.id))
+        throw GlesError(Describe(target) + " is not held");
     GlRenderTarget& t = DrawTarget(target);
     if (!t.colour()) throw GlesError(Describe(target) + " has no colour to read");
     return ReadFramebuffer(t.framebuffer(), t.width(), t.height(), TopFirst(&t));

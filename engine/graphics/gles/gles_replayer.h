@@ -39,7 +39,7 @@ class GlesReplayer {
 
     // The pixels of the screen, of a render texture or of a temporary target still held, top row
     // first as the image shows (whatever the clip convention). Throws GlesError for a target it does
-    // not hold.
+    // not hold (a render texture no frame drew into or sampled, or one released).
     RgbaImage ReadBack(const TargetRef& target);
 
     // How many times textures and meshes were handed to GL since the replayer was made.
@@ -49,6 +49,9 @@ class GlesReplayer {
     int temporariesMade() const { return temporariesMade_; }
     // Meshes held in GL buffers now; one no frame drew in the last kMeshFrames replays is let go.
     size_t meshesHeld() const { return meshes_.size(); }
+    // Textures and render targets of render textures held now; a frame that releases one lets it go.
+    size_t texturesHeld() const { return textures_.size(); }
+    size_t renderTexturesHeld() const { return renderTextures_.size(); }
     static constexpr long kMeshFrames = 3;
 
   private:

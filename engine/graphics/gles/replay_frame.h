@@ -183,6 +183,9 @@ struct ReplayFrame {
     // depth 0..1 (EXT_clip_control), under which every render texture's image was flipped.
     bool upperLeftClip = false;
     std::vector<ReplayCommand> commands;
+    // Ids of textures and render textures whose engine objects are gone and that no command of this
+    // frame uses: the backend lets go of what it holds of them before it draws the frame.
+    std::vector<int> released;
 };
 
 // What a replay did: the draws issued and one text for each command that failed (the frame went on).

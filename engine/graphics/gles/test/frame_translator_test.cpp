@@ -254,5 +254,70 @@ TEST_F(RecordedFrame, MeshSnapshotsNoFrameDrawsAreLetGo) {
     EXPECT_EQ(replayer_->meshUploads(), 6);
 }
 
+// Content that makes a texture and a render texture every frame and destroys the last frame's (or
+// only drops it): what the backend and the translator hold is the same after 2,000 frames, and a
+// texture that lives on is uploaded once although only every other frame draws it.
+TEST_F(RecordedFrame, TexturesMadeAndDestroyedEveryFrameAreLetGo) {
+    Screen::SetResolution(16, 16);
+    constexpr int kEmptyLayer = 7;
+    MakeCamera("Main Camera")->cullingMask = ~(1u << kEmptyLayer);
+    Camera* intoTexture = MakeCamera("Into Texture", -1);
+    intoTexture->cullingMask = 1u << kEmptyLayer;  // only clears it
+    intoTexture->clearFlags = CameraClearFlags::SolidColor;
+    intoTexture->backgroundColor = Color(1, 1, 1, 1);
+    ShaderPass pass;
+    pass.name = "Masked";
+    pass.program = testing::kMaskedShader;
+    auto churned = std::make_shared<Material>(Shader::Create("Masked", {pass}), "Churned");
+    churned->SetColor("_Color", Color(1, 0, 0, 1));
+    MakeRenderer("Churned", {-0.6f, 0, 5}, churned);
+    auto lasting = std::make_shared<Texture2D>(1, 1, TextureFormat::RGBA32, false, false, "Lasting");
+    lasting->Apply();
+    auto kept = std::make_shared<Material>(churned->shader(), "Kept");
+    kept->SetTexture("_MaskTex", lasting);
+    MeshRenderer* keptRenderer = MakeRenderer("Kept", {0.6f, 0, 5}, kept);
+
+    std::shared_ptr<Texture2D> texture;
+    std::shared_ptr<RenderTexture> target;
+    auto churn = [&](int frame) {
+        auto previousTexture = std::exchange(texture, std::make_shared<Texture2D>(128, 128));
+        auto previousTarget =
+            std::exchange(target, std::make_shared<RenderTexture>(RenderTextureDescriptor(128, 128)));
+        texture->Apply();
+        churned->SetTexture("_MainTex", texture);
+        churned->SetTexture("_MaskTex", target);
+        intoTexture->SetTargetTexture(target);
+        keptRenderer->gameObject()->SetActive(frame % 2 == 0);
+        if (previousTexture && frame % 3 != 0) {
+            previousTexture->Destroy();
+            previousTarget->Destroy();
+        }
+        return RenderFrame();
+    };
+    auto first = churn(0);
+    ASSERT_TRUE(first.errors.empty()) << Errors(first);
+    const size_t textures = replayer_->texturesHeld(), targets = replayer_->renderTexturesHeld(),
+                 copies = translator_.resources().texturesHeld();
+    const int uploads = replayer_->textureUploads();
+    EXPECT_EQ(textures, 2u);
+    EXPECT_EQ(targets, 1u);
+    EXPECT_EQ(copies, 2u);
+    std::string errors;
+    int released = 0;  // the target the last frame destroyed
+    for (int frame = 1; frame <= 2000 && errors.empty(); ++frame) {
+        released = target->instanceId();
+        errors = Errors(churn(frame));
+    }
+    EXPECT_EQ(errors, "");
+    EXPECT_EQ(replayer_->texturesHeld(), textures);
+    EXPECT_EQ(replayer_->renderTexturesHeld(), targets);
+    EXPECT_EQ(translator_.resources().texturesHeld(), copies);
+    EXPECT_EQ(replayer_->textureUploads() - uploads, 2000)
+        << "one for each new texture, none for the lasting one";
+    EXPECT_THROW(
+        replayer_->ReadBack(TargetRef::OfRenderTexture(released, DescriptorOf(target->descriptor()))),
+        GlesError);
+}
+
 }  // namespace
 }  // namespace engine::gles

@@ -1,6 +1,7 @@
 #include <GLES3/gl3.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "engine/graphics/gles/gl_mesh.h"
@@ -166,6 +167,89 @@ TEST_F(GlesTest, MeshesRefuseIndicesOutOfRange) {
     EXPECT_THROW(GlMesh({positions, {}, {}, good, {{0, 6}}}), GlesError);
     const float shortUvs[] = {0, 0};
     EXPECT_THROW(GlMesh({positions, {}, shortUvs, good, {}}), GlesError);
+}
+
+// Whatever a draw has bound when an object is made or filled (its target, the texture on the active
+// unit, its program and vertex array) is still bound afterwards.
+TEST_F(GlesTest, MakingAndFillingObjectsLeavesEveryBindingAsItWas) {
+    const GlFormat& rgba = *FindFormat("RGBA8");
+    const std::uint8_t pixel[] = {1, 2, 3, 4};
+    const float positions[] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    const std::uint32_t indices[] = {0, 1, 2};
+    GlRenderTarget drawInto(&rgba, 4, 4, {24, true}, false);
+    GlRenderTarget readFrom(&rgba, 4, 4, {}, false);
+    GlTexture sampled(rgba, 1, 1, pixel, false);
+    GlProgram program("Quadrant", kQuadrantShader);
+    const GlMeshData triangle{positions, {}, {}, indices, {}};
+    const GlDepth depthStencil{24, true}, depthOnly{16, false};
+    GlMesh mesh(triangle);
+    GlTexture filled(rgba, 1, 1, nullptr, false);
+    GlMesh refilled(triangle);
+    unsigned buffer = 0, renderbuffer = 0;
+    glGenBuffers(1, &buffer);
+    glGenRenderbuffers(1, &renderbuffer);
+
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"a texture", [&] { GlTexture(rgba, 2, 2, nullptr, true, true); }},
+        {"a texture with pixels", [&] { GlTexture(rgba, 1, 1, pixel, false); }},
+        {"new pixels", [&] { filled.Upload(pixel); }},
+        {"a target", [&] { GlRenderTarget(&rgba, 8, 8, depthStencil, true); }},
+        {"a depth-only target", [&] { GlRenderTarget(nullptr, 8, 8, depthOnly, false); }},
+        {"a mesh", [&] { GlMesh{triangle}; }},
+        {"new vertices", [&] { refilled.Upload(triangle); }},
+        {"a program", [&] { GlProgram("Quadrant", kQuadrantShader); }},
+    };
+    const std::pair<GLenum, const char*> bindings[] = {
+        {GL_DRAW_FRAMEBUFFER_BINDING, "draw framebuffer"},
+        {GL_READ_FRAMEBUFFER_BINDING, "read framebuffer"},
+        {GL_RENDERBUFFER_BINDING, "renderbuffer"},
+        {GL_ACTIVE_TEXTURE, "active unit"},
+        {GL_TEXTURE_BINDING_2D, "texture"},
+        {GL_CURRENT_PROGRAM, "program"},
+        {GL_VERTEX_ARRAY_BINDING, "vertex array"},
+        {GL_ARRAY_BUFFER_BINDING, "array buffer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawInto.framebuffer());
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, readFrom.framebuffer());
+        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+        glActiveTexture(GL_TEXTURE3);
+        glBindTexture(GL_TEXTURE_2D, sampled.id());
+        glUseProgram(program.id());
+        mesh.Bind();
+        glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        GLint before[std::size(bindings)], after[std::size(bindings)];
+        for (size_t i = 0; i < std::size(bindings); ++i) glGetIntegerv(bindings[i].first, &before[i]);
+        c.make();
+        for (size_t i = 0; i < std::size(bindings); ++i) {
+            glGetIntegerv(bindings[i].first, &after[i]);
+            EXPECT_NE(before[i], 0) << bindings[i].second;
+            EXPECT_EQ(after[i], before[i]) << bindings[i].second;
+        }
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
+    // A program deleted while in use is not bound again once another took its place.
+    {
+        GlProgram deleted("Quadrant", kQuadrantShader);
+        glUseProgram(deleted.id());
+    }
+    GlTexture(rgba, 1, 1, pixel, false);
+    GlProgram("Quadrant", kQuadrantShader);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glUseProgram(0);
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glDeleteBuffers(1, &buffer);
+    glDeleteRenderbuffers(1, &renderbuffer);
 }
 
 // Read-back puts GL's top row first, and a PNG round trip keeps every pixel.

@@ -63,6 +63,29 @@ void main() { vec4 c = texture(_MainTex, uv); fragColor = vec4(1.0 - c.rgb, 1.0)
 #endif
 )";
 
+// Writes _Color times _MaskTex, with _MainTex mixed in by _Amount. A target nothing has drawn into
+// holds undefined pixels: at _Amount 0 it is sampled and leaves no trace.
+inline constexpr const char* kMaskedShader = R"(
+#ifdef VERTEX
+layout(location = 0) in vec3 vd_Position;
+layout(location = 2) in vec2 vd_Uv;
+layout(location = 4) in mat4 vd_ObjectToWorld;
+uniform mat4 vd_MatrixVP;
+out vec2 uv;
+void main() { uv = vd_Uv; gl_Position = vd_MatrixVP * vd_ObjectToWorld * vec4(vd_Position, 1.0); }
+#endif
+#ifdef FRAGMENT
+precision highp float;
+uniform sampler2D _MaskTex;
+uniform sampler2D _MainTex;
+uniform vec4 _Color;
+uniform float _Amount;
+in vec2 uv;
+out vec4 fragColor;
+void main() { fragColor = mix(_Color, texture(_MainTex, uv), _Amount) * texture(_MaskTex, uv); }
+#endif
+)";
+
 inline std::shared_ptr<ReplayShader> MakeShader(int id, std::string name, const char* source) {
     return std::make_shared<ReplayShader>(ReplayShader{id, std::move(name), {source}});
 }

@@ -383,6 +383,38 @@ void main() { fragColor = texture(_MainTex, vec2(0.5)); }
     ExpectPixel(image, 62, 62, kBlack, "where the moved corner no longer reaches");
 }
 
+// A material samples a render texture and a texture that the frame has not made yet: making them in
+// the middle of the draw leaves the draw's target and the draws after it as they were.
+TEST_F(ReplayTest, ObjectsMadeWhileADrawBindsItsTexturesLeaveTheFrameDrawing) {
+    auto solid = MakeShader(1, "Solid", kSolidShader);
+    auto masked = MakeShader(7, "Masked", kMaskedShader);
+    auto mask = std::make_shared<ReplayTexture>(ReplayTexture{
+        90, "RGBA32", 1, 1, false,
+        std::make_shared<std::vector<std::uint8_t>>(std::vector<std::uint8_t>{255, 128, 255, 255}), 1});
+    glm::mat4 projection = Matrix4x4::Ortho(0, 4, 0, 4, 0.3f, 10).glm();
+    Draw sampled = DrawOf(UnitQuad(), masked, {0.5f, 1, 1, 1}, {At(0, 2, 0)}, "sampling");
+    sampled.material.properties.push_back(
+        {"_MainTex", TargetRef::OfRenderTexture(91, {16, 16, "ARGB32", 0, false, true})});
+    sampled.material.properties.push_back({"_MaskTex", TargetRef::OfTexture(mask)});
+    sampled.material.properties.push_back({"_Amount", 0.0f});
+    Draw light = DrawOf(UnitQuad(), solid, {0.25f, 0.25f, 0, 1}, {At(1, 0, -0.5f, 2)}, "light");
+    light.material.state.blend = DrawState::Blend::Additive;
+    auto report = Run({SetTarget{TargetRef::Screen()}, Clear{true, true, true, kBlack},
+                       SetViewProjection{ViewOf({0, 0, -5}), projection}, sampled,
+                       DrawOf(UnitQuad(), solid, {0.5f, 0.5f, 0.5f, 1}, {At(0, 0, 0.5f, 4)}, "ground"), light,
+                       DrawOf(UnitQuad(), solid, kRed, {At(3, 0, 0)}, "box 1"),
+                       DrawOf(UnitQuad(), solid, kGreen, {At(3, 3, 0)}, "box 2")});
+    EXPECT_TRUE(report.errors.empty()) << Errors(report);
+    EXPECT_EQ(report.draws, 5);
+    RgbaImage image = replayer_->ReadBack(TargetRef::Screen());
+    ExpectPixel(image, 8, 24, {0.5f, 0.5f, 1, 1}, "the sampling quad, masked");
+    ExpectPixel(image, 40, 8, {0.5f, 0.5f, 0.5f, 1}, "the ground");
+    ExpectPixel(image, 24, 40, {0.75f, 0.75f, 0.5f, 1}, "the light over the ground");
+    ExpectPixel(image, 56, 56, kRed, "box 1");
+    ExpectPixel(image, 56, 8, kGreen, "box 2");
+    EXPECT_TRUE(MatchesGolden(image, "made_while_drawing"));
+}
+
 // Each hostile command is one clear error; the draws after it still land.
 TEST_F(ReplayTest, BadShadersFormatsAndSizesFailOnlyTheirCommand) {
     auto solid = MakeShader(1, "Solid", kSolidShader);
