@@ -8,6 +8,7 @@ void RegisterEngineWrappers(lua_State* L) {
     RegisterTransformWrappers(L);
     RegisterCameraWrappers(L);
     RegisterMeshRendererWrappers(L);
+    RegisterRenderPipelineWrappers(L);
 }
 
 }  // namespace binding

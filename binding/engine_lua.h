@@ -1,6 +1,7 @@
 // Registers the engine's classes for the scripts, as globals: Vector2, Vector3, Vector4, Quaternion,
 // Color (math_values.h), Component, GameObject, Transform (and
-// RectTransform), Camera, MeshRenderer and Material.
+// RectTransform), Camera, MeshRenderer and Material, and the render pipeline's current renderer and
+// rendering data (RenderPipeline.renderer, RenderPipeline.renderingData).
 #pragma once
 
 #include <lua.hpp>
@@ -15,5 +16,6 @@ void RegisterGameObjectWrappers(lua_State* L);
 void RegisterTransformWrappers(lua_State* L);
 void RegisterCameraWrappers(lua_State* L);
 void RegisterMeshRendererWrappers(lua_State* L);
+void RegisterRenderPipelineWrappers(lua_State* L);
 
 }  // namespace binding

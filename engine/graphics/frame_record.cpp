@@ -181,8 +181,6 @@ const char* KindText(PoolIssue::Kind kind) {
             return "did not release the temporary target";
         case PoolIssue::Kind::CommandBufferNotReturned:
             return "did not return the command buffer";
-        case PoolIssue::Kind::SecondClaim:
-            return "claimed again the held temporary target";
         case PoolIssue::Kind::ReleaseNeverClaimed:
             return "released the unclaimed temporary target";
     }

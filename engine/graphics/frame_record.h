@@ -150,7 +150,7 @@ using Record = std::variant<record::BeginCamera, record::BeginPass, record::Clai
 
 // A misuse of the pipeline's pools, with the pass that made it.
 struct PoolIssue {
-    enum class Kind { TargetNotReleased, CommandBufferNotReturned, SecondClaim, ReleaseNeverClaimed };
+    enum class Kind { TargetNotReleased, CommandBufferNotReturned, ReleaseNeverClaimed };
     Kind kind;
     std::string camera;
     std::string pass;

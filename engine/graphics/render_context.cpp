@@ -130,6 +130,16 @@ TargetRef ScriptableRenderContext::SlotRef(int slot, int nameId) const {
     return t;
 }
 
+const ScriptableRenderContext::Held* ScriptableRenderContext::Find(const RenderTargetIdentifier& id) const {
+    const Held* newest = nullptr;
+    for (const Held& h : held_) {
+        if (h.nameId != id.nameId) continue;
+        if (h.slot == id.slot) return &h;
+        newest = &h;
+    }
+    return newest;
+}
+
 TargetRef ScriptableRenderContext::Resolve(const RenderTargetIdentifier& id) const {
     switch (id.kind) {
         case RenderTargetIdentifier::Kind::None:
@@ -137,11 +147,11 @@ TargetRef ScriptableRenderContext::Resolve(const RenderTargetIdentifier& id) con
         case RenderTargetIdentifier::Kind::CameraTarget:
             return cameraTarget_;
         case RenderTargetIdentifier::Kind::Temporary: {
-            auto it = held_.find(id.nameId);
-            if (it == held_.end()) {
+            const Held* held = Find(id);
+            if (!held) {
                 throw std::invalid_argument("the temporary target '" + PropertyName(id.nameId) + "' is not claimed");
             }
-            return SlotRef(it->second.slot, id.nameId);
+            return SlotRef(held->slot, id.nameId);
         }
         case RenderTargetIdentifier::Kind::Texture:
             return TextureRef(id.texture);
@@ -190,8 +200,8 @@ void ScriptableRenderContext::Issue(PoolIssue::Kind kind, std::string name, std:
 }
 
 void ScriptableRenderContext::EndCamera() {
-    for (const auto& [nameId, held] : held_) {
-        Issue(PoolIssue::Kind::TargetNotReleased, PropertyName(nameId), held.claimant);
+    for (const Held& held : held_) {
+        Issue(PoolIssue::Kind::TargetNotReleased, PropertyName(held.nameId), held.claimant);
         pool_.Return(held.slot);
     }
     held_.clear();
@@ -211,26 +221,21 @@ void ScriptableRenderContext::BindTarget(const RenderTargetIdentifier& color, co
 }
 
 void ScriptableRenderContext::Claim(int nameId, const RenderTextureDescriptor& descriptor) {
-    if (auto it = held_.find(nameId); it != held_.end()) {
-        // The earlier claim goes back to the pool; the new one replaces it.
-        Issue(PoolIssue::Kind::SecondClaim, PropertyName(nameId), currentPass_);
-        pool_.Return(it->second.slot);
-        held_.erase(it);
-    }
     const int slot = pool_.Claim(descriptor, nameId);
-    held_[nameId] = {slot, currentPass_};
+    held_.push_back({nameId, slot, currentPass_});
     Append(record::ClaimTarget{nameId, SlotRef(slot, nameId)});
 }
 
 void ScriptableRenderContext::Release(int nameId) {
-    auto it = held_.find(nameId);
-    if (it == held_.end()) {
+    auto it =
+        std::find_if(held_.rbegin(), held_.rend(), [nameId](const Held& h) { return h.nameId == nameId; });
+    if (it == held_.rend()) {
         Issue(PoolIssue::Kind::ReleaseNeverClaimed, PropertyName(nameId), currentPass_);
         return;
     }
-    const TargetRef ref = SlotRef(it->second.slot, nameId);
-    pool_.Return(it->second.slot);
-    held_.erase(it);
+    const TargetRef ref = SlotRef(it->slot, nameId);
+    pool_.Return(it->slot);
+    held_.erase(std::next(it).base());
     Append(record::ReleaseTarget{nameId, ref});
 }
 
@@ -252,8 +257,18 @@ void ScriptableRenderContext::ExecuteCommandBuffer(const CommandBuffer& buffer) 
             currentDepth_ = {};
             Append(std::move(r));
         } else if (auto* global = std::get_if<command::SetGlobal>(&c)) {
+            auto* t = std::get_if<RenderTargetIdentifier>(&global->value);
+            if (t && t->kind == RenderTargetIdentifier::Kind::Temporary) {
+                // A published temporary keeps naming this claim, not a later one of the same id.
+                RenderTargetIdentifier bound = *t;
+                TargetRef texture = Resolve(bound);
+                bound.slot = texture.id;
+                Shader::globals().Set(global->nameId, bound);
+                Append(record::SetGlobal{global->nameId, std::move(bound), std::move(texture)});
+                continue;
+            }
             TargetRef texture;
-            if (auto* t = std::get_if<RenderTargetIdentifier>(&global->value)) texture = Resolve(*t);
+            if (t) texture = Resolve(*t);
             Shader::globals().Set(global->nameId, global->value);
             Append(record::SetGlobal{global->nameId, global->value, std::move(texture)});
         } else if (auto* vp = std::get_if<command::SetViewProjection>(&c)) {

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -159,12 +158,19 @@ class ScriptableRenderContext {
     bool invertCulling() const { return invertCulling_; }
 
   private:
+    // A claim of the camera's frame. An id claimed again while held is held once more, on its own
+    // slot: passes of one frame may share a target name, each with its own target. The id names its
+    // newest claim, and each release gives back the newest.
     struct Held {
+        int nameId;
         int slot;
         std::string claimant;
     };
     void Claim(int nameId, const RenderTextureDescriptor& descriptor);
     void Release(int nameId);
+    // The claim an identifier names: its bound slot while that is still held under its id, else the
+    // id's newest claim; null when the id is not held.
+    const Held* Find(const RenderTargetIdentifier& id) const;
     void Issue(PoolIssue::Kind kind, std::string name, std::string pass);
     TargetRef SlotRef(int slot, int nameId) const;
 
@@ -176,7 +182,7 @@ class ScriptableRenderContext {
     TargetRef cameraTarget_;
     TargetRef currentColor_;
     TargetRef currentDepth_;
-    std::map<int, Held> held_;
+    std::vector<Held> held_;  // in claim order
     Matrix4x4 view_ = Matrix4x4::identity();
     Matrix4x4 projection_ = Matrix4x4::identity();
     bool invertCulling_ = false;

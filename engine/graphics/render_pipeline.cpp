@@ -10,7 +10,7 @@
 namespace engine {
 namespace {
 struct State {
-    std::unique_ptr<ScriptableRenderer> renderer;
+    std::shared_ptr<ScriptableRenderer> renderer;
     FrameRecord record;
     TemporaryTargetPool pool;
     RendererListScratch scratch;
@@ -24,8 +24,16 @@ State& S() {
 }  // namespace
 
 ScriptableRenderer& RenderPipeline::renderer() {
-    if (!S().renderer) S().renderer = std::make_unique<ScriptableRenderer>();
-    return *S().renderer;
+    return *sharedRenderer();
+}
+
+std::shared_ptr<ScriptableRenderer> RenderPipeline::sharedRenderer() {
+    if (!S().renderer) S().renderer = std::make_shared<ScriptableRenderer>();
+    return S().renderer;
+}
+
+RenderingData& RenderPipeline::renderingData() {
+    return S().data;
 }
 
 void RenderPipeline::SetRenderer(std::unique_ptr<ScriptableRenderer> renderer) {
@@ -33,7 +41,7 @@ void RenderPipeline::SetRenderer(std::unique_ptr<ScriptableRenderer> renderer) {
 }
 
 void RenderPipeline::SetRendererData(const RendererData& data) {
-    S().renderer = std::make_unique<ScriptableRenderer>(data);
+    S().renderer = std::make_shared<ScriptableRenderer>(data);
 }
 
 const FrameRecord& RenderPipeline::lastFrame() {
@@ -56,7 +64,8 @@ void RenderPipeline::Render() {
     if (!s.cameras.empty()) MeshRenderer::UpdateAll();
     // Camera records keep their storage from frame to frame.
     s.record.cameras.resize(s.cameras.size());
-    ScriptableRenderer& r = renderer();
+    const std::shared_ptr<ScriptableRenderer> held = sharedRenderer();  // kept through the step
+    ScriptableRenderer& r = *held;
     for (std::size_t i = 0; i < s.cameras.size(); ++i) {
         Camera& camera = *s.cameras[i];
         CameraRecord& record = s.record.cameras[i];
@@ -74,6 +83,7 @@ void RenderPipeline::Render() {
         r.RenderCamera(context, data);
         context.EndCamera();
     }
+    r.DropPendingPasses();
     s.pool.EndFrame();
 }
 

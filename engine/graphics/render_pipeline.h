@@ -16,6 +16,11 @@ class RenderPipeline {
   public:
     // The renderer every camera uses; without one set, a renderer of the built-in passes alone.
     static ScriptableRenderer& renderer();
+    // The same renderer, for handles that must see it go when another replaces it (the scripts').
+    static std::shared_ptr<ScriptableRenderer> sharedRenderer();
+    // The rendering data the pipeline hands its renderer: the camera being rendered, or between render
+    // steps the last one rendered. It lasts as long as the process.
+    static RenderingData& renderingData();
     static void SetRenderer(std::unique_ptr<ScriptableRenderer> renderer);
     // A renderer of the data's features (each created now).
     static void SetRendererData(const RendererData& data);

@@ -1,5 +1,7 @@
 // RenderTargetIdentifier: how commands name a render target or a texture to sample: the rendering
-// camera's own target, a pooled temporary target by its property id, or a texture object.
+// camera's own target, a pooled temporary target by its property id, or a texture object. A temporary
+// published as a global texture also keeps the pool slot it named then, since passes that run in one
+// camera's frame may hold the same id at once, each its own target.
 #pragma once
 
 #include <memory>
@@ -18,6 +20,7 @@ struct RenderTargetIdentifier {
 
     Kind kind = Kind::None;
     int nameId = 0;                    // Temporary: the property id it was claimed under
+    int slot = -1;                     // Temporary: the pool slot it was bound to, or -1 for the newest claim
     std::shared_ptr<Texture> texture;  // Texture: the texture or render texture
 
     RenderTargetIdentifier() = default;
@@ -31,7 +34,7 @@ struct RenderTargetIdentifier {
 
     bool valid() const { return kind != Kind::None; }
     friend bool operator==(const RenderTargetIdentifier& a, const RenderTargetIdentifier& b) {
-        return a.kind == b.kind && a.nameId == b.nameId && a.texture == b.texture;
+        return a.kind == b.kind && a.nameId == b.nameId && a.slot == b.slot && a.texture == b.texture;
     }
 };
 

@@ -64,11 +64,24 @@ ScriptableRendererFeature& ScriptableRenderer::AddFeature(std::unique_ptr<Script
 }
 
 void ScriptableRenderer::EnqueuePass(ScriptableRenderPass* pass) {
-    if (pass) queue_.push_back(pass);
+    if (pass) (inCamera_ ? queue_ : pending_).push_back(pass);
+}
+
+void ScriptableRenderer::EnqueuePass(std::shared_ptr<ScriptableRenderPass> pass) {
+    if (!pass) return;
+    EnqueuePass(pass.get());
+    held_.push_back(std::move(pass));
+}
+
+void ScriptableRenderer::DropPendingPasses() {
+    pending_.clear();
+    held_.clear();
 }
 
 void ScriptableRenderer::RenderCamera(ScriptableRenderContext& context, RenderingData& renderingData) {
     queue_.clear();
+    queue_.swap(pending_);
+    inCamera_ = true;
     renderingData.renderer = this;
     for (const auto& feature : features_) {
         if (!feature->isActive) continue;
@@ -131,6 +144,9 @@ void ScriptableRenderer::RenderCamera(ScriptableRenderContext& context, Renderin
     }
     context.SetCurrentPass({});
     CommandBufferPool::SetHolder({});
+    inCamera_ = false;
+    // Everything held has run.
+    held_.clear();
 }
 
 }  // namespace engine

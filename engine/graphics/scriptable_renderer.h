@@ -40,7 +40,15 @@ class ScriptableRenderer {
     const std::vector<std::unique_ptr<ScriptableRendererFeature>>& rendererFeatures() const { return features_; }
 
     // For AddRenderPasses: runs the pass in this camera's frame. A pass enqueued twice runs twice.
+    // Enqueued between camera frames (a script driving a feature it made), it runs in the next camera's
+    // frame only; dropped when the next render step has no camera.
     void EnqueuePass(ScriptableRenderPass* pass);
+    // The same, holding the pass until that frame is over: for a pass whose feature may let it go before
+    // (one that a script made, and may drop or create anew, before the render step).
+    void EnqueuePass(std::shared_ptr<ScriptableRenderPass> pass);
+    // Forgets the passes enqueued between camera frames that no camera has run; called at the end of a
+    // render step.
+    void DropPendingPasses();
     // The camera's colour and depth targets, for passes that read or write them.
     RenderTargetIdentifier cameraColorTarget() const { return BuiltinRenderTextureType::CameraTarget; }
     RenderTargetIdentifier cameraDepthTarget() const { return BuiltinRenderTextureType::CameraTarget; }
@@ -54,6 +62,9 @@ class ScriptableRenderer {
   private:
     std::vector<std::unique_ptr<ScriptableRendererFeature>> features_;
     std::vector<ScriptableRenderPass*> queue_;
+    std::vector<ScriptableRenderPass*> pending_;  // enqueued between camera frames
+    std::vector<std::shared_ptr<ScriptableRenderPass>> held_;
+    bool inCamera_ = false;
     DrawObjectsPass opaque_;
     DrawObjectsPass transparent_;
     CommandBuffer configure_{"Configure"};

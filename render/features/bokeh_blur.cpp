@@ -1,6 +1,7 @@
 #include "render/features/bokeh_blur.h"
 
 #include <cmath>
+#include <stdexcept>
 
 #include "engine/graphics/render_context.h"
 #include "engine/graphics/scriptable_renderer.h"
@@ -77,7 +78,7 @@ std::unique_ptr<BokehBlur> BokehBlur::FromData(const engine::RendererFeatureData
 }
 
 void BokehBlur::Create() {
-    auto pass = std::make_unique<CustomRenderPass>();
+    auto pass = std::make_shared<CustomRenderPass>();
     pass->blurMaterial = settings.blurMaterial;
     pass->renderPassEvent = settings.renderPassEvent;
     m_ScriptablePass = std::move(pass);
@@ -87,6 +88,7 @@ void BokehBlur::Create() {
 }
 
 void BokehBlur::AddRenderPasses(engine::ScriptableRenderer& renderer, engine::RenderingData&) {
+    if (!m_ScriptablePass) throw std::logic_error("BokehBlur: AddRenderPasses before Create");
     if (!guard_.Present(m_ScriptablePass->blurMaterial, "BokehBlur", "blurMaterial")) return;
     if (!BufferSide(1, RTDownScaling)) {
         if (!reportedScaling_) {
@@ -98,7 +100,7 @@ void BokehBlur::AddRenderPasses(engine::ScriptableRenderer& renderer, engine::Re
     }
     reportedScaling_ = false;
     m_ScriptablePass->source = renderer.cameraColorTarget();
-    renderer.EnqueuePass(m_ScriptablePass.get());
+    renderer.EnqueuePass(m_ScriptablePass);
 }
 
 }  // namespace render

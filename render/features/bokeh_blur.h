@@ -63,6 +63,7 @@ class BokehBlur : public engine::ScriptableRendererFeature {
     // Also overwrites the class-wide values from the settings.
     void Create() override;
     // Enqueues the pass every frame, unless RTDownScaling is unusable (logged once until it is usable).
+    // Throws std::logic_error before the first Create (a script's feature).
     void AddRenderPasses(engine::ScriptableRenderer& renderer, engine::RenderingData& renderingData) override;
 
     static inline float BlurRadius = 1.0f;
@@ -73,7 +74,9 @@ class BokehBlur : public engine::ScriptableRendererFeature {
     CustomRenderPass* pass() const { return m_ScriptablePass.get(); }
 
   private:
-    std::unique_ptr<CustomRenderPass> m_ScriptablePass;
+    // Shared with the renderer while enqueued: a script may drop the feature, or create it anew,
+    // before its pass has run.
+    std::shared_ptr<CustomRenderPass> m_ScriptablePass;
     MissingMaterialGuard guard_;
     bool reportedScaling_ = false;
 };

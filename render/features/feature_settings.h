@@ -1,11 +1,13 @@
 // Making a feature from a renderer-data entry and reading the entry's settings: each value the entry
-// gives, of the right kind, replaces the default; a value of another kind is refused with the setting's
-// name.
+// gives, of the right kind and range, replaces the default; any other value is refused with the
+// setting's name.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -52,20 +54,35 @@ inline void ReadSetting(const nlohmann::json& settings, const char* name, std::s
     }
 }
 
+// The whole number a value holds when it lies in [low, high]; a larger one is refused, never cut to
+// its low bits.
+inline std::optional<std::int64_t> WholeNumberIn(const nlohmann::json& v, std::int64_t low,
+                                                 std::int64_t high) {
+    if (!v.is_number_integer()) return std::nullopt;
+    if (v.is_number_unsigned()) {
+        const auto u = v.get<std::uint64_t>();
+        if (high < 0 || u > static_cast<std::uint64_t>(high)) return std::nullopt;
+        return static_cast<std::int64_t>(u);
+    }
+    const auto i = v.get<std::int64_t>();
+    if (i < low || i > high) return std::nullopt;
+    return i;
+}
+
 inline void ReadSetting(const nlohmann::json& settings, const char* name, int& out) {
     if (const auto* v = Setting(settings, name)) {
-        if (!v->is_number_integer())
-            throw std::invalid_argument(std::string("setting ") + name + " is not an integer");
-        out = v->get<int>();
+        const auto n = WholeNumberIn(*v, INT_MIN, INT_MAX);
+        if (!n) throw std::invalid_argument(std::string("setting ") + name + " is not an integer of 32 bits");
+        out = static_cast<int>(*n);
     }
 }
 
 // A layer mask: a whole number of 0 to 2^32 - 1.
 inline void ReadSetting(const nlohmann::json& settings, const char* name, std::uint32_t& out) {
     if (const auto* v = Setting(settings, name)) {
-        if (!v->is_number_integer() || v->get<std::int64_t>() < 0 || v->get<std::int64_t>() > 0xFFFFFFFFll)
-            throw std::invalid_argument(std::string("setting ") + name + " is not a layer mask");
-        out = static_cast<std::uint32_t>(v->get<std::int64_t>());
+        const auto n = WholeNumberIn(*v, 0, 0xFFFFFFFFll);
+        if (!n) throw std::invalid_argument(std::string("setting ") + name + " is not a layer mask");
+        out = static_cast<std::uint32_t>(*n);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "binding/lua_bind.h"
 #include "binding/lua_registrar.h"
+#include "engine/graphics/scriptable_renderer.h"
 #include "render/features/bokeh_blur.h"
 #include "render/features/kawase_blur.h"
 #include "render/features/string_set.h"
@@ -23,6 +24,28 @@ int SettingsOf(lua_State* L) {
     if (!feature) return luaL_argerror(L, 1, "a feature made by the scripts expected");
     binding::Push(L, std::shared_ptr<decltype(feature->settings)>(feature, &feature->settings));
     return 1;
+}
+
+// An object argument that must be there: nil is refused like a value of another class.
+template <class T>
+T& CheckPresent(lua_State* L, int idx) {
+    T* p = binding::Check<T*>(L, idx);
+    if (!p) {
+        const binding::ClassInfo* cls = binding::ClassOf<T>();
+        binding::RaiseArgError(L, idx, cls ? cls->name.c_str() : "host object");
+    }
+    return *p;
+}
+
+// feature:AddRenderPasses(RenderPipeline.renderer, RenderPipeline.renderingData): a pass enqueued now
+// runs in the next camera's frame.
+template <class Feature>
+int AddRenderPassesOf(lua_State* L) {
+    Feature& feature = CheckPresent<Feature>(L, 1);
+    engine::ScriptableRenderer& renderer = CheckPresent<engine::ScriptableRenderer>(L, 2);
+    engine::RenderingData& renderingData = CheckPresent<engine::RenderingData>(L, 3);
+    feature.AddRenderPasses(renderer, renderingData);
+    return 0;
 }
 
 // settings.renderPassEvent as its event value (250 before opaque objects, 300 after, 500 after
@@ -60,6 +83,7 @@ void RegisterFeatureWrappers(lua_State* L) {
     r.BeginClass<BokehBlur>("BokehBlur");
     r.Constructor<BokehBlur>("New");
     r.Method<&BokehBlur::Create>("Create");
+    r.RegFunction("AddRenderPasses", &AddRenderPassesOf<BokehBlur>);
     r.RegVar("settings", &SettingsOf<BokehBlur>, nullptr);
     r.StaticProperty<&BokehBlur::BlurRadius>("BlurRadius");
     r.StaticProperty<&BokehBlur::Iteration>("Iteration");
@@ -79,6 +103,7 @@ void RegisterFeatureWrappers(lua_State* L) {
     r.BeginClass<KawaseBlur>("KawaseBlur");
     r.Constructor<KawaseBlur>("New");
     r.Method<&KawaseBlur::Create>("Create");
+    r.RegFunction("AddRenderPasses", &AddRenderPassesOf<KawaseBlur>);
     r.RegVar("settings", &SettingsOf<KawaseBlur>, nullptr);
     r.StaticProperty<&KawaseBlur::GetEnabled, &KawaseBlur::SetEnabled>("Enabled");
     r.EndClass();

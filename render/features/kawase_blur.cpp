@@ -55,7 +55,7 @@ std::unique_ptr<KawaseBlur> KawaseBlur::FromData(const engine::RendererFeatureDa
 }
 
 void KawaseBlur::Create() {
-    auto pass = std::make_unique<CustomRenderPass>();
+    auto pass = std::make_shared<CustomRenderPass>();
     pass->blurMaterial = settings.blurMaterial;
     pass->passes = std::max(1, settings.blurPasses);
     pass->downsample = std::max(1, settings.downsample);
@@ -66,10 +66,11 @@ void KawaseBlur::Create() {
 }
 
 void KawaseBlur::AddRenderPasses(engine::ScriptableRenderer& renderer, engine::RenderingData&) {
+    if (!m_ScriptablePass) throw std::logic_error("KawaseBlur: AddRenderPasses before Create");
     if (!Enabled().Contains(settings.blurName)) return;
     if (!guard_.Present(m_ScriptablePass->blurMaterial, "KawaseBlur", "blurMaterial")) return;
     m_ScriptablePass->source = renderer.cameraColorTarget();
-    renderer.EnqueuePass(m_ScriptablePass.get());
+    renderer.EnqueuePass(m_ScriptablePass);
 }
 
 }  // namespace render

@@ -53,7 +53,8 @@ class KawaseBlur : public engine::ScriptableRendererFeature {
     static std::unique_ptr<KawaseBlur> FromData(const engine::RendererFeatureData& data);
 
     void Create() override;
-    // Enqueues the pass only while `Enabled` holds the settings' blurName.
+    // Enqueues the pass only while `Enabled` holds the settings' blurName. Throws std::logic_error
+    // before the first Create (a script's feature).
     void AddRenderPasses(engine::ScriptableRenderer& renderer, engine::RenderingData& renderingData) override;
 
     // The class-wide set of blur names that run; empty at start. Scripts may replace it, never with none.
@@ -68,7 +69,9 @@ class KawaseBlur : public engine::ScriptableRendererFeature {
   private:
     static std::shared_ptr<StringSet>& EnabledSet();
 
-    std::unique_ptr<CustomRenderPass> m_ScriptablePass;
+    // Shared with the renderer while enqueued: a script may drop the feature, or create it anew,
+    // before its pass has run.
+    std::shared_ptr<CustomRenderPass> m_ScriptablePass;
     MissingMaterialGuard guard_;
 };
 

@@ -28,7 +28,9 @@ void PathLineRender::CustomRenderPass::Execute(engine::ScriptableRenderContext& 
         },
         [&](engine::CommandBuffer& cmd) {
             // Only the first click position is drawn, and it is not culled.
-            if (!posCells.empty())
+            if (!posCells.empty() &&
+                markerGuard_.Present(clickPosMaterial, "PathLineRender", "clickPosMaterial",
+                                     "the click marker is not drawn"))
                 cmd.DrawMesh(clickPosMesh, posCells.front()->TransformMatrix(), clickPosMaterial, 0, -1);
         });
 }
@@ -60,9 +62,7 @@ void PathLineRender::Create() {
 }
 
 void PathLineRender::AddRenderPasses(engine::ScriptableRenderer& renderer, engine::RenderingData&) {
-    if (!guard_.Present(m_ScriptablePass->pathLineMaterial, "PathLineRender", "pathLineMaterial") ||
-        !guard_.Present(m_ScriptablePass->clickPosMaterial, "PathLineRender", "clickPosMaterial"))
-        return;
+    if (!guard_.Present(m_ScriptablePass->pathLineMaterial, "PathLineRender", "pathLineMaterial")) return;
     renderer.EnqueuePass(m_ScriptablePass.get());
 }
 

@@ -46,12 +46,16 @@ class PathLineRender : public engine::ScriptableRendererFeature {
         std::string profilerTag;
         // Made once; each frame fills the first entries it draws.
         std::vector<engine::Matrix4x4> matricesOutline;
+
+      private:
+        // The marker's material matters only once a click position is registered.
+        MissingMaterialGuard markerGuard_;
     };
 
     static std::unique_ptr<PathLineRender> FromData(const engine::RendererFeatureData& data);
 
     void Create() override;
-    // Enqueues the pass every frame (while it has both materials).
+    // Enqueues the pass every frame (while it has its path material).
     void AddRenderPasses(engine::ScriptableRenderer& renderer, engine::RenderingData& renderingData) override;
 
     static void RegisterCell(std::shared_ptr<PathGridCell> cell) { _cells().Register(std::move(cell)); }

@@ -51,9 +51,7 @@ void VandrelLightRender::CustomRenderPass::FrameCleanup(engine::CommandBuffer& c
 std::unique_ptr<VandrelLightRender> VandrelLightRender::FromData(const engine::RendererFeatureData& data) {
     auto feature = NewFeature<VandrelLightRender>(data);
     ReadSetting(data.settings, "renderPassEvent", feature->settings.renderPassEvent);
-    int layers = static_cast<int>(feature->settings.lightingLayer);
-    ReadSetting(data.settings, "lightingLayer", layers);
-    feature->settings.lightingLayer = static_cast<std::uint32_t>(layers);
+    ReadSetting(data.settings, "lightingLayer", feature->settings.lightingLayer);
     return feature;
 }
 

@@ -1,6 +1,7 @@
 // The frame record's pool accounting and its text form.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 
 #include "engine/graphics/command_buffer.h"
@@ -46,9 +47,11 @@ class OnePassFeature : public ScriptableRendererFeature {
 
 class FrameRecordTest : public RenderTest {
   protected:
-    void Use(std::unique_ptr<ScriptableRenderPass> pass) {
+    // One feature for each pass, in this order.
+    template <class... Pass>
+    void Use(std::unique_ptr<Pass>... passes) {
         auto renderer = std::make_unique<ScriptableRenderer>();
-        renderer->AddFeature(std::make_unique<OnePassFeature>(std::move(pass)));
+        (renderer->AddFeature(std::make_unique<OnePassFeature>(std::move(passes))), ...);
         RenderPipeline::SetRenderer(std::move(renderer));
     }
     const int tmp = PropertyToID("_tmp");
@@ -74,14 +77,15 @@ TEST_F(FrameRecordTest, EachPoolMisuseIsReportedWithThePassName) {
          [](ScriptableRenderContext&) { CommandBufferPool::Get("kept"); }, release,
          PoolIssue::Kind::CommandBufferNotReturned, "kept",
          "Render pass 'Leaky' did not return the command buffer 'kept' in the frame of camera 'Main'"},
-        {"second claim of a held id",
+        {"an id claimed twice and released once",
          [tmp](CommandBuffer& cmd) {
              cmd.GetTemporaryRT(tmp, 16, 16);
              cmd.GetTemporaryRT(tmp, 8, 8);
          },
-         nullptr, release, PoolIssue::Kind::SecondClaim, "_tmp",
-         "Render pass 'Leaky' claimed again the held temporary target '_tmp' in the frame of camera 'Main'"},
-        {"release of an id never claimed", nullptr, nullptr, release, PoolIssue::Kind::ReleaseNeverClaimed, "_tmp",
+         nullptr, release, PoolIssue::Kind::TargetNotReleased, "_tmp",
+         "Render pass 'Leaky' did not release the temporary target '_tmp' in the frame of camera 'Main'"},
+        {"release of an id never claimed", nullptr, nullptr, release, PoolIssue::Kind::ReleaseNeverClaimed,
+         "_tmp",
          "Render pass 'Leaky' released the unclaimed temporary target '_tmp' in the frame of camera 'Main'"},
     };
     MakeCamera("Main");
@@ -128,6 +132,50 @@ TEST_F(FrameRecordTest, AFrameOverTwoCamerasReturningEverythingReportsNothingAnd
     ASSERT_EQ(a.size(), 1u);
     ASSERT_EQ(b.size(), 1u);
     EXPECT_EQ(a[0]->target, b[0]->target);
+}
+
+TEST_F(FrameRecordTest, AnIdClaimedAgainWhileHeldGetsATargetOfItsOwnAndPublishedClaimsKeepTheirs) {
+    const int tmp = this->tmp;
+    auto claim = [tmp](CommandBuffer& cmd) { cmd.GetTemporaryRT(tmp, 16, 16); };
+    auto release = [tmp](CommandBuffer& cmd) { cmd.ReleaseTemporaryRT(tmp); };
+    // Each pass publishes "_tmp" under its own name; the second then reads the first's by that name.
+    auto publish = [tmp](const char* name, bool readFirst) {
+        return [=](ScriptableRenderContext& context) {
+            CommandBuffer cmd(name);
+            cmd.SetGlobalTexture(name, tmp);
+            if (readFirst) cmd.Blit(Shader::GetGlobalTexture(PropertyToID("_first")), tmp);
+            context.ExecuteCommandBuffer(cmd);
+        };
+    };
+    Use(std::make_unique<PoolPass>("First", claim, publish("_first", false), release),
+        std::make_unique<PoolPass>("Second", claim, publish("_second", true), release));
+    MakeCamera("Main");
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        Frame();
+        EXPECT_TRUE(RenderPipeline::lastFrame().issues.empty());
+        EXPECT_TRUE(Messages(LogType::Error).empty());
+        const auto claims = RecordsOf<record::ClaimTarget>();
+        ASSERT_EQ(claims.size(), 2u);
+        EXPECT_NE(claims[0]->target.id, claims[1]->target.id);
+        std::map<std::string, int> published;
+        for (const auto* g : RecordsOf<record::SetGlobal>())
+            published[PropertyName(g->nameId)] = g->texture.id;
+        EXPECT_EQ(published["_first"], claims[0]->target.id);
+        EXPECT_EQ(published["_second"], claims[1]->target.id);
+        const auto blits = RecordsOf<record::Blit>();
+        ASSERT_EQ(blits.size(), 1u);
+        EXPECT_EQ(blits[0]->source.id, claims[0]->target.id)
+            << "the first pass's target, by its published name";
+        EXPECT_EQ(blits[0]->dest.id, claims[1]->target.id) << "the id names its newest claim";
+        // Both go back: the newest first.
+        const auto releases = RecordsOf<record::ReleaseTarget>();
+        ASSERT_EQ(releases.size(), 2u);
+        EXPECT_EQ(releases[0]->target.id, claims[1]->target.id);
+        EXPECT_EQ(releases[1]->target.id, claims[0]->target.id);
+        EXPECT_EQ(RenderPipeline::targetPool().inUseCount(), 0);
+        EXPECT_EQ(RenderPipeline::targetPool().size(), 2);
+    }
 }
 
 TEST_F(FrameRecordTest, TemporaryTargetsOfSizesThatComeAndGoDoNotGrowThePool) {

@@ -207,17 +207,38 @@ TEST_F(BlurTest, KawaseWithMaskDeclaresTheSecondTargetAndDrawsNothingWhileOff) {
     }
 }
 
-TEST_F(BlurTest, TwoKawaseBlursInOneCameraAreReportedAsASecondClaim) {
-    KawaseBlur::Enabled().Add("");
-    UseFeatures({Blur("KawaseBlur"), Blur("KawaseBlurWithMask")});
-    Frame();
-    std::set<std::string> claimedTwice;
-    for (const PoolIssue& issue : RenderPipeline::lastFrame().issues)
-        if (issue.kind == PoolIssue::Kind::SecondClaim) {
-            EXPECT_EQ(issue.pass, "KawaseBlurWithMask");
-            claimedTwice.insert(issue.name);
+TEST_F(BlurTest, KawaseBlursThatRunTogetherEachPublishTheirOwnTarget) {
+    KawaseBlur::Enabled().Add("ui");
+    // Beside a KawaseBlur publishing "_blurA", one of either kind publishing "_blurB".
+    for (const char* second : {"KawaseBlur", "KawaseBlurWithMask"}) {
+        SCOPED_TRACE(second);
+        logs.clear();
+        UseFeatures({Blur("KawaseBlur", {{"blurName", "ui"}, {"targetName", "_blurA"}}),
+                     Blur(second, {{"blurName", "ui"}, {"targetName", "_blurB"}, {"blurPasses", 3}})});
+        for (int frame = 0; frame < 3; ++frame) {
+            SCOPED_TRACE(frame);
+            Frame();
+            ASSERT_TRUE(RenderPipeline::lastFrame().issues.empty())
+                << RenderPipeline::lastFrame().issues[0].Message();
+            // The target each chain wrote last, in pass order.
+            std::vector<int> lastWritten;
+            std::set<int> claimed;
+            for (const Record& r : RenderPipeline::lastFrame().cameras.at(0).records) {
+                if (auto* pass = std::get_if<record::BeginPass>(&r); pass && pass->pass.starts_with("Kawase"))
+                    lastWritten.push_back(-1);
+                if (auto* blit = std::get_if<record::Blit>(&r); blit && !lastWritten.empty())
+                    lastWritten.back() = blit->dest.id;
+                if (auto* claim = std::get_if<record::ClaimTarget>(&r)) claimed.insert(claim->target.id);
+            }
+            EXPECT_EQ(claimed.size(), 4u) << "each pass on targets of its own";
+            ASSERT_EQ(lastWritten.size(), 2u);
+            EXPECT_NE(lastWritten[0], lastWritten[1]);
+            EXPECT_EQ(Shader::GetGlobalTexture(PropertyToID("_blurA")).slot, lastWritten[0]);
+            EXPECT_EQ(Shader::GetGlobalTexture(PropertyToID("_blurB")).slot, lastWritten[1]);
+            EXPECT_EQ(RenderPipeline::targetPool().inUseCount(), 0);
         }
-    EXPECT_EQ(claimedTwice, (std::set<std::string>{"tmpBlurRT1", "tmpBlurRT2"}));
+        EXPECT_TRUE(Messages(LogType::Error).empty());
+    }
 }
 
 TEST_F(BlurTest, BokehBufferAndShaderValues) {

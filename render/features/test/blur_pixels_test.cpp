@@ -197,6 +197,57 @@ TEST_F(BlurPixels, AKawaseBlurOfAnImpulseMatchesTheFilterComputedOnTheCpu) {
     }
 }
 
+TEST_F(BlurPixels, KawaseBlursThatRunTogetherEachShowTheirOwnBlurUnderTheirOwnName) {
+    constexpr int W = 48, H = 36;
+    Screen::SetResolution(W, H);
+    MakeCamera("Main Camera");
+    auto blur = std::make_shared<Material>(replay::DemoShader("kawase_blur", "Vandrel/KawaseBlur"), "Kawase");
+    KawaseBlur::Enabled().Add("ui");
+    struct Case {
+        const char* second;
+        int passes, downsample;  // of the second; the first blurs once at full size
+    };
+    for (const Case& c : {Case{"KawaseBlur", 4, 2}, Case{"KawaseBlurWithMask", 3, 1}}) {
+        SCOPED_TRACE(c.second);
+        Use({Entry("KawaseBlur", {{"blurName", "ui"}, {"targetName", "_blurA"}}, {{"blurMaterial", blur}}),
+             Entry(c.second,
+                   {{"blurName", "ui"},
+                    {"targetName", "_blurB"},
+                    {"blurPasses", c.passes},
+                    {"downsample", c.downsample}},
+                   {{"blurMaterial", blur}})});
+        before.paint = Picture(W, H, {{W / 2 - 3, H / 2 + 2, Color32{255, 160, 40, 255}}});
+        auto input = TargetOf(W, H, "input");
+        before.captures = {
+            {[] { return RenderTargetIdentifier(BuiltinRenderTextureType::CameraTarget); }, input}};
+        auto published = [](const char* name) {
+            return [name] { return Shader::GetGlobalTexture(PropertyToID(name)); };
+        };
+        auto a = TargetOf(W, H, "a"), b = TargetOf(W / c.downsample, H / c.downsample, "b");
+        after.captures = {{published("_blurA"), a}, {published("_blurB"), b}};
+        for (int frame = 0; frame < 3; ++frame) {
+            RenderAndReplay();
+            EXPECT_TRUE(Messages(LogType::Error).empty());
+        }
+        const Image in = Image::Of(Read(input));
+        const std::pair<gles::RgbaImage, Image> results[] = {
+            {Read(a), KawaseModel(in, 1, 1, false)},
+            {Read(b), KawaseModel(in, c.passes, c.downsample, false)},
+        };
+        for (const auto& [got, want] : results) {
+            ASSERT_EQ(got.width, want.width);
+            ASSERT_EQ(got.height, want.height);
+            int worst = 0;
+            for (int y = 0; y < got.height; ++y)
+                for (int x = 0; x < got.width; ++x)
+                    for (int ch = 0; ch < 4; ++ch)
+                        worst =
+                            std::max(worst, std::abs(got.at(x, y)[ch] - static_cast<int>(want.at(x, y, ch))));
+            EXPECT_LE(worst, 1);
+        }
+    }
+}
+
 TEST_F(BlurPixels, TheBokehBlurKeepsTheImagesTotalBrightness) {
     constexpr int W = 160, H = 96;
     Screen::SetResolution(W, H);

@@ -162,6 +162,34 @@ TEST_F(CellFeatureTest, APathCellWhoseLeavingPieceIsOutOfViewGetsItsEnteringPiec
     ExpectCameraViewAfterwards(records);
 }
 
+TEST_F(CellFeatureTest, PathLinesNeedOnlyTheirOwnMaterialAndTheMarkerOnlyOnceAClickIsRegistered) {
+    UseFeatures({Entry("PathLineRender", {}, {{"pathLineMaterial", material}})});
+    auto cell = std::make_shared<PathGridCell>();
+    cell->CreateWithLocalEulerAngle({0, 0, 0}, 0, 0);
+    PathLineRender::RegisterCell(cell);
+    for (bool clicked : {false, true}) {
+        SCOPED_TRACE(clicked);
+        logs.clear();
+        if (clicked) PathLineRender::RegisterPosCell(CellAt({2, 0, 2}, 1));
+        Frame();
+        Frame();
+        const auto records = PassRecords("PathLineRender");
+        const auto* path = OnlyInstancedDraw(records);
+        ASSERT_TRUE(path);
+        EXPECT_EQ(path->count, 2);
+        EXPECT_EQ(path->material, material);
+        EXPECT_TRUE(Of<record::Draw>(records).empty());
+        ExpectCameraViewAfterwards(records);
+        // Told once, when a marker would be drawn.
+        const auto warnings = Messages(LogType::Warning);
+        ASSERT_EQ(warnings.size(), clicked ? 1u : 0u);
+        if (clicked) {
+            EXPECT_NE(warnings[0].find("clickPosMaterial"), std::string::npos);
+        }
+        EXPECT_TRUE(Messages(LogType::Error).empty());
+    }
+}
+
 TEST_F(CellFeatureTest, TheBorderIsOneDrawOfItsSquareWithTheIdentity) {
     struct Case {
         nlohmann::json settings;
@@ -200,7 +228,6 @@ TEST_F(CellFeatureTest, AFeatureWithoutItsMaterialEnqueuesNothingAndSaysSoOnce) 
     const Case cases[] = {
         {"OutlineRender", {}, "outlineMaterial"},
         {"PathLineRender", {{"clickPosMaterial", marker}}, "pathLineMaterial"},
-        {"PathLineRender", {{"pathLineMaterial", material}}, "clickPosMaterial"},
         {"OutBorder", {}, "mapMaterial"},
     };
     for (const Case& c : cases) {

@@ -1,5 +1,6 @@
 // The blur features as scripts see them: the class-wide bokeh values, the Kawase set of blur names and
-// its operations, the settings of a feature a script made, and the refusal of nil for the set.
+// its operations, the settings of a feature a script made, a script's feature enqueued through the
+// pipeline's handles, and the refusal of nil for the set and the handles.
 #include "render/features/features_lua.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@ class FeaturesLuaTest : public FeatureTest {
         FeatureTest::SetUp();
         KawaseBlur::SetEnabled(std::make_shared<StringSet>());
         binding::RegisterMeshRendererWrappers(lua.L());
+        binding::RegisterRenderPipelineWrappers(lua.L());
         RegisterFeatureWrappers(lua.L());
     }
     void TearDown() override {
@@ -107,6 +109,56 @@ TEST_F(FeaturesLuaTest, ScriptsHandTheBlursTheirMaterial) {
     )");
     EXPECT_EQ(lua.GetGlobal<std::shared_ptr<BokehBlur>>("bokeh").value()->settings.blurMaterial, material);
     EXPECT_EQ(lua.GetGlobal<std::shared_ptr<KawaseBlur>>("kawase").value()->settings.blurMaterial, nullptr);
+}
+
+TEST_F(FeaturesLuaTest, ABlurAScriptMadeAndEnqueuedRunsOnceInTheNextCameraFrame) {
+    MakeCamera("Main Camera");
+    lua.SetGlobal("blurMat",
+                  std::make_shared<Material>(Shader::Create("Blur", {ShaderPass{}}), "BlurMaterial"));
+    Run(R"(
+        local k = KawaseBlur.New()
+        k.settings.blurMaterial = blurMat
+        k.settings.blurName = "ui"
+        k:Create()
+        KawaseBlur.Enabled:Add("ui")
+        local b = BokehBlur.New()
+        b.settings.blurMaterial = blurMat
+        b:Create()
+        k:AddRenderPasses(RenderPipeline.renderer, RenderPipeline.renderingData)
+        b:AddRenderPasses(RenderPipeline.renderer, RenderPipeline.renderingData)
+    )");
+    // The script keeps neither feature: the renderer holds the passes until they have run.
+    Run("collectgarbage('collect')");
+    Frame();
+    EXPECT_TRUE(RenderPipeline::lastFrame().issues.empty());
+    EXPECT_TRUE(Messages(LogType::Error).empty());
+    EXPECT_EQ(Of<record::Blit>(PassRecords("KawaseBlur")).size(), 2u);
+    EXPECT_EQ(Of<record::Blit>(PassRecords("BokehBlur")).size(), 2u);
+    Frame();
+    EXPECT_TRUE(PassRecords("KawaseBlur").empty()) << "enqueued once, run once";
+    EXPECT_TRUE(PassRecords("BokehBlur").empty());
+}
+
+TEST_F(FeaturesLuaTest, AddRenderPassesRefusesMissingHandlesAFeatureNotCreatedAndAReplacedRenderer) {
+    Run(R"(
+        made = KawaseBlur.New()
+        made:Create()
+        renderer = RenderPipeline.renderer
+        data = RenderPipeline.renderingData
+    )");
+    const char* refused[] = {
+        "made:AddRenderPasses(nil, data)",
+        "made:AddRenderPasses(renderer, nil)",
+        "made:AddRenderPasses(data, renderer)",
+        "KawaseBlur.AddRenderPasses(nil, renderer, data)",
+        "KawaseBlur.New():AddRenderPasses(renderer, data)",
+        "BokehBlur.New():AddRenderPasses(renderer, data)",
+    };
+    for (const char* chunk : refused) EXPECT_THROW(Run(chunk), binding::LuaError) << chunk;
+    UseFeatures({});
+    EXPECT_THROW(Run("made:AddRenderPasses(renderer, data)"), binding::LuaError)
+        << "the old renderer is gone";
+    Run("made:AddRenderPasses(RenderPipeline.renderer, data)");
 }
 
 }  // namespace

@@ -97,5 +97,44 @@ TEST_F(LightRenderTest, WithNoLayersNothingIsDrawnAndTheMatrixIsStillSet) {
     EXPECT_EQ(RenderPipeline::targetPool().inUseCount(), 0);
 }
 
+TEST_F(LightRenderTest, SettingsOutOfTheirRangeAreRefusedNamingTheRendererData) {
+    CameraAt({0, 10, -8}, {0, 0, 0});
+    struct Case {
+        const char* setting;
+        nlohmann::json value;
+        bool accepted;
+        std::uint32_t layers;
+    };
+    const Case cases[] = {
+        {"lightingLayer", -1, false, 0},
+        {"lightingLayer", 0, true, 0},
+        {"lightingLayer", 4294967295ull, true, 0xFFFFFFFFu},
+        {"lightingLayer", 4294967296ull, false, 0},
+        {"lightingLayer", "256", false, 0},
+        // Not cut to its low bits (250).
+        {"renderPassEvent", 4294967546ull, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.setting << " " << c.value.dump());
+        logs.clear();
+        RenderPipeline::SetRendererData(
+            RendererData("LampRenderer", {Entry("VandrelLightRender", {{c.setting, c.value}})}));
+        const auto errors = Messages(LogType::Error);
+        if (!c.accepted) {
+            EXPECT_TRUE(RenderPipeline::renderer().rendererFeatures().empty());
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_NE(errors[0].find("LampRenderer"), std::string::npos) << errors[0];
+            EXPECT_NE(errors[0].find(c.setting), std::string::npos) << errors[0];
+            continue;
+        }
+        EXPECT_TRUE(errors.empty());
+        Frame();
+        const auto records = PassRecords("VandrelLightRender");
+        const auto lists = Of<record::DrawRenderers>(records);
+        ASSERT_EQ(lists.size(), 1u);
+        EXPECT_EQ(lists[0]->layerMask, c.layers);
+    }
+}
+
 }  // namespace
 }  // namespace render::testing

@@ -1,0 +1,36 @@
+// Script wrappers of the render pipeline's renderer and rendering data: handles without members that
+// scripts pass on to a render feature they made (its AddRenderPasses). The renderer's handle reads as
+// nil once another renderer replaces it; the rendering data lasts as long as the process.
+#include "binding/engine_lua.h"
+#include "binding/lua_bind.h"
+#include "binding/lua_registrar.h"
+#include "engine/graphics/render_pipeline.h"
+
+namespace binding {
+namespace {
+
+int CurrentRenderer(lua_State* L) {
+    PushWatched(L, engine::RenderPipeline::sharedRenderer());
+    return 1;
+}
+
+engine::RenderingData* CurrentRenderingData() {
+    return &engine::RenderPipeline::renderingData();
+}
+
+}  // namespace
+
+void RegisterRenderPipelineWrappers(lua_State* L) {
+    Registrar r(L);
+    r.BeginClass<engine::ScriptableRenderer>("ScriptableRenderer");
+    r.EndClass();
+    r.BeginClass<engine::RenderingData>("RenderingData");
+    r.EndClass();
+
+    r.BeginStaticClass("RenderPipeline");
+    r.RegStaticVar("renderer", &CurrentRenderer, nullptr);
+    r.StaticProperty<&CurrentRenderingData, nullptr>("renderingData");
+    r.EndClass();
+}
+
+}  // namespace binding
