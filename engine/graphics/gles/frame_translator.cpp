@@ -32,7 +32,25 @@ TargetDescriptor DescriptorOf(const engine::TargetRef& ref) {
 
 struct FrameTranslator::Context {
     gles::TargetRef cameraTarget = gles::TargetRef::Screen();
-    std::unordered_map<int, int> held;  // property id of a claimed temporary -> its pool slot
+    // The camera's claimed temporaries in claim order: an id claimed again while held is held once
+    // more, on a slot of its own.
+    struct Held {
+        int nameId;
+        int slot;
+    };
+    std::vector<Held> held;
+
+    // The slot an identifier names: its own slot while still held under its id, else the id's newest
+    // claim; -1 when the id is not held.
+    int Find(const RenderTargetIdentifier& id) const {
+        int newest = -1;
+        for (const Held& h : held) {
+            if (h.nameId != id.nameId) continue;
+            if (h.slot == id.slot) return h.slot;
+            newest = h.slot;
+        }
+        return newest;
+    }
 };
 
 std::shared_ptr<const ReplayMesh> FrameTranslator::Mesh(const std::shared_ptr<const MeshData>& data) {
@@ -77,9 +95,9 @@ gles::TargetRef FrameTranslator::Sampled(const RenderTargetIdentifier& id, Conte
         case RenderTargetIdentifier::Kind::CameraTarget:
             return context.cameraTarget;
         case RenderTargetIdentifier::Kind::Temporary: {
-            auto it = context.held.find(id.nameId);
+            const int slot = context.Find(id);
             // A temporary no longer held samples as white, like any absent texture.
-            return it == context.held.end() ? gles::TargetRef{} : gles::TargetRef::Temporary(it->second);
+            return slot < 0 ? gles::TargetRef{} : gles::TargetRef::Temporary(slot);
         }
         case RenderTargetIdentifier::Kind::Texture:
             Use(id.texture);
@@ -154,21 +172,21 @@ ReplayFrame FrameTranslator::Translate(const FrameRecord& record, int screenWidt
                 out.push_back(replay::SetViewProjection{begin->view.glm(), begin->deviceProjection.glm()});
                 out.push_back(replay::SetInvertCulling{false});
             } else if (auto* claim = std::get_if<record::ClaimTarget>(&r)) {
-                context.held[claim->nameId] = claim->target.id;
+                context.held.push_back({claim->nameId, claim->target.id});
                 out.push_back(replay::GetTemporary{claim->target.id, DescriptorOf(claim->target)});
             } else if (auto* release = std::get_if<record::ReleaseTarget>(&r)) {
-                context.held.erase(release->nameId);
+                std::erase_if(context.held, [&](const Context::Held& h) {
+                    return h.nameId == release->nameId && h.slot == release->target.id;
+                });
                 out.push_back(replay::ReleaseTemporary{release->target.id});
             } else if (auto* set = std::get_if<record::SetTarget>(&r)) {
                 // GL draws into one framebuffer: the colour target's own depth serves.
-                out.push_back(
-                    replay::SetTarget{Target(set->color.valid() ? set->color : set->depth)});
+                out.push_back(replay::SetTarget{Target(set->color.valid() ? set->color : set->depth)});
             } else if (auto* clear = std::get_if<record::Clear>(&r)) {
                 out.push_back(replay::Clear{clear->color, clear->depth, clear->stencil, Vec(clear->value)});
             } else if (auto* blit = std::get_if<record::Blit>(&r)) {
                 if (!blit->material) {
-                    out.push_back(
-                        replay::Blit{Target(blit->source), Target(blit->dest), nullptr});
+                    out.push_back(replay::Blit{Target(blit->source), Target(blit->dest), nullptr});
                     continue;
                 }
                 // Pass -1: every pass of the material, one blit each, in order.
@@ -182,8 +200,7 @@ ReplayFrame FrameTranslator::Translate(const FrameRecord& record, int screenWidt
                     if (p < shader.passCount()) pass->state = DrawStateOf(shader.pass(p).state);
                     AddProperties(blit->materialProperties.get(), context, pass->properties);
                     AddProperties(blit->globals.get(), context, pass->properties);
-                    out.push_back(replay::Blit{Target(blit->source), Target(blit->dest),
-                                               std::move(pass)});
+                    out.push_back(replay::Blit{Target(blit->source), Target(blit->dest), std::move(pass)});
                 }
             } else if (auto* global = std::get_if<record::SetGlobal>(&r)) {
                 if (std::holds_alternative<RenderTargetIdentifier>(global->value)) {

@@ -242,6 +242,46 @@ TEST(FrameTranslator, PassMinusOneIsEveryPassInOrder) {
                                                      DrawState::Blend::Additive}));
 }
 
+// Passes of one camera may hold one temporary id at once, each on a slot of its own: a sampled id
+// bound to its slot keeps that slot, an unbound one means the newest claim, and a release gives back
+// only its own claim.
+TEST(FrameTranslator, ATemporaryHeldTwiceSamplesTheClaimItNames) {
+    const int id = PropertyToID("_shared");
+    auto temporary = [&](int slot) {
+        engine::TargetRef ref;
+        ref.kind = engine::TargetRef::Kind::Temporary;
+        ref.id = slot;
+        ref.width = ref.height = 8;
+        return ref;
+    };
+    auto sampling = [&](int slot) {
+        RenderTargetIdentifier sampled(id);
+        sampled.slot = slot;
+        return std::make_shared<const PropertyMap>(PropertyMap{{id, sampled}});
+    };
+    ShaderPass pass;
+    pass.name = "Main";
+    auto material = std::make_shared<Material>(Shader::Create("Sampler", {pass}));
+    engine::TargetRef screen;
+    screen.kind = engine::TargetRef::Kind::Screen;
+    auto blit = [&](int slot) { return record::Blit{screen, screen, material, sampling(slot), 0, nullptr}; };
+    FrameRecord record;
+    record.cameras.push_back({"Camera",
+                              {record::ClaimTarget{id, temporary(3)}, record::ClaimTarget{id, temporary(5)},
+                               blit(3), blit(-1), record::ReleaseTarget{id, temporary(5)}, blit(-1), blit(5),
+                               record::ReleaseTarget{id, temporary(3)}, blit(-1)}});
+    FrameTranslator translator;
+    ReplayFrame frame = translator.Translate(record, 8, 8);
+    std::vector<int> sampled;  // the slot each blit samples; -1 for none (white)
+    for (const auto& c : frame.commands) {
+        if (auto* b = std::get_if<replay::Blit>(&c)) {
+            const auto& ref = std::get<TargetRef>(b->material->properties.at(0).value);
+            sampled.push_back(ref.kind == TargetRef::Kind::Temporary ? ref.id : -1);
+        }
+    }
+    EXPECT_EQ(sampled, (std::vector<int>{3, 5, 3, 3, -1}));
+}
+
 TEST_F(RecordedFrame, MeshSnapshotsNoFrameDrawsAreLetGo) {
     MakeCamera("Main Camera");
     MeshRenderer* r = MakeRenderer("Changing", {0, 0, 5}, Solid("Red", Color(1, 0, 0, 1)));
