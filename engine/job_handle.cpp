@@ -67,9 +67,10 @@ struct Patience {
 //
 // - The main thread appends at the tail and, every so often, releases the entries that no drainer can
 //   still reach: those below both the head and every drainer's announced index.
-// - Drainers work on the job at the head: each claims batches from the job's own counter and, when the
-//   job has none left to claim, moves the head on. So a job is spread over every drainer that is
-//   about, and jobs are taken in the order they were posted.
+// - Drainers look at the jobs from the head on, in posting order: each takes the first job that nobody
+//   has started, else joins the first with batches left, claims batches from the job's own counter,
+//   and moves the head past jobs with none left to claim. So many small jobs spread over the drainers
+//   and a large one over all of them.
 // - Batches are claimed a few at a time, then in runs sized from the pace of those just run: a job whose
 //   rest is too small to share is taken whole by the thread that measured it.
 // - A post wakes a drainer only when none is about and the job can use one: a lone one-batch job is left
@@ -77,6 +78,8 @@ struct Patience {
 //   Whoever runs batches wakes as many more helpers as the work left, at its pace, keeps busy for
 //   longer than waking one takes. One drainer that runs out of work lingers a while for the next post;
 //   the others stop.
+// - A completer that waits for drainers to finish its job runs the newest untaken jobs meanwhile, from
+//   the other end of the ring than the drainers.
 class Dispatcher {
   public:
     Dispatcher()
@@ -113,7 +116,7 @@ class Dispatcher {
         if (drained) return;
         bool wake = state->batches > 1;
         if (!wake && t > retired_) {
-            const JobState& before = *Entry((t - 1));
+            const JobState& before = *Entry(t - 1);
             wake = before.next.load(std::memory_order_relaxed) < before.batches;
         }
         if (wake) Wake(1);
@@ -170,7 +173,7 @@ class Dispatcher {
         const std::uint64_t head = std::max(head_.load(std::memory_order_relaxed), retired_);
         for (helpFrom_ = std::min(helpFrom_, tail_.load(std::memory_order_relaxed)); helpFrom_ > head;
              --helpFrom_) {
-            JobState& job = *Entry((helpFrom_ - 1));
+            JobState& job = *Entry(helpFrom_ - 1);
             if (job.next.load(std::memory_order_relaxed) < job.batches && RunClaims(job)) return true;
         }
         return false;
