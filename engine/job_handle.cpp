@@ -103,6 +103,7 @@ class Dispatcher {
 
     // Main thread only.
     void Post(const std::shared_ptr<JobState>& state) {
+        state->scheduler = std::this_thread::get_id();
         state->claim = std::max(1, state->batches / ((workers_ + 1) * kClaimsPerThread));
         const std::uint64_t t = tail_.load(std::memory_order_relaxed);
         const bool drained = awake_.load(std::memory_order_acquire) > 0;
@@ -400,7 +401,9 @@ void Post(const std::shared_ptr<JobState>& state) {
 
 void JobHandle::Complete() {
     if (!state_) return;
-    RequireMainThread("Completing a job");
+    // The thread that scheduled the job was the main thread then; asking the log which thread is the
+    // main one takes a lock, which would cost a small job as much as its work.
+    if (state_->scheduler != std::this_thread::get_id()) RequireMainThread("Completing a job");
     JobState& job = *state_;
     if (!job.Done()) {
         Dispatcher& dispatcher = Dispatcher::Instance();

@@ -22,6 +22,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <utility>
 
 namespace engine {
@@ -43,6 +44,7 @@ struct JobState {
     std::atomic<bool> failed{false};  // set by the one thread that stores error
     std::exception_ptr error;         // the first exception that left the job; read once finished
     bool reported = false;            // main thread only
+    std::thread::id scheduler;        // the (main) thread that scheduled the job
 
     // What drainers read and write, on cache lines of their own.
     char separator[64];

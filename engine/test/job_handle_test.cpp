@@ -130,6 +130,22 @@ TEST_F(JobsThreaded, OnlyTheMainThreadSchedules) {
     EXPECT_TRUE(refused);
 }
 
+TEST_F(JobsThreaded, OnlyTheMainThreadCompletes) {
+    Square job = MakeSquare(10);
+    JobHandle handle = engine::ScheduleParallelFor(job, 10, 1);
+    bool refused = false;
+    std::thread([&] {
+        try {
+            handle.Complete();
+        } catch (const std::logic_error&) {
+            refused = true;
+        }
+    }).join();
+    EXPECT_TRUE(refused);
+    handle.Complete();
+    ExpectSquared(job);
+}
+
 TEST_F(JobsThreaded, TransformJobsReadThePosesAsScheduled) {
     struct Palette {
         NativeArray<engine::Matrix4x4> out;
