@@ -349,7 +349,7 @@ class Dispatcher {
     static constexpr std::uint64_t kRetireEvery = 256;         // posts between releases
     static constexpr std::chrono::microseconds kWakeCost{30};  // about what waking a helper takes
     static constexpr std::chrono::microseconds kShareable{5};  // less work than this is not shared
-    static constexpr std::chrono::microseconds kChunk{4};      // the work a claim takes once paced
+    static constexpr std::chrono::microseconds kChunk{1};      // the work a claim takes once paced
     static constexpr std::chrono::microseconds kLinger{100};
     static constexpr int kLingerers = 1;        // drainers that may wait for a post at once
     static constexpr std::uint64_t kScan = 32;  // entries past the head a drainer looks at
