@@ -1,8 +1,8 @@
 // A path beside its baseline in one run: each iteration runs the measured body a batch of times, then
 // the baseline as many times, each batch timed on its own, and the benchmark reports both per-item
-// figures, their ratio and the aim the ratio is held to. A batch lasts about 50 µs, so reading the
-// clock costs nothing next to what it times, however small one call is. `make bench` gathers every
-// ratio and aim into its closing table.
+// figures, their ratio and the aim the ratio is held to (none for a ratio given kNoAim, which is printed
+// for reference). A batch lasts about 50 µs, so reading the clock costs nothing next to what it times,
+// however small one call is. `make bench` gathers every ratio and aim into its closing table.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -11,6 +11,9 @@
 #include <chrono>
 
 namespace bench {
+
+// The aim of a ratio printed for reference only.
+inline constexpr double kNoAim = 0;
 
 template <class Measured, class Baseline>
 void RunRatio(benchmark::State& state, double aim, double itemsPerIteration, Measured&& measured,
@@ -44,7 +47,7 @@ void RunRatio(benchmark::State& state, double aim, double itemsPerIteration, Mea
     state.counters["ns"] = measuredNs;
     state.counters["baseline_ns"] = baselineNs;
     state.counters["ratio"] = baselineNs > 0 ? measuredNs / baselineNs : 0;
-    state.counters["aim"] = aim;
+    if (aim != kNoAim) state.counters["aim"] = aim;
 }
 
 }  // namespace bench

@@ -1,10 +1,14 @@
-// The sprite atlas: 5,000 sprites of mixed sizes placed, copied on the job workers and completed at the
-// frame begin (uploads included), beside copying the same pixels with memcpy row by row into atlas-sized
-// buffers made beforehand. Each measured round starts a manager and ends it, so every round makes its
-// atlases anew.
+// The sprite atlas: a round of 5,000 sprites of mixed sizes placed, copied on the job workers and
+// completed at the frame begin (uploads included), with the manager started and ended around it so that
+// every round makes and releases its atlases anew.
+//   AtlasInsertRatio: beside the round's own work done plainly on one thread: as many atlas textures
+//     made, the same padded copies into the same cells, the textures uploaded and released.
+//   AtlasInsertVsMemcpy: beside a bare memcpy of the sprites' rows into atlas-sized buffers made
+//     beforehand (a reference with no aim: placement alone is a few times that).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <map>
 #include <memory>
 #include <random>
 #include <vector>
@@ -14,12 +18,15 @@
 #include "engine/game_object.h"
 #include "engine/graphics/sprite.h"
 #include "engine/player.h"
+#include "render/copy_texture_jobs.h"
 #include "render/virtual_texture_manager.h"
 
 namespace {
 
+using render::VirtualTextureManager;
+
 constexpr int kSprites = 5000;
-constexpr int kAtlas = render::VirtualTextureManager::MAX_TEXTURE_SIZE;
+constexpr int kAtlas = VirtualTextureManager::MAX_TEXTURE_SIZE;
 
 std::vector<std::shared_ptr<engine::Sprite>> MixedSprites() {
     std::mt19937 random(7);
@@ -37,6 +44,74 @@ std::vector<std::shared_ptr<engine::Sprite>> MixedSprites() {
     return sprites;
 }
 
+// The measured round; where gives each sprite's atlas (in order of first use) and cell when asked.
+struct Cell {
+    int atlas, x, y;
+};
+struct Round {
+    engine::Player player{std::make_shared<engine::ManualClock>()};
+    engine::GameObject* host = engine::GameObject::Create("GameManager");
+    std::vector<std::shared_ptr<engine::Sprite>> sprites = MixedSprites();
+    int atlases = 0;
+
+    void operator()(std::vector<Cell>* where = nullptr) {
+        auto* manager = host->AddComponent<VirtualTextureManager>();
+        std::map<const engine::Texture2D*, int> order;
+        for (const auto& s : sprites) {
+            auto placed = VirtualTextureManager::Insert(s);
+            benchmark::DoNotOptimize(placed);
+            if (!where) continue;
+            const int atlas =
+                order.emplace(placed->texture().get(), static_cast<int>(order.size())).first->second;
+            where->push_back({atlas, static_cast<int>(placed->rect().x) - VirtualTextureManager::PADDING,
+                              static_cast<int>(placed->rect().y) - VirtualTextureManager::PADDING});
+        }
+        VirtualTextureManager::UpdateAtlas();
+        atlases = VirtualTextureManager::TextureAtlasesCount();
+        player.DestroyNow(manager);
+    }
+};
+
+// One for both benchmarks: only one player may run at a time.
+Round& TheRound() {
+    static Round round;
+    return round;
+}
+
+void AtlasInsertRatio(benchmark::State& state) {
+    Round& round = TheRound();
+    std::vector<Cell> cells;
+    round(&cells);
+    int textures = 0;
+    for (const Cell& c : cells) textures = std::max(textures, c.atlas + 1);
+    bench::RunRatio(
+        state, 1.5, kSprites, [&] { round(); },
+        [&] {
+            std::vector<std::shared_ptr<engine::Texture2D>> atlases;
+            for (int i = 0; i < textures; ++i)
+                atlases.push_back(std::make_shared<engine::Texture2D>(
+                    kAtlas, kAtlas, engine::TextureFormat::RGBA32, false, false, "VirtualTextureAtlas"));
+            for (int i = 0; i < kSprites; ++i) {
+                const auto& source = round.sprites[i]->texture();
+                render::CopyTextureRGBA copy;
+                copy.originalSprite = source->SharedRawTextureData();
+                copy.sprite = atlases[cells[i].atlas]->SharedRawTextureData();
+                copy.spriteX = cells[i].x;
+                copy.spriteY = cells[i].y;
+                copy.spriteWidth = kAtlas;
+                copy.originalTextureWidth = source->width();
+                copy.originalTextureheight = source->height();
+                copy.ExecuteRange(0, (source->width() + 2) * (source->height() + 2));
+            }
+            for (const auto& atlas : atlases) {
+                atlas->Apply(/*updateMipmaps=*/false);
+                atlas->Destroy();
+            }
+        });
+    state.counters["atlases"] = round.atlases;
+}
+BENCHMARK(AtlasInsertRatio)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The baseline's destination of each sprite: shelves across atlas-sized buffers.
 struct Placed {
     std::uint8_t* to;
@@ -44,17 +119,13 @@ struct Placed {
     int w, h;
 };
 
-void BM_AtlasInsertRatio(benchmark::State& state) {
-    auto clock = std::make_shared<engine::ManualClock>();
-    engine::Player player(clock);
-    engine::GameObject* host = engine::GameObject::Create("GameManager");
-    const auto sprites = MixedSprites();
-
+void AtlasInsertVsMemcpy(benchmark::State& state) {
+    Round& round = TheRound();
     std::vector<std::vector<std::uint8_t>> buffers(
         1, std::vector<std::uint8_t>(std::size_t{kAtlas} * kAtlas * 4));
     std::vector<Placed> placed;
     int x = 0, y = 0, shelf = 0;
-    for (const auto& s : sprites) {
+    for (const auto& s : round.sprites) {
         const int w = s->texture()->width(), h = s->texture()->height();
         if (x + w > kAtlas) x = 0, y += shelf, shelf = 0;
         if (y + h > kAtlas) {
@@ -66,17 +137,8 @@ void BM_AtlasInsertRatio(benchmark::State& state) {
         x += w;
         shelf = std::max(shelf, h);
     }
-
-    int atlases = 0;
     bench::RunRatio(
-        state, 2.0, kSprites,
-        [&] {
-            auto* manager = host->AddComponent<render::VirtualTextureManager>();
-            for (const auto& s : sprites) benchmark::DoNotOptimize(render::VirtualTextureManager::Insert(s));
-            render::VirtualTextureManager::UpdateAtlas();
-            atlases = render::VirtualTextureManager::TextureAtlasesCount();
-            player.DestroyNow(manager);
-        },
+        state, bench::kNoAim, kSprites, [&] { round(); },
         [&] {
             for (const auto& p : placed)
                 for (int row = 0; row < p.h; ++row)
@@ -84,10 +146,9 @@ void BM_AtlasInsertRatio(benchmark::State& state) {
                                 std::size_t(p.w) * 4);
             benchmark::ClobberMemory();
         });
-    state.counters["atlases"] = atlases;
     state.counters["baseline_buffers"] = static_cast<double>(buffers.size());
 }
-BENCHMARK(BM_AtlasInsertRatio)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(AtlasInsertVsMemcpy)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -1,8 +1,9 @@
-// Container reads beside their baselines: LoadData against pread of the same ranges on a descriptor
-// held open, and
-// AppendFileSystem against reading the index bytes and inserting the same keys into a hash map.
+// Container reads beside their baselines: LoadData against looking the key up in a hash map, checking
+// the file with fstat and reading the range with pread on a descriptor held open, and AppendFileSystem
+// against reading the index bytes and inserting the same keys into a hash map.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -40,16 +41,27 @@ const std::string& Container(int files, std::size_t bytesEach) {
 constexpr int kReads = 10000;
 constexpr std::size_t kReadBytes = 4096;
 
-// The floor of a read: build the key, make the buffer, pread the range from a descriptor held open.
+// The floor of a read: build the key, find its range in a hash map, check the file (a removed
+// container must fail the read), make the buffer and pread the range from a descriptor held open.
 struct HeldDescriptorReads {
+    struct Range {
+        off_t offset;
+        std::size_t length;
+    };
     int fd;
-    explicit HeldDescriptorReads(const std::string& path) : fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    std::unordered_map<std::string, Range> ranges;
+    explicit HeldDescriptorReads(const std::string& path) : fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+        for (int i = 0; i < kReads; ++i)
+            ranges.emplace(Key(i), Range{static_cast<off_t>(i * kReadBytes), kReadBytes});
+    }
     ~HeldDescriptorReads() { ::close(fd); }
     void operator()() const {
         for (int i = 0; i < kReads; ++i) {
-            benchmark::DoNotOptimize(Key(i));
-            std::vector<std::uint8_t> bytes(kReadBytes);
-            benchmark::DoNotOptimize(::pread(fd, bytes.data(), kReadBytes, static_cast<off_t>(i * kReadBytes)));
+            const Range& range = ranges.find(Key(i))->second;
+            struct stat st {};
+            benchmark::DoNotOptimize(::fstat(fd, &st));
+            std::vector<std::uint8_t> bytes(range.length);
+            benchmark::DoNotOptimize(::pread(fd, bytes.data(), range.length, range.offset));
         }
     }
 };

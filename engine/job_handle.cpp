@@ -1,13 +1,10 @@
 #include "engine/job_handle.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <condition_variable>
-#include <deque>
-#include <exception>
-#include <mutex>
+#include <limits>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -18,53 +15,17 @@
 namespace engine {
 
 namespace detail {
-
-struct JobState {
-    std::shared_ptr<void> job;
-    void (*run)(void*, int, int) = nullptr;
-    int length = 0;
-    int batchSize = 1;
-    int batches = 0;
-    // Batches taken per claim: many small batches are handed out in runs, so the shared counters are
-    // touched a few hundred times per job rather than once per index.
-    int claim = 1;
-    std::atomic<int> next{0};      // the next batch to claim
-    std::atomic<int> finished{0};  // batches that have run
-    std::mutex mutex;
-    std::condition_variable done;
-    std::exception_ptr error;  // the first exception that left Execute, under mutex
-    bool reported = false;     // main thread only
-
-    bool Done() const { return finished.load(std::memory_order_acquire) == batches; }
-
-    // Claims the next batches (claim of them at once) and runs them one by one; gives how many ran, 0
-    // when every batch was claimed already.
-    int RunOne() {
-        const int first = next.fetch_add(claim, std::memory_order_relaxed);
-        if (first >= batches) return 0;
-        const int last = std::min(batches, first + claim);
-        for (int batch = first; batch < last; ++batch) {
-            const int begin = batch * batchSize;
-            const int end = std::min(length, begin + batchSize);
-            try {
-                run(job.get(), begin, end);
-            } catch (...) {
-                std::lock_guard lock(mutex);
-                if (!error) error = std::current_exception();
-            }
-        }
-        // Release: whoever sees the last batch finished also sees every element the batches wrote.
-        if (finished.fetch_add(last - first, std::memory_order_acq_rel) + (last - first) == batches) {
-            std::lock_guard lock(mutex);
-            done.notify_all();
-        }
-        return last - first;
-    }
-};
-
+JobState::JobState(Run r, int len, int batch)
+    : run(r),
+      length(len),
+      batchSize(std::max(1, batch)),
+      batches(static_cast<int>((std::int64_t{len} + batchSize - 1) / batchSize)) {}
 }  // namespace detail
 
 namespace {
+
+using detail::JobState;
+using Clock = std::chrono::steady_clock;
 
 // Tells the core that this thread is spinning.
 inline void CpuRelax() {
@@ -75,58 +36,63 @@ inline void CpuRelax() {
 #endif
 }
 
-// The dispatcher's lock. Its holders only touch a short queue, so a thread that finds it taken spins
-// rather than sleeping (yielding only after a long wait, when the holder has lost its core): a main
-// thread that posts a job every few microseconds must not be put to sleep and woken again by a drainer
-// that took the lock a moment earlier.
-class SpinLock {
-  public:
-    void lock() {
-        for (int spins = 0; locked_.exchange(true, std::memory_order_acquire);)
-            while (locked_.load(std::memory_order_relaxed)) {
-                CpuRelax();
-                if (++spins % 4096 == 0) std::this_thread::yield();
-            }
-    }
-    void unlock() { locked_.store(false, std::memory_order_release); }
+constexpr std::uint64_t kNone = std::numeric_limits<std::uint64_t>::max();
 
-  private:
-    std::atomic<bool> locked_{false};
+// What a drainer announces before it reads a ring entry: the index of the entry it uses, or kNone. The
+// main thread releases no entry at or past an announced index.
+struct alignas(64) Hazard {
+    std::atomic<std::uint64_t> index{kNone};
+    std::atomic<bool> taken{false};
 };
 
-// Jobs with batches left to claim. The workers' tasks carry no data of their own: each takes its work
-// from here under the lock, so the hand-over is ordered by our own synchronisation.
+// A drainer's memory of the lone one-batch job at the end of the ring: left to its completer for a
+// moment, since the main thread usually completes such a job right after posting it.
+struct Patience {
+    std::uint64_t index = kNone;
+    Clock::time_point since;
+    bool Over(std::uint64_t at) {
+        const auto now = Clock::now();
+        if (at != index) {
+            index = at;
+            since = now;
+            return false;
+        }
+        return now - since >= kPatience;
+    }
+    static constexpr std::chrono::microseconds kPatience{2};
+};
+
+// The dispatcher: a ring of the posted jobs that only the main thread writes, read by the drainers
+// (tasks on the job workers) without a lock.
 //
-// How many workers help is found out as a job runs: a post wakes one helper when no drainer is about
-// (one that runs out of work lingers a moment for the next post), and whoever runs a job's batches
-// wakes as many more as the batches left, at the pace of those just run, keep busy for longer than
-// waking one takes. A stream of small jobs thus keeps one drainer busy, and a large job spreads over
-// every worker after its first batches.
+// - The main thread appends at the tail and, every so often, releases the entries that no drainer can
+//   still reach: those below both the head and every drainer's announced index.
+// - Drainers look at the jobs from the head on, in posting order: each takes the first job that nobody
+//   has started, else joins the first with batches left, claims batches from the job's own counter,
+//   and moves the head past jobs with none left to claim. So many small jobs spread over the drainers
+//   and a large one over all of them.
+// - Batches are claimed a few at a time, then in runs sized from the pace of those just run: a job whose
+//   rest is too small to share is taken whole by the thread that measured it.
+// - A post wakes a drainer only when none is about and the job can use one: a lone one-batch job is left
+//   to the main thread's completion, and a drainer is asked for at the next post if it is still waiting.
+//   Whoever runs batches wakes as many more helpers as the work left, at its pace, keeps busy for
+//   longer than waking one takes. One drainer that runs out of work lingers a while for the next post;
+//   the others stop.
+// - A completer that waits for drainers to finish its job runs the newest untaken jobs meanwhile, from
+//   the other end of the ring than the drainers.
 class Dispatcher {
   public:
-    void Post(std::shared_ptr<detail::JobState> state) {
-        int tickets = 0;
-        {
-            std::lock_guard lock(lock_);
-            queue_.push_back(std::move(state));
-            if (active_ + waiting_ == 0) tickets = 1;
-            waiting_ += tickets;
-        }
-        // After the lock: a lingering drainer that sees this goes straight for the queue.
-        posted_.fetch_add(1, std::memory_order_release);
-        detail::RunOnJobWorkers(tickets, [] { Instance().Drain(); });
-    }
+    Dispatcher()
+        : ring_(std::make_unique<std::shared_ptr<JobState>[]>(kRing)),
+          workers_(detail::JobWorkerCount()),
+          hazardCount_(workers_ + 1),
+          hazards_(std::make_unique<Hazard[]>(static_cast<std::size_t>(hazardCount_))) {}
 
-    // Runs the job's batches until none is left to claim, waking helpers as the pace asks. Gives how
-    // many batches ran here.
-    int Run(detail::JobState& job) {
-        for (int total = 0;;) {
-            const auto start = std::chrono::steady_clock::now();
-            const int ran = job.RunOne();
-            if (ran == 0) return total;
-            total += ran;
-            MaybeAddHelper(job, (std::chrono::steady_clock::now() - start) / ran);
-        }
+    // The ring's entry for a post; consecutive posts go to different cache lines, so the main thread
+    // does not write the line that drainers are reading the entry before from.
+    std::shared_ptr<JobState>& Entry(std::uint64_t post) const {
+        constexpr std::uint64_t kWays = 16;
+        return ring_[(post % kWays) * (kRing / kWays) + (post / kWays) % (kRing / kWays)];
     }
 
     static Dispatcher& Instance() {
@@ -135,130 +101,325 @@ class Dispatcher {
         return *instance;
     }
 
-  private:
-    static bool Claimed(const detail::JobState& job) {
-        return job.next.load(std::memory_order_relaxed) >= job.batches;
+    // Main thread only.
+    void Post(const std::shared_ptr<JobState>& state) {
+        state->scheduler = std::this_thread::get_id();
+        state->claim = std::max(1, state->batches / ((workers_ + 1) * kClaimsPerThread));
+        const std::uint64_t t = tail_.load(std::memory_order_relaxed);
+        const bool drained = awake_.load(std::memory_order_acquire) > 0;
+        if (t % kRetireEvery == 0) Retire(drained);
+        while (t - retired_ >= kRing) MakeRoom();
+        Entry(t) = state;
+        // No fence: a drainer that stops just as this is posted may miss it, and then the job waits for
+        // its completion, the next post or a look at its handle, which all run or wake for it.
+        tail_.store(t + 1, std::memory_order_release);
+        helpFrom_ = t + 1;
+        if (drained) return;
+        bool wake = state->batches > 1;
+        if (!wake && t > retired_) {
+            const JobState& before = *Entry(t - 1);
+            wake = before.next.load(std::memory_order_relaxed) < before.batches;
+        }
+        if (wake) Wake(1);
     }
 
-    // As many helpers as keep each busy for longer than waking one takes, given what is left of the job
-    // at the pace of the batches just run; one for every such share that no drainer has yet.
-    void MaybeAddHelper(const detail::JobState& job, std::chrono::steady_clock::duration perBatch) {
-        const int left = job.batches - job.next.load(std::memory_order_relaxed);
-        if (left <= 0 || perBatch * left < kWakeCost) return;
-        const long shares = static_cast<long>((perBatch * left) / kWakeCost);
-        int tickets = 0;
-        {
-            std::lock_guard lock(lock_);
-            const long wanted = std::min<long>(shares, detail::JobWorkerCount());
-            tickets = static_cast<int>(std::max<long>(0, wanted - active_ - waiting_));
-            waiting_ += tickets;
+    // Claims the job's batches and runs them until none is left to claim; gives whether any ran here.
+    // The completer is the main thread completing the job: it waits for nobody to wake it.
+    bool RunClaims(JobState& job, bool completer = false) {
+        // A look first: adding to a counter that others have taken to the end costs more than reading it.
+        if (job.next.load(std::memory_order_relaxed) >= job.batches) return false;
+        std::int64_t claim = job.claim;
+        for (bool ran = false;;) {
+            const std::int64_t first = job.next.fetch_add(claim, std::memory_order_relaxed);
+            if (first >= job.batches) return ran;
+            const std::int64_t last = std::min<std::int64_t>(job.batches, first + claim);
+            const bool more = last < job.batches;
+            const Clock::time_point start = more ? Clock::now() : Clock::time_point{};
+            for (std::int64_t batch = first; batch < last; ++batch) {
+                const std::int64_t begin = batch * job.batchSize;
+                const std::int64_t end = std::min<std::int64_t>(job.length, begin + job.batchSize);
+                try {
+                    job.run(job, static_cast<int>(begin), static_cast<int>(end));
+                } catch (...) {
+                    if (!job.failed.exchange(true, std::memory_order_relaxed))
+                        job.error = std::current_exception();
+                }
+            }
+            if (completer && first == 0 && !more) {
+                // The whole job ran here and nobody else adds to the count: a store, which unlike an
+                // atomic add does not wait for the batch's writes to leave this core.
+                job.finished.store(job.batches, std::memory_order_release);
+                return true;
+            }
+            Finish(job, static_cast<int>(last - first));
+            ran = true;
+            if (!more) return true;
+            const auto perBatch =
+                std::max<Clock::duration>((Clock::now() - start) / (last - first), Clock::duration(1));
+            const std::int64_t left = job.batches - job.next.load(std::memory_order_relaxed);
+            if (left <= 0) return true;
+            const auto rest = perBatch * left;
+            if (rest < kShareable) {
+                claim = left;
+            } else {
+                claim = std::max<std::int64_t>(job.claim, kChunk / perBatch);
+                AddHelpers(rest);
+            }
         }
-        detail::RunOnJobWorkers(tickets, [] { Instance().Drain(); });
+    }
+
+    // Main thread, waiting for a job that drainers hold: runs the newest job that nobody has claimed
+    // (the drainers work from the oldest on); gives false when there is none.
+    bool HelpNewest() {
+        const std::uint64_t head = std::max(head_.load(std::memory_order_relaxed), retired_);
+        for (helpFrom_ = std::min(helpFrom_, tail_.load(std::memory_order_relaxed)); helpFrom_ > head;
+             --helpFrom_) {
+            JobState& job = *Entry(helpFrom_ - 1);
+            if (job.next.load(std::memory_order_relaxed) < job.batches && RunClaims(job)) return true;
+        }
+        return false;
+    }
+
+    // A job nobody drains runs when it is completed; one that is asked about meanwhile gets a drainer.
+    void Nudge(const JobState& job) {
+        if (awake_.load(std::memory_order_seq_cst) == 0 &&
+            job.next.load(std::memory_order_relaxed) < job.batches)
+            Wake(1);
+    }
+
+  private:
+    static void Finish(JobState& job, int ran) {
+        // Whoever sees the last batch finished also sees every element the batches wrote.
+        if (job.finished.fetch_add(ran, std::memory_order_seq_cst) + ran == job.batches &&
+            job.waiting.load(std::memory_order_seq_cst))
+            job.finished.notify_all();
+    }
+
+    // Raises the drainers that are about or asked for to wanted.
+    void Wake(int wanted) {
+        int now = awake_.load(std::memory_order_relaxed);
+        while (now < wanted && !awake_.compare_exchange_weak(now, wanted, std::memory_order_seq_cst)) {
+        }
+        if (now < wanted) detail::RunOnJobWorkers(wanted - now, [] { Instance().Drain(); });
+    }
+
+    // As many helpers as keep each busy for longer than waking one takes.
+    void AddHelpers(Clock::duration work) {
+        if (work < kWakeCost) return;
+        Wake(static_cast<int>(std::min<std::int64_t>(workers_, work / kWakeCost)));
+    }
+
+    // Main thread: moves the head past jobs whose batches are all claimed; gives the head it saw last.
+    std::uint64_t AdvanceHead(std::uint64_t head) {
+        while (head < tail_.load(std::memory_order_relaxed)) {
+            const JobState& job = *Entry(head);
+            if (job.next.load(std::memory_order_relaxed) < job.batches) break;
+            if (head_.compare_exchange_strong(head, head + 1, std::memory_order_seq_cst)) ++head;
+        }
+        return head;
+    }
+
+    // Main thread: releases the entries that no drainer can reach any more. Drainers move the head
+    // themselves; the main thread does it only when none is about.
+    void Retire(bool drained) {
+        std::uint64_t limit = head_.load(std::memory_order_seq_cst);
+        if (!drained) limit = AdvanceHead(limit);
+        for (int i = 0; i < hazardCount_; ++i)
+            limit = std::min(limit, hazards_[i].index.load(std::memory_order_seq_cst));
+        for (; retired_ < limit; ++retired_) Entry(retired_).reset();
+    }
+
+    // Main thread, with the ring full: runs the oldest job's batches itself, or waits for the drainer
+    // that still reads it.
+    void MakeRoom() {
+        Retire(/*drained=*/false);
+        if (tail_.load(std::memory_order_relaxed) - retired_ < kRing) return;
+        if (!RunClaims(*Entry(retired_))) std::this_thread::yield();
+    }
+
+    // What one drainer keeps between looks at the ring.
+    struct Drainer {
+        Hazard& slot;
+        Patience patience;
+        // The tail as last read: the drainer reads the tail again only once it has worked up to it,
+        // so that the main thread's posts do not have to take the tail's line back from every drainer.
+        std::uint64_t tail = 0;
+    };
+
+    // A job with batches to claim, with its entry guarded by the drainer's slot; null when there is
+    // none, or only a lone one-batch job that its completer may still take. Drainers spread over the
+    // jobs near the head: the first that nobody has started, else the first with batches left.
+    JobState* Acquire(Drainer& d) {
+        for (std::uint64_t head = head_.load(std::memory_order_seq_cst);;) {
+            if (head >= d.tail) d.tail = tail_.load(std::memory_order_acquire);
+            if (head >= d.tail) break;
+            d.slot.index.store(head, std::memory_order_seq_cst);
+            const std::uint64_t again = head_.load(std::memory_order_seq_cst);
+            if (again != head) {
+                head = again;
+                continue;
+            }
+            // Every entry from head on stays while the slot announces head, so the head may move on.
+            JobState* started = nullptr;
+            bool leading = true;  // every entry before at has all its batches claimed
+            for (std::uint64_t at = head; at < d.tail && at - head < kScan; ++at) {
+                JobState* job = Entry(at).get();
+                const std::int64_t next = job->next.load(std::memory_order_relaxed);
+                if (next >= job->batches) {
+                    if (leading) {
+                        std::uint64_t expected = at;
+                        head_.compare_exchange_strong(expected, at + 1, std::memory_order_seq_cst);
+                    }
+                    continue;
+                }
+                leading = false;
+                if (next > 0) {
+                    if (!started) started = job;
+                    continue;
+                }
+                if (job->batches == 1 && at + 1 == d.tail &&
+                    at + 1 == (d.tail = tail_.load(std::memory_order_acquire)) && !d.patience.Over(at))
+                    break;
+                return job;
+            }
+            if (started) return started;
+            break;
+        }
+        d.slot.index.store(kNone, std::memory_order_seq_cst);
+        return nullptr;
+    }
+
+    Hazard& TakeSlot() {
+        for (;;) {
+            for (int i = 0; i < hazardCount_; ++i)
+                if (!hazards_[i].taken.exchange(true, std::memory_order_acquire)) return hazards_[i];
+            std::this_thread::yield();
+        }
+    }
+
+    // Leaves the drainers, unless a job to claim was posted meanwhile: gives that job, or null once
+    // this drainer no longer counts as awake.
+    JobState* Stop(Drainer& d) {
+        awake_.fetch_sub(1, std::memory_order_seq_cst);
+        JobState* job = Acquire(d);
+        if (job) awake_.fetch_add(1, std::memory_order_seq_cst);
+        return job;
     }
 
     void Drain() {
-        {
-            std::lock_guard lock(lock_);
-            --waiting_;
-            ++active_;
-        }
-        for (bool lingered = false;;) {
-            std::shared_ptr<detail::JobState> state;
-            {
-                std::lock_guard lock(lock_);
-                while (!queue_.empty() && Claimed(*queue_.front())) queue_.pop_front();
-                if (!queue_.empty()) state = queue_.front();
+        Drainer d{TakeSlot()};
+        bool lingering = false;
+        for (auto lastWork = Clock::now();;) {
+            JobState* job = Acquire(d);
+            if (!job && !lingering) {
+                if (lingering_.fetch_add(1, std::memory_order_relaxed) < kLingerers) {
+                    lingering = true;
+                } else {
+                    lingering_.fetch_sub(1, std::memory_order_relaxed);
+                    if (!(job = Stop(d))) break;
+                }
             }
-            // A drainer that found nothing left to claim lingers for the next post when no other does,
-            // and otherwise stops, so a burst of helpers dies down as soon as the work does.
-            if (state && Run(*state) > 0) {
-                lingered = false;
+            if (!job && Clock::now() - lastWork >= kLinger) {
+                lingering_.fetch_sub(1, std::memory_order_relaxed);
+                lingering = false;
+                if (!(job = Stop(d))) break;
+            }
+            if (!job) {
+                // Wait a little for a post; yield now and then, so that a main thread sharing the core
+                // runs.
+                for (int spin = 0; spin < 64 && tail_.load(std::memory_order_relaxed) == d.tail; ++spin)
+                    CpuRelax();
+                std::this_thread::yield();
                 continue;
             }
-            std::uint64_t seen = 0;
-            {
-                std::lock_guard lock(lock_);
-                while (!queue_.empty() && Claimed(*queue_.front())) queue_.pop_front();
-                if (!queue_.empty()) continue;
-                if (lingered || lingering_.load(std::memory_order_relaxed) >= kLingerers) {
-                    --active_;
-                    return;
-                }
-                lingering_.fetch_add(1, std::memory_order_relaxed);
-                seen = posted_.load(std::memory_order_acquire);
-            }
-            // Still counted as active, so a job posted meanwhile wakes nobody and is taken up here.
-            lingered = !AwaitPost(seen);
-            lingering_.fetch_sub(1, std::memory_order_relaxed);
+            if (lingering) lingering_.fetch_sub(1, std::memory_order_relaxed);
+            lingering = false;
+            const auto start = Clock::now();
+            RunClaims(*job);
+            lastWork = Clock::now();
+            // The jobs queued behind this one, at its pace, may want more helpers.
+            const std::uint64_t backlog = d.tail - std::min(d.tail, head_.load(std::memory_order_relaxed));
+            if (backlog > 1) AddHelpers((lastWork - start) * static_cast<std::int64_t>(backlog));
         }
+        d.slot.index.store(kNone, std::memory_order_seq_cst);
+        d.slot.taken.store(false, std::memory_order_release);
     }
 
-    // Waits a little for a post after `seen`: a drainer that went back to sleep at once would have to be
-    // woken again for the next job of a burst, which costs the poster more than a small job itself.
-    // True when something was posted.
-    bool AwaitPost(std::uint64_t seen) const {
-        const auto until = std::chrono::steady_clock::now() + kLinger;
-        for (int spins = 0;; ++spins) {
-            if (posted_.load(std::memory_order_acquire) != seen) return true;
-            if (spins % 64 == 63) {
-                if (std::chrono::steady_clock::now() >= until) return false;
-                std::this_thread::yield();
-            }
-        }
-    }
-
+    static constexpr std::uint64_t kRing = 8192;               // entries posted and not yet released
+    static constexpr std::uint64_t kRetireEvery = 256;         // posts between releases
     static constexpr std::chrono::microseconds kWakeCost{30};  // about what waking a helper takes
-    static constexpr int kLingerers = 1;                        // drainers that may wait for a post at once
+    static constexpr std::chrono::microseconds kShareable{5};  // less work than this is not shared
+    static constexpr std::chrono::microseconds kChunk{1};      // the work a claim takes once paced
     static constexpr std::chrono::microseconds kLinger{100};
+    static constexpr int kLingerers = 1;        // drainers that may wait for a post at once
+    static constexpr std::uint64_t kScan = 32;  // entries past the head a drainer looks at
+    // Claims each thread makes of a job at first when the batches are many: enough to even out the load.
+    static constexpr int kClaimsPerThread = 16;
 
-    SpinLock lock_;
-    std::deque<std::shared_ptr<detail::JobState>> queue_;
-    int active_ = 0;     // drainers in their loop, under lock_
-    int waiting_ = 0;    // drainers asked for and not yet started, under lock_
-    std::atomic<int> lingering_{0};  // active drainers waiting for a post; raised under lock_
-    std::atomic<std::uint64_t> posted_{0};  // jobs posted so far; lingering drainers watch it
+    alignas(64) std::atomic<std::uint64_t> tail_{0};  // written by the main thread only
+    alignas(64) std::atomic<std::uint64_t> head_{0};  // entries below have every batch claimed
+    alignas(64) std::atomic<int> awake_{0};           // drainers in their loop or asked for
+    alignas(64) std::atomic<int> lingering_{0};       // drainers waiting for a post
+    alignas(64) std::uint64_t retired_ = 0;           // main thread only: entries below are released
+    std::uint64_t helpFrom_ = 0;  // main thread only: entries at or past it have been looked at
+    const std::unique_ptr<std::shared_ptr<JobState>[]> ring_;
+    const int workers_;
+    const int hazardCount_;  // drainers at once are at most the workers
+    const std::unique_ptr<Hazard[]> hazards_;
 };
 
-// Claims each thread makes of a job on average when the batches are many: enough to even out the load.
-constexpr int kClaimsPerThread = 16;
+// How long the completer spins for a job that a drainer is finishing before it sleeps.
+constexpr std::chrono::microseconds kSpinBeforeSleep{20};
 
 void RequireMainThread(const char* what) {
     if (!Logger::OnMainThread()) throw std::logic_error(std::string(what) + " is for the main thread only");
 }
 
+void Await(JobState& job) {
+    const auto until = Clock::now() + kSpinBeforeSleep;
+    for (int spins = 0; !job.Done(); ++spins) {
+        CpuRelax();
+        if (spins % 64 == 63 && Clock::now() >= until) break;
+    }
+    job.waiting.store(true, std::memory_order_seq_cst);
+    for (int seen; (seen = job.finished.load(std::memory_order_seq_cst)) != job.batches;)
+        job.finished.wait(seen, std::memory_order_acquire);
+}
+
 }  // namespace
 
 namespace detail {
-std::shared_ptr<JobState> ScheduleJob(std::shared_ptr<void> job, void (*run)(void*, int, int), int length,
-                                      int batchSize) {
+void CheckSchedule(int length) {
     RequireMainThread("Scheduling a job");
     if (length < 0) throw std::invalid_argument("a job's length is negative: " + std::to_string(length));
-    auto state = std::make_shared<JobState>();
-    state->job = std::move(job);
-    state->run = run;
-    state->length = length;
-    state->batchSize = std::max(1, batchSize);
-    state->batches = length == 0 ? 0 : (length + state->batchSize - 1) / state->batchSize;
-    state->claim = std::max(1, state->batches / ((JobWorkerCount() + 1) * kClaimsPerThread));
-    if (state->batches > 0) Dispatcher::Instance().Post(state);
-    return state;
+}
+
+void Post(const std::shared_ptr<JobState>& state) {
+    Dispatcher::Instance().Post(state);
 }
 }  // namespace detail
 
 void JobHandle::Complete() {
     if (!state_) return;
-    RequireMainThread("Completing a job");
-    Dispatcher::Instance().Run(*state_);
-    std::exception_ptr error;
-    {
-        std::unique_lock lock(state_->mutex);
-        state_->done.wait(lock, [&] { return state_->Done(); });
-        error = state_->error;
+    // The thread that scheduled the job was the main thread then; asking the log which thread is the
+    // main one takes a lock, which would cost a small job as much as its work.
+    if (state_->scheduler != std::this_thread::get_id()) RequireMainThread("Completing a job");
+    JobState& job = *state_;
+    if (!job.Done()) {
+        Dispatcher& dispatcher = Dispatcher::Instance();
+        dispatcher.RunClaims(job, /*completer=*/true);
+        // While drainers finish its last batches, the main thread runs jobs that nobody has taken yet.
+        while (!job.Done())
+            if (!dispatcher.HelpNewest()) {
+                Await(job);
+                break;
+            }
     }
-    if (error && !state_->reported) {
-        state_->reported = true;
+    job.Release();
+    if (job.error && !job.reported) {
+        job.reported = true;
         try {
-            std::rethrow_exception(error);
+            std::rethrow_exception(job.error);
         } catch (...) {
             Debug::LogCurrentException("job");
         }
@@ -266,7 +427,9 @@ void JobHandle::Complete() {
 }
 
 bool JobHandle::IsCompleted() const {
-    return !state_ || state_->Done();
+    if (!state_ || state_->Done()) return true;
+    Dispatcher::Instance().Nudge(*state_);
+    return false;
 }
 
 }  // namespace engine

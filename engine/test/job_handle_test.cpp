@@ -75,6 +75,28 @@ TEST_F(JobsThreaded, ManyJobsInFlightCompleteInAnyOrder) {
     handles[3].Complete();  // completing again is harmless
 }
 
+TEST_F(JobsThreaded, MoreJobsInFlightThanTheDispatcherHoldsAllRunOnce) {
+    constexpr int kJobs = 20000;
+    Square job = MakeSquare(kJobs);
+    struct One {
+        Square square;
+        int index;
+        void Execute(int) const { square.Execute(index); }
+    };
+    std::vector<JobHandle> handles;
+    for (int i = 0; i < kJobs; ++i) handles.push_back(engine::ScheduleParallelFor(One{job, i}, 1, 1));
+    for (JobHandle& h : handles) h.Complete();
+    ExpectSquared(job);
+}
+
+TEST_F(JobsThreaded, AJobThatIsOnlyAskedAboutStillRuns) {
+    Square job = MakeSquare(1);
+    JobHandle handle = engine::ScheduleParallelFor(job, 1, 1);
+    while (!handle.IsCompleted()) std::this_thread::yield();
+    handle.Complete();
+    ExpectSquared(job);
+}
+
 TEST_F(JobsThreaded, AnExceptionIsReportedOnceAtCompletionAndTheOtherBatchesRun) {
     struct Throwing {
         NativeArray<int> out;
@@ -106,6 +128,22 @@ TEST_F(JobsThreaded, OnlyTheMainThreadSchedules) {
         }
     }).join();
     EXPECT_TRUE(refused);
+}
+
+TEST_F(JobsThreaded, OnlyTheMainThreadCompletes) {
+    Square job = MakeSquare(10);
+    JobHandle handle = engine::ScheduleParallelFor(job, 10, 1);
+    bool refused = false;
+    std::thread([&] {
+        try {
+            handle.Complete();
+        } catch (const std::logic_error&) {
+            refused = true;
+        }
+    }).join();
+    EXPECT_TRUE(refused);
+    handle.Complete();
+    ExpectSquared(job);
 }
 
 TEST_F(JobsThreaded, TransformJobsReadThePosesAsScheduled) {

@@ -86,6 +86,26 @@ TEST_F(VFSLoadManagerTest, LookupsStandardiseThePath) {
     EXPECT_EQ(BundleText(request->assetBundle()), "from container");
 }
 
+TEST_F(VFSLoadManagerTest, ReadsFindEveryStandardSpellingOfAPathIncludingNonAsciiCapitals) {
+    manager.AppendFileSystem(
+        Container("c.vq5", {{"lua64/plain.lua", Bytes("plain")}, {"lua64/\u00fcbung.lua", Bytes("umlaut")}}));
+    struct Case {
+        const char* path;
+        const char* bytes;  // null: not found
+    };
+    for (const Case& c : {Case{"lua64/plain.lua", "plain"}, Case{"Lua64\\Plain.LUA", "plain"},
+                          Case{"lua64/\u00fcbung.lua", "umlaut"}, Case{"lua64/\u00dcbung.lua", "umlaut"},
+                          Case{"LUA64\\\u00dcBUNG.lua", "umlaut"}, Case{"lua64/plain.lua ", nullptr},
+                          Case{"lua64/ubung.lua", nullptr}}) {
+        SCOPED_TRACE(c.path);
+        const auto data = manager.LoadData(c.path, LoadSource::Data);
+        if (c.bytes)
+            EXPECT_EQ(data, Bytes(c.bytes));
+        else
+            EXPECT_FALSE(data);
+    }
+}
+
 TEST_F(VFSLoadManagerTest, ABundleOpensFromItsContainerAtItsOffsetWithoutBeingReadWhole) {
     // A bundle with a large stored entry that no asset names: only the listed entries are read.
     const std::string filler(64 * 1024, 'f');

@@ -21,6 +21,30 @@ std::string PackageBundlePath(const std::string& path) {
     return engine::Application::packagePath() + "!assets/data/" + path;
 }
 
+// A path as the index files it: the caller's own bytes when they are standard already (ASCII without
+// capitals or backslashes, the common case), so a lookup makes no copy; else the standardised copy.
+class StandardKey {
+  public:
+    explicit StandardKey(const std::string& path) {
+        const bool standard = std::none_of(path.begin(), path.end(), [](char c) {
+            return (c >= 'A' && c <= 'Z') || c == '\\' || (static_cast<unsigned char>(c) & 0x80) != 0;
+        });
+        if (standard) {
+            view_ = path;
+        } else {
+            owned_ = LoadManagerUtils::StandardizePath(path);
+            view_ = owned_;
+        }
+    }
+    StandardKey(const StandardKey&) = delete;
+    StandardKey& operator=(const StandardKey&) = delete;
+    std::string_view view() const { return view_; }
+
+  private:
+    std::string owned_;
+    std::string_view view_;
+};
+
 std::string BaseName(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -45,8 +69,8 @@ std::string VFSLoadManager::GetFullDataPath(const std::string& path) {
 }
 
 void VFSLoadManager::AppendFileSystem(const std::string& path) {
-    Container container{path, ContainerLock::Key(path), ContainerLock::For(path),
-                        std::make_unique<ContainerFile>(path), {}};
+    Container container{
+        path, ContainerLock::Key(path), ContainerLock::For(path), std::make_unique<ContainerFile>(path), {}};
     {
         // The index is read under the container's lock but outside modifyMutex_, so a rewrite
         // that refreshes this manager cannot wait on an append that waits on the rewrite.
@@ -131,8 +155,8 @@ bool VFSLoadManager::Shared::Has(const std::string& path) const {
     return index.count(p) != 0;
 }
 
-bool VFSLoadManager::Shared::WithListedSlot(const std::string& standardizedPath,
-                                            const std::function<void(const Slot&)>& use) const {
+template <class Use>
+bool VFSLoadManager::Shared::WithListedSlot(std::string_view standardizedPath, Use&& use) const {
     std::uint64_t seen = 0;
     auto slot = Find(standardizedPath, &seen);
     for (;;) {
@@ -150,16 +174,16 @@ bool VFSLoadManager::Shared::WithListedSlot(const std::string& standardizedPath,
     }
 }
 
-std::optional<ByteArray> VFSLoadManager::Shared::ReadListed(const std::string& standardizedPath) const {
+std::optional<ByteArray> VFSLoadManager::Shared::ReadListed(std::string_view standardizedPath) const {
     std::optional<ByteArray> bytes;
     const bool listed = WithListedSlot(standardizedPath, [&](const Slot& slot) {
         bytes = slot.container->file->ReadRange(slot.offset, slot.length);
         if (!bytes) {
-            throw std::runtime_error("cannot read " + standardizedPath + " from container " +
+            throw std::runtime_error("cannot read " + std::string(standardizedPath) + " from container " +
                                      slot.container->path);
         }
     });
-    return listed ? bytes : std::nullopt;
+    return listed ? std::move(bytes) : std::nullopt;
 }
 
 std::shared_ptr<engine::AssetBundle> VFSLoadManager::Shared::OpenListedBundle(
@@ -194,9 +218,10 @@ std::int64_t VFSLoadManager::GetFileSize(const std::string& path, LoadSource sou
 
 std::optional<ByteArray> VFSLoadManager::LoadData(const std::string& path, LoadSource source) {
     if (source == LoadSource::Auto) source = DataHas(path) ? LoadSource::Data : LoadSource::Package;
-    const std::string p = LoadManagerUtils::StandardizePath(path);
-    if (source == LoadSource::Package) return AndroidAssets::ReadAllBytes(PackageEntry(p));
-    return shared_->ReadListed(p);
+    const StandardKey p(path);
+    if (source == LoadSource::Package)
+        return AndroidAssets::ReadAllBytes(PackageEntry(std::string(p.view())));
+    return shared_->ReadListed(p.view());
 }
 
 LuaByteBuffer VFSLoadManager::LoadLuaByteBuffer(const std::string& path, LoadSource source) {

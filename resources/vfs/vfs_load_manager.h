@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <deque>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
@@ -54,7 +53,7 @@ class VFSLoadManager : public ILoadManager, private ContainerListener {
         std::string key;   // ContainerLock::Key
         std::shared_ptr<std::shared_mutex> lock;
         std::unique_ptr<ContainerFile> file;  // reads of the data slots
-        std::vector<FileEntry> records;  // occupied records, index order; the index's keys view them
+        std::vector<FileEntry> records;       // occupied records, index order; the index's keys view them
     };
     struct Slot {
         std::int64_t offset;
@@ -68,7 +67,7 @@ class VFSLoadManager : public ILoadManager, private ContainerListener {
         // Guards index, containers and generation for lookups; held for the map accesses alone.
         mutable std::mutex fileEntryDictSpinLock;
         Index index;
-        std::deque<Container> containers;  // append order; elements never move
+        std::deque<Container> containers;          // append order; elements never move
         std::atomic<std::uint64_t> generation{0};  // counts refreshes; changed under the lock
 
         std::optional<Slot> Find(std::string_view standardizedPath,
@@ -76,14 +75,14 @@ class VFSLoadManager : public ILoadManager, private ContainerListener {
         bool Has(const std::string& path) const;
         // The file's bytes under its container's shared lock; null when not listed; throws when the
         // container cannot deliver them.
-        std::optional<ByteArray> ReadListed(const std::string& standardizedPath) const;
+        std::optional<ByteArray> ReadListed(std::string_view standardizedPath) const;
         // The bundle opened by the engine from its container file at the record's offset, under the
         // container's shared lock; null when not listed or not a bundle.
         std::shared_ptr<engine::AssetBundle> OpenListedBundle(const std::string& standardizedPath) const;
         // Calls use with the file's slot while its container's shared lock is held, after making sure
         // that no rewrite moved the record since the lookup; false when the file is not listed.
-        bool WithListedSlot(const std::string& standardizedPath,
-                            const std::function<void(const Slot&)>& use) const;
+        template <class Use>
+        bool WithListedSlot(std::string_view standardizedPath, Use&& use) const;
     };
 
     bool DataHas(const std::string& path) const { return shared_->Has(path); }
