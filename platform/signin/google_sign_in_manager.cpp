@@ -1,6 +1,5 @@
 #include "platform/signin/google_sign_in_manager.h"
 
-#include <nlohmann/json.hpp>
 #include <stdexcept>
 
 #include "engine/application.h"
@@ -8,6 +7,7 @@
 #include "engine/java_bridge.h"
 #include "engine/log.h"
 #include "engine/player_prefs.h"
+#include "platform/outside_json.h"
 #include "platform/platform_settings.h"
 #include "platform/platform_utils_sharp.h"
 #include "platform/signin/sign_in_manager.h"
@@ -79,10 +79,11 @@ void GoogleSignInManager::GetProfile(Text& name, Text& gender, Text& email) {
     email = "";
 }
 
-// Parsed without exceptions: a parse error's text could quote the answer, which holds the token.
+// Parsed without exceptions (a parse error's text could quote the answer, which holds the token) and
+// within the nesting bound of every outside answer.
 void GoogleSignInManager::OnSignIn(const std::string& answer) {
     isLogging = false;
-    nlohmann::json parsed = nlohmann::json::parse(answer, nullptr, /*allow_exceptions=*/false);
+    const nlohmann::json parsed = ParseOutsideJson(answer);
     if (!parsed.is_object()) throw std::runtime_error(kBadAnswer);
     auto success = parsed.find("isSuccess");
     if (success == parsed.end() || !success->is_boolean()) throw std::runtime_error(kBadAnswer);

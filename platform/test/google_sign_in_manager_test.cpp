@@ -96,6 +96,10 @@ TEST_F(GoogleSignInTest, AnswerTable) {
         {R"(["isSuccess"])", true, true, 0, 5, "old-id", "old-token"},
         {R"({"isSuccess":true,"idToken":"tok)", true, true, 0, 5, "old-id", "old-token"},
         {"", true, true, 0, 5, "old-id", "old-token"},
+        // Nesting deeper than any answer needs is refused before the value is walked.
+        {R"({"isSuccess":true,"idToken":"tok","gPlusId":"42","x":)" + std::string(100000, '[') +
+             std::string(100000, ']') + "}",
+         true, true, 0, 5, "old-id", "old-token"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer.substr(0, 80));
