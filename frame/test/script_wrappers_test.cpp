@@ -30,5 +30,33 @@ TEST_F(ScriptWrappersTest, EverySubsystemsClassesReachTheScripts) {
         "wrappers");
 }
 
+// What the scripts get for a write they may not make, a nil or wrong object and a wrong argument, across
+// the subsystems' hand-written wrappers. Setters and class tables run from __newindex, so those messages
+// name no function.
+TEST_F(ScriptWrappersTest, RefusalsNameTheMemberTheObjectAndTheFirstWrongArgument) {
+    struct Case {
+        const char* call;
+        const char* message;
+    };
+    const Case cases[] = {
+        // Read-only class-wide values, and the getter still answers afterwards.
+        {"LocalNotificationService.Inst = 1", "s:1: LocalNotificationService has no writable member 'Inst'"},
+        {"LoadManagerUtils.platformName = 'x'",
+         "s:1: LoadManagerUtils has no writable member 'platformName'"},
+        {"assert(LoadManagerUtils.platformName == 'android') LocalNotificationService.Inst:Init() "
+         "error('ok')",
+         "s:1: ok"},
+    };
+    lua->InitStart();
+    RegisterScriptWrappers(lua->lua()->L());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        lua->lua()->DoString(
+            std::string("local ok, e = pcall(function() ") + c.call + " end) message = ok and 'none' or e",
+            "=s");
+        EXPECT_EQ(lua->lua()->GetGlobal<std::string>("message").value_or("?"), c.message);
+    }
+}
+
 }  // namespace
 }  // namespace frame
