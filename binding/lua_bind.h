@@ -5,8 +5,9 @@
 // these as ordinary wrapped functions, so they keep its contract: three upvalues, the hot-update id,
 // C++ exceptions turned into Lua errors.
 //
-// Arguments are checked left to right, from index 2 for members (index 1 is the object) and from
-// index 1 for class-wide functions. A parameter `const T&` or `T` is checked as T; `std::optional<T>`
+// The object (index 1) is checked with binding::CheckSelf and the arguments with binding::CheckArgs,
+// as hand-written wrappers do: left to right, from index 2 for members and from index 1 for
+// class-wide functions; nil is no object. A parameter `const T&` or `T` is checked as T; `std::optional<T>`
 // takes nil or an absent argument as std::nullopt, which is how optional trailing arguments are
 // written. A void result pushes nothing; any other result is pushed as one value.
 #pragma once
@@ -81,19 +82,11 @@ struct Tail<Types<H, A...>> {
     using Rest = Types<A...>;
 };
 
-// The object at index 1: a live host object of class C. Unlike an object argument, nil is refused.
-template <class C>
-C* CheckSelf(lua_State* L) {
-    if (C* p = ToObject<C>(L, 1)) [[likely]]
-        return p;
-    return CheckHostObject<C>(L, 1, std::optional<C*>());  // raises
-}
-
-// Checks the arguments from index `first` on (left to right: braces fix the order), calls f with
-// them and pushes its result; gives the number of results.
+// Checks the arguments from index `first` on (left to right), calls f with them and pushes its
+// result; gives the number of results.
 template <class R, class... A, std::size_t... I, class F>
 int CallAndPush(lua_State* L, [[maybe_unused]] int first, Types<A...>, std::index_sequence<I...>, F&& f) {
-    [[maybe_unused]] std::tuple<Value<A>...> args{Check<Value<A>>(L, first + static_cast<int>(I))...};
+    [[maybe_unused]] auto args = CheckArgs<Value<A>...>(L, first);
     if constexpr (std::is_void_v<R>) {
         f(std::get<I>(std::move(args))...);
         return 0;

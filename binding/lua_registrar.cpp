@@ -58,6 +58,21 @@ bool FindAccessor(lua_State* L, int m, char* key, int nameIdx) {
     return false;
 }
 
+// Whether the sub-table key of class table m has an accessor under name (at index nameIdx).
+bool HasAccessor(lua_State* L, int m, char* key, int nameIdx) {
+    if (!FindAccessor(L, m, key, nameIdx)) return false;
+    lua_pop(L, 1);
+    return true;
+}
+
+// Raises "<class> has no writable member '<key>'" for the key at 2, the class being upvalue 1.
+int NoWritableMember(lua_State* L) {
+    lua_getfield(L, lua_upvalueindex(1), "__name");
+    const char* cls = lua_tostring(L, -1);
+    const char* key = lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : luaL_typename(L, 2);
+    return luaL_error(L, "%s has no writable member '%s'", cls ? cls : "object", key);
+}
+
 // Moves from the class table on top to its base (replacing it); false (and popped) at the root.
 bool ToBase(lua_State* L) {
     RawGetKey(L, lua_gettop(L), &kBase);
@@ -137,10 +152,7 @@ int InstanceNewIndex(lua_State* L) {
         lua_pop(L, 1);
         if (!ToBase(L)) break;
     }
-    lua_getfield(L, lua_upvalueindex(1), "__name");
-    const char* cls = lua_tostring(L, -1);
-    const char* key = lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : luaL_typename(L, 2);
-    return luaL_error(L, "%s has no writable member '%s'", cls ? cls : "object", key);
+    return NoWritableMember(L);
 }
 
 // Class.key: a member of the base chain, then a class-wide getter.
@@ -162,17 +174,24 @@ int StaticIndex(lua_State* L) {
     return 1;
 }
 
-// Class.key = value: a class-wide setter, else a plain field of the class table.
+// Class.key = value: a class-wide setter; a member without one (read-only, or an instance's) is an
+// error, since a plain field would hide its getter; any other key becomes a plain field of the class
+// table.
 int StaticNewIndex(lua_State* L) {
     lua_settop(L, 3);
     lua_pushvalue(L, lua_upvalueindex(1));
+    bool member = false;
     do {
-        if (FindAccessor(L, lua_gettop(L), &kStaticSetters, 2)) {
+        const int m = lua_gettop(L);
+        if (FindAccessor(L, m, &kStaticSetters, 2)) {
             lua_pushvalue(L, 3);
             lua_call(L, 1, 0);
             return 0;
         }
+        member = member || HasAccessor(L, m, &kStaticGetters, 2) || HasAccessor(L, m, &kGetters, 2) ||
+                 HasAccessor(L, m, &kSetters, 2);
     } while (ToBase(L));
+    if (member) return NoWritableMember(L);
     lua_rawset(L, 1);
     return 0;
 }

@@ -14,7 +14,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "binding/lua_object.h"
@@ -273,6 +275,65 @@ std::optional<T> Read(lua_State* L, int idx) {
 template <class T>
 T Check(lua_State* L, int idx) {
     return Stack<T>::Check(L, idx);
+}
+
+// ---- Checking a wrapper's object and arguments, in order ----
+//
+// Every wrapper, hand-written or generated, checks its object and its arguments through these, so a
+// nil object is refused like a wrong one and the first wrong argument is the one reported:
+//
+//   auto [self, id, seconds] = binding::CheckArgs<binding::Self<Service>, std::string, int>(L);
+//   auto [name, map] = binding::CheckArgs<std::string, binding::Via<&CheckTextMap>>(L);
+
+// In a list of CheckArgs: a live host object of class C, given as a C* that is never null. Nil, a
+// value of another class and an object that is gone are refused alike: "bad argument #n to 'M' (C
+// expected, got nil)". The object a method runs on (argument 1) is checked this way.
+template <class C>
+struct Self {};
+// In a list of CheckArgs: the argument read by a converter of the wrapper's own, R F(lua_State*, int
+// idx), which raises its own argument errors; given as R.
+template <auto F>
+struct Via {};
+
+namespace detail {
+template <class A>
+struct Arg {
+    using Type = A;
+    static A Check(lua_State* L, int idx) { return Stack<A>::Check(L, idx); }
+};
+template <class C>
+struct Arg<Self<C>> {
+    using Type = C*;
+    static C* Check(lua_State* L, int idx) {
+        if (C* p = ToObject<C>(L, idx)) [[likely]]
+            return p;
+        return CheckHostObject<C>(L, idx, std::optional<C*>());  // raises
+    }
+};
+template <auto F>
+struct Arg<Via<F>> {
+    using Type = decltype(F(nullptr, 0));
+    static Type Check(lua_State* L, int idx) { return F(L, idx); }
+};
+
+template <class... A, std::size_t... I>
+std::tuple<typename Arg<A>::Type...> CheckArgsAt([[maybe_unused]] lua_State* L, [[maybe_unused]] int first,
+                                                 std::index_sequence<I...>) {
+    // The elements of a braced list are evaluated left to right.
+    return std::tuple<typename Arg<A>::Type...>{Arg<A>::Check(L, first + static_cast<int>(I))...};
+}
+}  // namespace detail
+
+// The arguments from index first on (the object of a method at 1), checked left to right.
+template <class... A>
+std::tuple<typename detail::Arg<A>::Type...> CheckArgs([[maybe_unused]] lua_State* L, int first = 1) {
+    return detail::CheckArgsAt<A...>(L, first, std::index_sequence_for<A...>{});
+}
+
+// The object a method runs on, at index 1, when it takes no checked arguments.
+template <class C>
+C* CheckSelf(lua_State* L) {
+    return detail::Arg<Self<C>>::Check(L, 1);
 }
 
 }  // namespace binding

@@ -47,25 +47,31 @@ using engine::Vector4;
 // Arithmetic shared by the vector types.
 template <class V>
 int Add(lua_State* L) {
-    Push(L, Check<V>(L, 1) + Check<V>(L, 2));
+    auto [a, b] = CheckArgs<V, V>(L);
+    Push(L, a + b);
     return 1;
 }
 template <class V>
 int Sub(lua_State* L) {
-    Push(L, Check<V>(L, 1) - Check<V>(L, 2));
+    auto [a, b] = CheckArgs<V, V>(L);
+    Push(L, a - b);
     return 1;
 }
 template <class V>
 int Scale(lua_State* L) {  // v * s or s * v
-    if (lua_type(L, 1) == LUA_TNUMBER)
-        Push(L, Check<V>(L, 2) * Check<float>(L, 1));
-    else
-        Push(L, Check<V>(L, 1) * Check<float>(L, 2));
+    if (lua_type(L, 1) == LUA_TNUMBER) {
+        auto [s, v] = CheckArgs<float, V>(L);
+        Push(L, v * s);
+    } else {
+        auto [v, s] = CheckArgs<V, float>(L);
+        Push(L, v * s);
+    }
     return 1;
 }
 template <class V>
 int Div(lua_State* L) {
-    Push(L, Check<V>(L, 1) / Check<float>(L, 2));
+    auto [v, s] = CheckArgs<V, float>(L);
+    Push(L, v / s);
     return 1;
 }
 template <class V>
@@ -95,31 +101,27 @@ int ToString(lua_State* L) {
 
 // Computed members (v.magnitude, ...): the key at 2 of the value at 1; nothing pushed for other keys.
 int VectorMembers2(lua_State* L) {
-    const std::string_view key = Check<std::string_view>(L, 2);
-    const Vector2 v = Check<Vector2>(L, 1);
+    const auto [v, key] = CheckArgs<Vector2, std::string_view>(L);
     if (key == "magnitude") return Push(L, v.magnitude()), 1;
     if (key == "sqrMagnitude") return Push(L, Vector2::Dot(v, v)), 1;
     if (key == "normalized") return Push(L, v.normalized()), 1;
     return 0;
 }
 int VectorMembers3(lua_State* L) {
-    const std::string_view key = Check<std::string_view>(L, 2);
-    const Vector3 v = Check<Vector3>(L, 1);
+    const auto [v, key] = CheckArgs<Vector3, std::string_view>(L);
     if (key == "magnitude") return Push(L, v.magnitude()), 1;
     if (key == "sqrMagnitude") return Push(L, v.sqrMagnitude()), 1;
     if (key == "normalized") return Push(L, v.normalized()), 1;
     return 0;
 }
 int VectorMembers4(lua_State* L) {
-    const std::string_view key = Check<std::string_view>(L, 2);
-    const Vector4 v = Check<Vector4>(L, 1);
+    const auto [v, key] = CheckArgs<Vector4, std::string_view>(L);
     if (key == "magnitude") return Push(L, v.magnitude()), 1;
     if (key == "sqrMagnitude") return Push(L, Vector4::Dot(v, v)), 1;
     return 0;
 }
 int QuaternionMembers(lua_State* L) {
-    const std::string_view key = Check<std::string_view>(L, 2);
-    const Quaternion q = Check<Quaternion>(L, 1);
+    const auto [q, key] = CheckArgs<Quaternion, std::string_view>(L);
     if (key == "eulerAngles") return Push(L, q.eulerAngles()), 1;
     if (key == "normalized") return Push(L, q.Normalized()), 1;
     return 0;
@@ -220,10 +222,12 @@ Vector3 Vector3Forward() {
 
 // Quaternion.Euler(x, y, z) or Quaternion.Euler(v).
 int Euler(lua_State* L) {
-    if (lua_istable(L, 1))
+    if (lua_istable(L, 1)) {
         Push(L, Quaternion::Euler(Check<Vector3>(L, 1)));
-    else
-        Push(L, Quaternion::Euler(Check<float>(L, 1), Check<float>(L, 2), Check<float>(L, 3)));
+    } else {
+        auto [x, y, z] = CheckArgs<float, float, float>(L);
+        Push(L, Quaternion::Euler(x, y, z));
+    }
     return 1;
 }
 Quaternion LookRotation(Vector3 forward, std::optional<Vector3> up) {
@@ -238,14 +242,18 @@ int QuaternionMul(lua_State* L) {
         Push(L, q * Check<Vector3>(L, 2));
     return 1;
 }
-// c1 * c2 (by channel) or c * s.
+// c1 * c2 (by channel), c * s or s * c.
 int ColorMul(lua_State* L) {
-    if (lua_type(L, 1) == LUA_TNUMBER) return Push(L, Check<Color>(L, 2) * Check<float>(L, 1)), 1;
-    const Color c = Check<Color>(L, 1);
-    if (lua_type(L, 2) == LUA_TNUMBER)
-        Push(L, c * Check<float>(L, 2));
-    else
-        Push(L, c * Check<Color>(L, 2));
+    if (lua_type(L, 1) == LUA_TNUMBER) {
+        auto [s, c] = CheckArgs<float, Color>(L);
+        Push(L, c * s);
+    } else if (lua_type(L, 2) == LUA_TNUMBER) {
+        auto [c, s] = CheckArgs<Color, float>(L);
+        Push(L, c * s);
+    } else {
+        auto [a, b] = CheckArgs<Color, Color>(L);
+        Push(L, a * b);
+    }
     return 1;
 }
 

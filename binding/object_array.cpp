@@ -6,13 +6,12 @@ namespace binding {
 namespace {
 
 int Length(lua_State* L) {
-    Push(L, Check<ObjectArray*>(L, 1)->items.size());
+    Push(L, CheckSelf<ObjectArray>(L)->items.size());
     return 1;
 }
 
 int Item(lua_State* L) {
-    ObjectArray* a = Check<ObjectArray*>(L, 1);
-    lua_Number i = luaL_checknumber(L, 2);
+    auto [a, i] = CheckArgs<Self<ObjectArray>, lua_Number>(L);
     if (i >= 0 && i < static_cast<lua_Number>(a->items.size()))
         Push(L, a->items[static_cast<size_t>(i)]);
     else

@@ -23,14 +23,16 @@ void SetParentKeepingPose(Transform& t, Transform* parent) {
     t.SetParent(parent, true);
 }
 
-// LookAt(target, worldUp?): target is a Transform or a world position.
+// The point a target stands for: a Transform's position, or a world position.
+Vector3 TargetPoint(lua_State* L, int idx) {
+    if (auto target = Read<Transform*>(L, idx); target && *target) return (*target)->position();
+    return Check<Vector3>(L, idx);
+}
+
+// LookAt(target, worldUp?).
 int LookAt(lua_State* L) {
-    Transform* self = Check<Transform*>(L, 1);
-    const Vector3 up = lua_isnoneornil(L, 3) ? Vector3::up() : Check<Vector3>(L, 3);
-    if (auto target = Read<Transform*>(L, 2); target && *target)
-        self->LookAt((*target)->position(), up);
-    else
-        self->LookAt(Check<Vector3>(L, 2), up);
+    auto [self, target, up] = CheckArgs<Self<Transform>, Via<&TargetPoint>, std::optional<Vector3>>(L);
+    self->LookAt(target, up.value_or(Vector3::up()));
     return 0;
 }
 

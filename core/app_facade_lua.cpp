@@ -30,27 +30,23 @@ void PushManagerObject(lua_State* L, engine::Object* object) {
 
 namespace {
 
-using binding::Check;
-using binding::Push;
-
+using binding::CheckArgs;
 // The facade the call is made on: an instance of Facade or AppFacade.
-Facade* Self(lua_State* L) {
-    return Check<Facade*>(L, 1);
-}
+using Self = binding::Self<Facade>;
 
 int AddManager(lua_State* L) {
-    Facade* self = Self(L);
-    std::string name = Check<std::string>(L, 2);
-    self->AddManager(name, Check<Base*>(L, 3));
+    auto [self, name, manager] = CheckArgs<Self, std::string, Base*>(L);
+    self->AddManager(name, manager);
     return 0;
 }
 int GetManagerByName(lua_State* L) {
-    PushManagerObject(L, Self(L)->GetManagerByName(Check<std::string>(L, 2)));
+    auto [self, name] = CheckArgs<Self, std::string>(L);
+    PushManagerObject(L, self->GetManagerByName(name));
     return 1;
 }
 
 AppFacade* App(lua_State* L) {
-    return Check<AppFacade*>(L, 1);
+    return binding::CheckSelf<AppFacade>(L);
 }
 
 // The typed getters: the registry entry under the getter's name, as the class the scripts know.

@@ -2,6 +2,8 @@
 // Lua functions, and two handlers made from the same function are the same handler.
 #include "core/event_manager_lua.h"
 
+#include <variant>
+
 #include "binding/lua_ref.h"
 #include "binding/lua_registrar.h"
 #include "binding/lua_stack.h"
@@ -12,11 +14,9 @@ namespace core {
 namespace {
 
 using binding::Check;
-using binding::Push;
-
-EventManager* Self(lua_State* L) {
-    return Check<EventManager*>(L, 1);
-}
+using binding::CheckArgs;
+using binding::Via;
+using Self = binding::Self<EventManager>;
 
 // nil is the null handler.
 EventHandler ReadHandler(lua_State* L, int idx) {
@@ -26,33 +26,28 @@ EventHandler ReadHandler(lua_State* L, int idx) {
     return EventHandler([fn](const std::any& param) { fn.Call(ToScriptValue(param)); }, identity);
 }
 
-// Calls op with the key at argument 2 as int32 or text.
-template <class Op>
-void WithKey(lua_State* L, Op op) {
-    if (lua_type(L, 2) == LUA_TNUMBER)
-        op(Check<int32_t>(L, 2));
-    else if (lua_type(L, 2) == LUA_TSTRING)
-        op(Check<std::string_view>(L, 2));
-    else
-        binding::RaiseArgError(L, 2, "number or string");
+// A key: an int32 or a text.
+using Key = std::variant<int32_t, std::string_view>;
+Key CheckKey(lua_State* L, int idx) {
+    if (lua_type(L, idx) == LUA_TNUMBER) return Check<int32_t>(L, idx);
+    if (lua_type(L, idx) != LUA_TSTRING) binding::RaiseArgError(L, idx, "number or string");
+    return Check<std::string_view>(L, idx);
 }
 
 int RegisterEvent(lua_State* L) {
-    EventManager* self = Self(L);
-    EventHandler h = ReadHandler(L, 3);
-    WithKey(L, [&](auto key) { self->RegisterEvent(key, h); });
+    auto [self, key, h] = CheckArgs<Self, Via<&CheckKey>, Via<&ReadHandler>>(L);
+    std::visit([self = self, &h = h](auto k) { self->RegisterEvent(k, h); }, key);
     return 0;
 }
 int UnregisterEvent(lua_State* L) {
-    EventManager* self = Self(L);
-    EventHandler h = ReadHandler(L, 3);
-    WithKey(L, [&](auto key) { self->UnregisterEvent(key, h); });
+    auto [self, key, h] = CheckArgs<Self, Via<&CheckKey>, Via<&ReadHandler>>(L);
+    std::visit([self = self, &h = h](auto k) { self->UnregisterEvent(k, h); }, key);
     return 0;
 }
 int DispatchEvent(lua_State* L) {
-    EventManager* self = Self(L);
-    std::any param = FromScriptValue(Check<binding::Object>(L, 3));
-    WithKey(L, [&](auto key) { self->DispatchEvent(key, param); });
+    auto [self, key, value] = CheckArgs<Self, Via<&CheckKey>, binding::Object>(L);
+    const std::any param = FromScriptValue(value);
+    std::visit([self = self, &param](auto k) { self->DispatchEvent(k, param); }, key);
     return 0;
 }
 

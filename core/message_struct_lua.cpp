@@ -47,18 +47,22 @@ void PushParam(lua_State* L, const std::any& value) {
     }
 }
 
+// New(code, params) or New(params).
 int New(lua_State* L) {
+    using binding::Via;
     std::shared_ptr<MessageStruct> m;
-    if (lua_type(L, 1) == LUA_TNUMBER)
-        m = std::make_shared<MessageStruct>(Check<MessageStruct::Message>(L, 1), ReadParams(L, 2));
-    else
+    if (lua_type(L, 1) == LUA_TNUMBER) {
+        auto [code, params] = binding::CheckArgs<MessageStruct::Message, Via<&ReadParams>>(L);
+        m = std::make_shared<MessageStruct>(code, std::move(params));
+    } else {
         m = std::make_shared<MessageStruct>(ReadParams(L, 1));
+    }
     Push(L, m);
     return 1;
 }
 
 int GetParam(lua_State* L) {
-    const auto& params = Check<MessageStruct*>(L, 1)->param;
+    const auto& params = binding::CheckSelf<MessageStruct>(L)->param;
     if (!params) {
         lua_pushnil(L);
         return 1;
@@ -71,8 +75,8 @@ int GetParam(lua_State* L) {
     return 1;
 }
 int SetParam(lua_State* L) {
-    MessageStruct* m = Check<MessageStruct*>(L, 1);
-    m->param = ReadParams(L, 2);
+    auto [m, params] = binding::CheckArgs<binding::Self<MessageStruct>, binding::Via<&ReadParams>>(L);
+    m->param = std::move(params);
     return 0;
 }
 

@@ -15,51 +15,49 @@
 namespace core {
 namespace {
 
-using binding::Check;
+using binding::CheckArgs;
 using binding::Push;
+using Jobs = binding::Self<ThreadManager>;
+using Job = binding::Self<ThreadJob>;
 
-ThreadManager* Jobs(lua_State* L) {
-    return Check<ThreadManager*>(L, 1);
+// The job's function: nil is refused like any other value.
+binding::LuaFunction CheckFunction(lua_State* L, int idx) {
+    if (!lua_isfunction(L, idx)) binding::RaiseArgError(L, idx, "function");
+    return binding::Check<binding::LuaFunction>(L, idx);
 }
 
 int SetJob(lua_State* L) {
-    ThreadManager* self = Jobs(L);
-    if (!lua_isfunction(L, 2)) binding::RaiseArgError(L, 2, "function");
-    binding::LuaFunction fn = Check<binding::LuaFunction>(L, 2);
+    auto [self, fn] = CheckArgs<Jobs, binding::Via<&CheckFunction>>(L);
     // The manager outlives the job: destroying it cancels the job and waits for its thread.
-    Push(L, self->SetJob(
-                [self, fn](std::stop_token stop) { self->CallOnMainThread([fn] { fn.Call(); }, stop); }));
+    Push(L, self->SetJob([self = self, fn = fn](std::stop_token stop) {
+        self->CallOnMainThread([fn] { fn.Call(); }, stop);
+    }));
     return 1;
 }
 int OnResultCallback(lua_State* L) {
-    ThreadManager* self = Jobs(L);
-    self->OnResultCallback(Check<int32_t>(L, 2), FromScriptValue(Check<binding::Object>(L, 3)));
+    auto [self, id, result] = CheckArgs<Jobs, int32_t, binding::Object>(L);
+    self->OnResultCallback(id, FromScriptValue(result));
     return 0;
 }
 int OnErrorCallback(lua_State* L) {
-    ThreadManager* self = Jobs(L);
-    const int32_t id = Check<int32_t>(L, 2);
-    self->OnErrorCallback(id, std::make_exception_ptr(std::runtime_error(Check<std::string>(L, 3))));
+    auto [self, id, message] = CheckArgs<Jobs, int32_t, std::string>(L);
+    self->OnErrorCallback(id, std::make_exception_ptr(std::runtime_error(message)));
     return 0;
-}
-
-ThreadJob* Job(lua_State* L) {
-    return Check<ThreadJob*>(L, 1);
 }
 
 int JobSetResult(lua_State* L) {
-    ThreadJob* job = Job(L);
-    job->SetResult(FromScriptValue(Check<binding::Object>(L, 2)));
+    auto [job, result] = CheckArgs<Job, binding::Object>(L);
+    job->SetResult(FromScriptValue(result));
     return 0;
 }
 int JobSetError(lua_State* L) {
-    ThreadJob* job = Job(L);
-    job->SetError(std::make_exception_ptr(std::runtime_error(Check<std::string>(L, 2))));
+    auto [job, message] = CheckArgs<Job, std::string>(L);
+    job->SetError(std::make_exception_ptr(std::runtime_error(message)));
     return 0;
 }
 // The error's text, or nil.
 int JobError(lua_State* L) {
-    auto e = Job(L)->error();
+    auto e = binding::CheckSelf<ThreadJob>(L)->error();
     if (e)
         Push(L, DescribeJobError(e));
     else
@@ -67,7 +65,7 @@ int JobError(lua_State* L) {
     return 1;
 }
 int JobCurrent(lua_State* L) {
-    Push(L, ToScriptValue(Job(L)->Current()));
+    Push(L, ToScriptValue(binding::CheckSelf<ThreadJob>(L)->Current()));
     return 1;
 }
 

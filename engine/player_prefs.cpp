@@ -4,6 +4,8 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <stdexcept>
+#include <type_traits>
 
 #include "engine/application.h"
 #include "engine/atomic_file.h"
@@ -73,8 +75,22 @@ T Get(const std::string& key, const char* type, T defaultValue) {
     }
 }
 
+// The key as the file would spell it, with bytes that are not UTF-8 shown as U+FFFD.
+std::string Quoted(const std::string& key) {
+    return nlohmann::json(key).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// A value the file cannot hold is refused before it reaches the values, which would fail every later
+// write of the file.
 template <class T>
 void Set(const std::string& key, const char* type, const T& value) {
+    if (!PlayerPrefs::IsStorableText(key))
+        throw std::invalid_argument("PlayerPrefs: the key " + Quoted(key) + " is not UTF-8 text; not stored");
+    if constexpr (std::is_same_v<T, std::string>) {
+        if (!PlayerPrefs::IsStorableText(value))
+            throw std::invalid_argument("PlayerPrefs: the text for " + Quoted(key) +
+                                        " is not UTF-8; not stored");
+    }
     std::lock_guard lock(S().mutex);
     Values()[key] = nlohmann::json{{type, value}};
     Write();
@@ -99,6 +115,16 @@ void PlayerPrefs::SetFloat(const std::string& key, float value) {
 }
 void PlayerPrefs::SetString(const std::string& key, const std::string& value) {
     Set(key, "string", value);
+}
+
+// Checked by the writer itself, so a text passes exactly when the file can hold it.
+bool PlayerPrefs::IsStorableText(std::string_view text) {
+    try {
+        (void)nlohmann::json(text).dump();
+        return true;
+    } catch (const nlohmann::json::type_error&) {
+        return false;
+    }
 }
 
 bool PlayerPrefs::HasKey(const std::string& key) {

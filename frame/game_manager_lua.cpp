@@ -12,7 +12,6 @@
 namespace frame {
 namespace {
 
-using binding::Check;
 using binding::Push;
 
 // A state as the most derived class the scripts know for it.
@@ -28,18 +27,13 @@ void PushProc(lua_State* L, const std::shared_ptr<Proc>& proc) {
         Push(L, proc);
 }
 
-GameManager* Self(lua_State* L) {
-    return Check<GameManager*>(L, 1);
-}
-
 int ChangeState(lua_State* L) {
-    GameManager* self = Self(L);
-    auto next = Check<std::shared_ptr<Proc>>(L, 2);
+    auto [self, next] = binding::CheckArgs<binding::Self<GameManager>, std::shared_ptr<Proc>>(L);
     Push(L, std::make_shared<engine::Coroutine>(self->ChangeState(std::move(next))));
     return 1;
 }
 int CurrentState(lua_State* L) {
-    PushProc(L, Self(L)->ctrl().CurrProcShared());
+    PushProc(L, binding::CheckSelf<GameManager>(L)->ctrl().CurrProcShared());
     return 1;
 }
 

@@ -11,13 +11,17 @@
 namespace frame {
 namespace {
 
-using binding::Check;
 using binding::Push;
 
+// The state's table: nil is refused too.
+binding::LuaTable CheckTable(lua_State* L, int idx) {
+    binding::LuaTable table = binding::Check<binding::LuaTable>(L, idx);
+    if (!table) luaL_argerror(L, idx, "table expected");
+    return table;
+}
+
 int ChangeLuaStateWrap(lua_State* L) {
-    GameManager* self = Check<GameManager*>(L, 1);
-    binding::LuaTable table = Check<binding::LuaTable>(L, 2);
-    if (!table) return luaL_argerror(L, 2, "table expected");
+    auto [self, table] = binding::CheckArgs<binding::Self<GameManager>, binding::Via<&CheckTable>>(L);
     Push(L, std::make_shared<engine::Coroutine>(ChangeLuaState(*self, std::move(table))));
     return 1;
 }

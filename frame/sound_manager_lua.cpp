@@ -12,16 +12,8 @@
 namespace frame {
 namespace {
 
-using binding::Check;
-using binding::Push;
-
-SoundManager* Self(lua_State* L) {
-    return Check<SoundManager*>(L, 1);
-}
-
 int PlayVoice(lua_State* L) {
-    SoundManager* self = Self(L);
-    std::vector<float> samples = Check<std::vector<float>>(L, 2);
+    auto [self, samples] = binding::CheckArgs<binding::Self<SoundManager>, std::vector<float>>(L);
     self->PlayVoice(samples);
     return 0;
 }

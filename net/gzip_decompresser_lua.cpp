@@ -8,15 +8,10 @@
 namespace net {
 namespace {
 
-using binding::Check;
 using binding::Push;
 
-GZipDecompresser* Self(lua_State* L) {
-    return Check<GZipDecompresser*>(L, 1);
-}
-
 int TryGetDataPackage(lua_State* L) {
-    auto record = Self(L)->TryGetDataPackage();
+    auto record = binding::CheckSelf<GZipDecompresser>(L)->TryGetDataPackage();
     if (!record) {
         lua_pushnil(L);
         return 1;

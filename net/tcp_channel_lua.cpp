@@ -12,18 +12,15 @@
 namespace net {
 namespace {
 
-using binding::Check;
+using binding::CheckArgs;
 using binding::LuaFunction;
 using binding::Push;
+using binding::Via;
 using ChannelPtr = std::shared_ptr<TcpChannel>;
+using Self = binding::Self<TcpChannel>;
 
-TcpChannel* Self(lua_State* L) {
-    return Check<TcpChannel*>(L, 1);
-}
-
-// A missing tag stays unset: it reads as nil and is not equal to "".
-std::optional<std::string> CheckTag(lua_State* L, int idx) {
-    return Check<std::optional<std::string>>(L, idx);
+TcpChannel* CheckChannel(lua_State* L) {
+    return binding::CheckSelf<TcpChannel>(L);
 }
 
 // The callables the scripts' functions become; each keeps its function so the getter can give it back.
@@ -61,80 +58,81 @@ int PushSource(lua_State* L, const F& f) {
     return 1;
 }
 
+// New() or New(host, port, tag); a missing tag stays unset: it reads as nil and is not equal to "".
 int New(lua_State* L) {
     ChannelPtr channel;
-    if (lua_gettop(L) == 0)
+    if (lua_gettop(L) == 0) {
         channel = std::make_shared<TcpChannel>();
-    else
-        channel =
-            std::make_shared<TcpChannel>(Check<std::string>(L, 1), Check<std::int32_t>(L, 2), CheckTag(L, 3));
+    } else {
+        auto [host, port, tag] = CheckArgs<std::string, std::int32_t, std::optional<std::string>>(L);
+        channel = std::make_shared<TcpChannel>(host, port, tag);
+    }
     Push(L, channel);
     return 1;
 }
 
 int Connect(lua_State* L) {
-    TcpChannel* self = Self(L);
-    if (lua_gettop(L) >= 2)
-        self->Connect(Check<std::string>(L, 2), Check<std::int32_t>(L, 3));
-    else
+    TcpChannel* self = CheckChannel(L);
+    if (lua_gettop(L) >= 2) {
+        auto [host, port] = CheckArgs<std::string, std::int32_t>(L, 2);
+        self->Connect(host, port);
+    } else {
         self->Connect();
+    }
     return 0;
 }
 
 // Send(UserID, MsgID, RoomID, RequestID, SessionID, flag, sequence, apkVersion, resVersion, dataVersion,
 // data)
 int Send(lua_State* L) {
-    TcpChannel* self = Self(L);
-    const auto session = Check<std::optional<std::string_view>>(L, 6);
-    const auto data = Check<std::optional<std::string_view>>(L, 12);
+    using Int = std::int32_t;
+    using Text = std::optional<std::string_view>;
+    auto [self, userID, msgID, roomID, requestID, session, flag, sequence, apkVersion, resVersion,
+          dataVersion, data] =
+        CheckArgs<Self, Int, Int, Int, Int, Text, std::uint8_t, Int, Int, Int, Int, Text>(L);
     const std::span<const std::uint8_t> bytes =
         data ? std::span(reinterpret_cast<const std::uint8_t*>(data->data()), data->size())
              : std::span<const std::uint8_t>();
-    self->Send(Check<std::int32_t>(L, 2), Check<std::int32_t>(L, 3), Check<std::int32_t>(L, 4),
-               Check<std::int32_t>(L, 5), session, Check<std::uint8_t>(L, 7), Check<std::int32_t>(L, 8),
-               Check<std::int32_t>(L, 9), Check<std::int32_t>(L, 10), Check<std::int32_t>(L, 11), bytes);
+    self->Send(userID, msgID, roomID, requestID, session, flag, sequence, apkVersion, resVersion, dataVersion,
+               bytes);
     return 0;
 }
 
 int Tick(lua_State* L) {
-    TcpChannel* self = Self(L);
-    self->Tick(static_cast<float>(luaL_optnumber(L, 2, 0)));
+    auto [self, deltaTime] = CheckArgs<Self, std::optional<float>>(L);
+    self->Tick(deltaTime.value_or(0.0f));
     return 0;
 }
 
 int GetOnConnectFinish(lua_State* L) {
-    return PushSource<ScriptConnectFinish>(L, Self(L)->OnConnectFinish);
+    return PushSource<ScriptConnectFinish>(L, CheckChannel(L)->OnConnectFinish);
 }
 int SetOnConnectFinish(lua_State* L) {
-    TcpChannel* self = Self(L);
-    LuaFunction fn = CheckFunction(L, 2);
+    auto [self, fn] = CheckArgs<Self, Via<&CheckFunction>>(L);
     self->OnConnectFinish = fn ? std::function<void(bool)>(ScriptConnectFinish{fn}) : nullptr;
     return 0;
 }
 int GetOnDisconnect(lua_State* L) {
-    return PushSource<ScriptNotify>(L, Self(L)->OnDisconnect);
+    return PushSource<ScriptNotify>(L, CheckChannel(L)->OnDisconnect);
 }
 int SetOnDisconnect(lua_State* L) {
-    TcpChannel* self = Self(L);
-    LuaFunction fn = CheckFunction(L, 2);
+    auto [self, fn] = CheckArgs<Self, Via<&CheckFunction>>(L);
     self->OnDisconnect = fn ? std::function<void()>(ScriptNotify{fn}) : nullptr;
     return 0;
 }
 int GetOnChannelError(lua_State* L) {
-    return PushSource<ScriptNotify>(L, Self(L)->OnChannelError);
+    return PushSource<ScriptNotify>(L, CheckChannel(L)->OnChannelError);
 }
 int SetOnChannelError(lua_State* L) {
-    TcpChannel* self = Self(L);
-    LuaFunction fn = CheckFunction(L, 2);
+    auto [self, fn] = CheckArgs<Self, Via<&CheckFunction>>(L);
     self->OnChannelError = fn ? std::function<void()>(ScriptNotify{fn}) : nullptr;
     return 0;
 }
 int GetOnRevData(lua_State* L) {
-    return PushSource<ScriptRevData>(L, Self(L)->OnRevData);
+    return PushSource<ScriptRevData>(L, CheckChannel(L)->OnRevData);
 }
 int SetOnRevData(lua_State* L) {
-    TcpChannel* self = Self(L);
-    LuaFunction fn = CheckFunction(L, 2);
+    auto [self, fn] = CheckArgs<Self, Via<&CheckFunction>>(L);
     self->OnRevData = fn ? TcpChannel::OnRevDataDelegate(ScriptRevData{fn}) : nullptr;
     return 0;
 }

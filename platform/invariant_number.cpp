@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <limits>
 #include <string>
 
 namespace platform {
@@ -12,9 +11,9 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-}  // namespace
-
-std::optional<double> ParseInvariantDouble(std::string_view text) {
+// Reads the accepted form in T itself (from_chars for float rounds once, to the nearest float).
+template <class T>
+std::optional<T> ParseInvariant(std::string_view text) {
     std::size_t i = 0;
     const std::size_t n = text.size();
     bool negative = false;
@@ -52,7 +51,7 @@ std::optional<double> ParseInvariantDouble(std::string_view text) {
     plain.append(intDigits.empty() ? std::string_view("0") : intDigits);
     if (!fraction.empty()) plain.append(".").append(fraction);
     if (hasExponent) plain.append("e").append(std::to_string(exponent));
-    double value = 0;
+    T value = 0;
     auto [end, error] =
         std::from_chars(plain.data(), plain.data() + plain.size(), value, std::chars_format::general);
     if (error == std::errc::result_out_of_range) {
@@ -63,7 +62,7 @@ std::optional<double> ParseInvariantDouble(std::string_view text) {
             magnitude = static_cast<long>(intDigits.size() - lead) - 1 + exponent;
         } else {
             std::size_t first = fraction.find_first_not_of('0');
-            if (first == std::string_view::npos) return negative ? -0.0 : 0.0;
+            if (first == std::string_view::npos) return negative ? -T(0) : T(0);
             magnitude = -static_cast<long>(first) - 1 + exponent;
         }
         if (magnitude >= 0) return std::nullopt;
@@ -75,11 +74,14 @@ std::optional<double> ParseInvariantDouble(std::string_view text) {
     return negative ? -value : value;
 }
 
+}  // namespace
+
+std::optional<double> ParseInvariantDouble(std::string_view text) {
+    return ParseInvariant<double>(text);
+}
+
 std::optional<float> ParseInvariantFloat(std::string_view text) {
-    auto value = ParseInvariantDouble(text);
-    if (!value) return std::nullopt;
-    if (std::fabs(*value) > static_cast<double>(std::numeric_limits<float>::max())) return std::nullopt;
-    return static_cast<float>(*value);
+    return ParseInvariant<float>(text);
 }
 
 }  // namespace platform

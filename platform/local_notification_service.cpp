@@ -43,6 +43,12 @@ void LocalNotificationService::CreateNotification(const std::string& id, int sec
                                 std::string(1, kSeparator) + "', which separates the stored ids; refused");
         return;
     }
+    if (!engine::PlayerPrefs::IsStorableText(id)) {
+        // Its bytes are not repeated: they are no text either.
+        engine::Debug::LogError(
+            "CreateNotification: a notification id that is not UTF-8 text cannot be stored; refused");
+        return;
+    }
     try {
         engine::JavaClass(kPluginClass).CallStatic("createNotification", {id, seconds, content});
         const std::string list = engine::PlayerPrefs::GetString(kListKey, "");

@@ -21,7 +21,8 @@ class LocalNotificationService {
     // Cancels every id in the stored list.
     void Init();
     // Schedules the notification and adds its id to the list once. An id holding the list's separator
-    // is refused (it would split into other ids): an error line, no plugin call.
+    // (it would split into other ids) or bytes that are not UTF-8 (the list could not be stored) is
+    // refused: an error line, no plugin call.
     void CreateNotification(const std::string& id, int seconds, const std::string& content);
     // Cancels one notification; the list keeps the id.
     void CancelNotification(const std::string& id);

@@ -12,14 +12,10 @@
 namespace platform {
 namespace {
 
-using binding::Check;
+using binding::CheckArgs;
+using binding::CheckSelf;
 using binding::Push;
-
-LocalNotificationService* Self(lua_State* L) {
-    LocalNotificationService* self = Check<LocalNotificationService*>(L, 1);
-    if (!self) luaL_error(L, "LocalNotificationService: no instance");
-    return self;
-}
+using Self = binding::Self<LocalNotificationService>;
 
 int New(lua_State* L) {
     Push(L, std::make_shared<LocalNotificationService>());
@@ -30,16 +26,17 @@ int GetInst(lua_State* L) {
     return 1;
 }
 int Init(lua_State* L) {
-    Self(L)->Init();
+    CheckSelf<LocalNotificationService>(L)->Init();
     return 0;
 }
 int CreateNotification(lua_State* L) {
-    LocalNotificationService* self = Self(L);
-    self->CreateNotification(Check<std::string>(L, 2), Check<int>(L, 3), Check<std::string>(L, 4));
+    auto [self, id, seconds, content] = CheckArgs<Self, std::string, int, std::string>(L);
+    self->CreateNotification(id, seconds, content);
     return 0;
 }
 int CancelNotification(lua_State* L) {
-    Self(L)->CancelNotification(Check<std::string>(L, 2));
+    auto [self, id] = CheckArgs<Self, std::string>(L);
+    self->CancelNotification(id);
     return 0;
 }
 

@@ -13,7 +13,9 @@ namespace platform {
 namespace {
 
 using binding::Check;
+using binding::CheckArgs;
 using binding::Push;
+using binding::Via;
 
 int OpenUrl(lua_State* L) {
     PlatformUtilsSharp::OpenUrl(Check<std::string>(L, 1));
@@ -40,8 +42,8 @@ int GetAdid(lua_State* L) {
     return 1;
 }
 int TrackEvent(lua_State* L) {
-    std::string name = Check<std::string>(L, 1);
-    PlatformUtilsSharp::TrackEvent(name, CheckTextMap(L, 2));
+    auto [name, values] = CheckArgs<std::string, Via<&CheckTextMap>>(L);
+    PlatformUtilsSharp::TrackEvent(name, values);
     return 0;
 }
 int Rate(lua_State*) {
@@ -49,8 +51,8 @@ int Rate(lua_State*) {
     return 0;
 }
 int ContactUs(lua_State* L) {
-    PlatformUtilsSharp::ContactUs(Check<std::string>(L, 1), Check<std::string>(L, 2),
-                                  Check<std::string>(L, 3));
+    auto [destination, title, content] = CheckArgs<std::string, std::string, std::string>(L);
+    PlatformUtilsSharp::ContactUs(destination, title, content);
     return 0;
 }
 int IsNotchDevice(lua_State* L) {
@@ -62,7 +64,8 @@ int GetVersion(lua_State* L) {
     return 1;
 }
 int InitAppsFlyer(lua_State* L) {
-    PlatformUtilsSharp::InitAppsFlyer(Check<std::string>(L, 1), Check<std::string>(L, 2));
+    auto [devKey, appId] = CheckArgs<std::string, std::string>(L);
+    PlatformUtilsSharp::InitAppsFlyer(devKey, appId);
     return 0;
 }
 int GetInstance(lua_State* L) {
@@ -75,7 +78,8 @@ int SetInstance(lua_State* L) {
     return 0;
 }
 int OnGPlusSignIn(lua_State* L) {
-    Check<PlatformUtilsSharp*>(L, 1)->OnGPlusSignIn(Check<std::string>(L, 2));
+    auto [self, text] = CheckArgs<binding::Self<PlatformUtilsSharp>, std::string>(L);
+    self->OnGPlusSignIn(text);
     return 0;
 }
 

@@ -32,13 +32,13 @@ int Destroy(lua_State*) {
     return 0;
 }
 int Subscribe(lua_State* L) {
-    std::string topic = Check<std::string>(L, 1);
-    PushMessageManager::Subscribe(topic, Callback(L, 2));
+    auto [topic, callback] = binding::CheckArgs<std::string, binding::Via<&Callback>>(L);
+    PushMessageManager::Subscribe(topic, std::move(callback));
     return 0;
 }
 int Unsubscribe(lua_State* L) {
-    std::string topic = Check<std::string>(L, 1);
-    PushMessageManager::Unsubscribe(topic, Callback(L, 2));
+    auto [topic, callback] = binding::CheckArgs<std::string, binding::Via<&Callback>>(L);
+    PushMessageManager::Unsubscribe(topic, std::move(callback));
     return 0;
 }
 int GetToken(lua_State* L) {

@@ -13,12 +13,10 @@
 namespace platform {
 namespace {
 
-using binding::Check;
-
 int TrackEvent(lua_State* L) {
-    auto name = Check<std::optional<std::string>>(L, 1);
-    int type = Check<int>(L, 2);
-    TrackManager::TrackEvent(name, type, CheckTextMap(L, 3));
+    auto [name, type, values] =
+        binding::CheckArgs<std::optional<std::string>, int, binding::Via<&CheckTextMap>>(L);
+    TrackManager::TrackEvent(name, type, values);
     return 0;
 }
 

@@ -39,15 +39,14 @@ struct ScriptCallback {
 // ---- DownloadHandlerFileRange ----
 
 DownloadHandlerFileRange* Handler(lua_State* L) {
-    return Check<DownloadHandlerFileRange*>(L, 1);
+    return binding::CheckSelf<DownloadHandlerFileRange>(L);
 }
 
 int New(lua_State* L) {
-    const std::string path = Check<std::string>(L, 1);
-    auto request = Check<std::shared_ptr<WebRequest>>(L, 2);
+    auto [path, request, fn] =
+        binding::CheckArgs<std::string, std::shared_ptr<WebRequest>, binding::LuaFunction>(L);
     DownloadHandlerFileRange::ProgressDelegate progress;
-    if (binding::LuaFunction fn = Check<binding::LuaFunction>(L, 3))
-        progress = ScriptCallback{fn, "DownloadHandlerFileRange progress"};
+    if (fn) progress = ScriptCallback{fn, "DownloadHandlerFileRange progress"};
     Push(L, DownloadHandlerFileRange::New(path, request, std::move(progress)));
     return 1;
 }
@@ -61,8 +60,7 @@ int GetStartDownloadEvent(lua_State* L) {
     return 1;
 }
 int SetStartDownloadEvent(lua_State* L) {
-    DownloadHandlerFileRange* self = Handler(L);
-    binding::LuaFunction fn = Check<binding::LuaFunction>(L, 2);
+    auto [self, fn] = binding::CheckArgs<binding::Self<DownloadHandlerFileRange>, binding::LuaFunction>(L);
     self->StartDownloadEvent = nullptr;
     if (fn) self->StartDownloadEvent = ScriptCallback{fn, "DownloadHandlerFileRange StartDownloadEvent"};
     return 0;

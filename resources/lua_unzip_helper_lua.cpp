@@ -22,7 +22,9 @@ namespace res {
 namespace {
 
 using binding::Check;
+using binding::CheckArgs;
 using binding::Push;
+using binding::Via;
 
 std::span<const std::uint8_t> Bytes(std::string_view s) {
     return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
@@ -35,29 +37,33 @@ LuaUnzipHelper::ProgressCallBack Progress(lua_State* L, int idx) {
     return [fn](float value) { fn.Call(value); };
 }
 
+// The script's function (or nil) told each entry's path as it is written.
+LuaUnzipHelper::EntryCallBack OnEntry(lua_State* L, int idx) {
+    binding::LuaFunction fn = Check<binding::LuaFunction>(L, idx);
+    if (!fn) return nullptr;
+    return [fn](const std::string& path) { fn.Call(path); };
+}
+
 int StartUnzipJobSync(lua_State* L) {
-    const std::string_view zip = Check<std::string_view>(L, 1);  // stays on the stack for the call
-    const std::string releasePath = Check<std::string>(L, 2);
-    LuaUnzipHelper::ProgressCallBack progress = Progress(L, 3);
-    LuaUnzipHelper::EntryCallBack onUnzip;
-    if (binding::LuaFunction fn = Check<binding::LuaFunction>(L, 4))
-        onUnzip = [fn](const std::string& path) { fn.Call(path); };
+    // The zip's view stays valid: its string stays on the stack for the call.
+    auto [zip, releasePath, progress, onUnzip] =
+        CheckArgs<std::string_view, std::string, Via<&Progress>, Via<&OnEntry>>(L);
     LuaUnzipHelper::StartUnzipJobSync(Bytes(zip), releasePath, progress, onUnzip);
     return 0;
 }
 
 int StartUnzipJob(lua_State* L) {
-    auto content = std::make_shared<std::istringstream>(Check<std::string>(L, 1));
-    const std::string releasePath = Check<std::string>(L, 2);
-    Push(L, LuaUnzipHelper::StartUnzipJob(std::move(content), releasePath, OnMainThread(Progress(L, 3))));
+    auto [zip, releasePath, progress] = CheckArgs<std::string, std::string, Via<&Progress>>(L);
+    auto content = std::make_shared<std::istringstream>(std::move(zip));
+    Push(L,
+         LuaUnzipHelper::StartUnzipJob(std::move(content), releasePath, OnMainThread(std::move(progress))));
     return 1;
 }
 
 int StartUnzipThreadJob(lua_State* L) {
-    const std::string_view zip = Check<std::string_view>(L, 1);
-    const std::string releasePath = Check<std::string>(L, 2);
+    auto [zip, releasePath, progress] = CheckArgs<std::string_view, std::string, Via<&Progress>>(L);
     Push(L, LuaUnzipHelper::StartUnzipThreadJob(std::vector<std::uint8_t>(zip.begin(), zip.end()),
-                                                releasePath, OnMainThread(Progress(L, 3))));
+                                                releasePath, OnMainThread(std::move(progress))));
     return 1;
 }
 

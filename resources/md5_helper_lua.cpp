@@ -1,6 +1,7 @@
 // Script wrappers of MD5Helper and Binutils. A Lua string stands for a text and for a byte array alike.
 #include "resources/md5_helper_lua.h"
 
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -27,12 +28,13 @@ int MD5ByteToStr(lua_State* L) {
     return 1;
 }
 
+// HexDump(bytes or nil, bytes per line or nil).
 int HexDump(lua_State* L) {
-    const int32_t perLine = lua_isnoneornil(L, 2) ? 16 : Check<int32_t>(L, 2);
-    if (lua_isnoneornil(L, 1))
-        Push(L, Binutils::HexDump(nullptr, perLine));
+    auto [bytes, perLine] = binding::CheckArgs<std::optional<std::string_view>, std::optional<int32_t>>(L);
+    if (bytes)
+        Push(L, Binutils::HexDump(*bytes, perLine.value_or(16)));
     else
-        Push(L, Binutils::HexDump(Check<std::string_view>(L, 1), perLine));
+        Push(L, Binutils::HexDump(nullptr, perLine.value_or(16)));
     return 1;
 }
 

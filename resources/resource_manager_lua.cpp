@@ -30,7 +30,10 @@ namespace res {
 namespace {
 
 using binding::Check;
+using binding::CheckArgs;
+using binding::CheckSelf;
 using binding::Push;
+using binding::Self;
 
 std::string Str(lua_State* L, int idx) {
     return std::string(Check<std::string_view>(L, idx));
@@ -44,6 +47,10 @@ LoadSource Source(lua_State* L, int idx) {
 ByteArray Bytes(lua_State* L, int idx) {
     const std::string_view s = Check<std::string_view>(L, idx);
     return ByteArray(s.begin(), s.end());
+}
+// Any value: its truth.
+bool Flag(lua_State* L, int idx) {
+    return lua_toboolean(L, idx) != 0;
 }
 void PushBytes(lua_State* L, const std::optional<ByteArray>& bytes) {
     if (bytes) {
@@ -69,6 +76,16 @@ TextEncoding Encoding(lua_State* L, int idx) {
     return TextEncoding::UTF8;
 }
 
+// The arguments above, in their places among the others (binding::CheckArgs).
+using Text = binding::Via<&Str>;
+using OptText = binding::Via<&OptStr>;
+using SourceArg = binding::Via<&Source>;
+using BytesArg = binding::Via<&Bytes>;
+using FlagArg = binding::Via<&Flag>;
+using TypeArg = binding::Via<&Type>;
+using EncodingArg = binding::Via<&Encoding>;
+using Loader = Self<ILoadManager>;  // a loader argument: nil is refused like any other wrong value
+
 // Engine objects read as nil once destroyed (an asset unloaded with its bundle).
 void PushEngineObject(lua_State* L, const std::shared_ptr<engine::Object>& object) {
     if (!object) {
@@ -82,49 +99,52 @@ void PushEngineObject(lua_State* L, const std::shared_ptr<engine::Object>& objec
 // ---- LoadManagerUtils ----
 
 int PathCharEquals(lua_State* L) {
-    const std::string_view a = Check<std::string_view>(L, 1), b = Check<std::string_view>(L, 2);
+    auto [a, b] = CheckArgs<std::string_view, std::string_view>(L);
     if (a.size() != 1 || b.size() != 1) return luaL_error(L, "PathCharEquals takes two one-character texts");
     Push(L, LoadManagerUtils::PathCharEquals(a[0], b[0]));
     return 1;
 }
 
-// ---- RealFileInfo ----
-
 // ---- ILoadManager ----
 
-ILoadManager* LM(lua_State* L) {
-    return Check<ILoadManager*>(L, 1);
-}
 int FileExists(lua_State* L) {
-    Push(L, LM(L)->FileExists(Str(L, 2), Source(L, 3)));
+    auto [self, path, source] = CheckArgs<Loader, Text, SourceArg>(L);
+    Push(L, self->FileExists(path, source));
     return 1;
 }
 int GetFileSize(lua_State* L) {
-    Push(L, LM(L)->GetFileSize(Str(L, 2), Source(L, 3)));
+    auto [self, path, source] = CheckArgs<Loader, Text, SourceArg>(L);
+    Push(L, self->GetFileSize(path, source));
     return 1;
 }
 int LoadData(lua_State* L) {
-    PushBytes(L, LM(L)->LoadData(Str(L, 2), Source(L, 3)));
+    auto [self, path, source] = CheckArgs<Loader, Text, SourceArg>(L);
+    PushBytes(L, self->LoadData(path, source));
     return 1;
 }
 int LoadLuaByteBuffer(lua_State* L) {
-    Push(L, LM(L)->LoadLuaByteBuffer(Str(L, 2), Source(L, 3)).data);
+    auto [self, path, source] = CheckArgs<Loader, Text, SourceArg>(L);
+    Push(L, self->LoadLuaByteBuffer(path, source).data);
     return 1;
 }
 int LoadText(lua_State* L) {
-    Push(L, LM(L)->LoadText(Str(L, 2), Source(L, 3), Encoding(L, 4)));
+    auto [self, path, source, encoding] = CheckArgs<Loader, Text, SourceArg, EncodingArg>(L);
+    Push(L, self->LoadText(path, source, encoding));
     return 1;
 }
 int LoadAssetBundle(lua_State* L) {
-    PushEngineObject(L, LM(L)->LoadAssetBundle(Str(L, 2), Source(L, 3)));
+    auto [self, path, source] = CheckArgs<Loader, Text, SourceArg>(L);
+    PushEngineObject(L, self->LoadAssetBundle(path, source));
     return 1;
 }
 int LoadAssetBundleAsync(lua_State* L) {
-    Push(L, LM(L)->LoadAssetBundleAsync(Str(L, 2), Source(L, 3)));
+    auto [self, path, source] = CheckArgs<Loader, Text, SourceArg>(L);
+    Push(L, self->LoadAssetBundleAsync(path, source));
     return 1;
 }
 int GetFileInfo(lua_State* L) {
-    const auto info = LM(L)->GetFileInfo(Str(L, 2), Source(L, 3));
+    auto [self, path, source] = CheckArgs<Loader, Text, SourceArg>(L);
+    const auto info = self->GetFileInfo(path, source);
     if (info) {
         Push(L, std::make_shared<RealFileInfo>(*info));
     } else {
@@ -133,74 +153,72 @@ int GetFileInfo(lua_State* L) {
     return 1;
 }
 int GetFullPath(lua_State* L) {
-    Push(L, LoadManager::GetFullPath(Str(L, 1), Source(L, 2)));
+    auto [path, source] = CheckArgs<Text, SourceArg>(L);
+    Push(L, LoadManager::GetFullPath(path, source));
     return 1;
 }
 
 // ---- bundle requests, bundles and assets ----
 
 int RequestBundle(lua_State* L) {
-    PushEngineObject(L, Check<engine::AssetBundleCreateRequest*>(L, 1)->assetBundle());
+    PushEngineObject(L, CheckSelf<engine::AssetBundleCreateRequest>(L)->assetBundle());
     return 1;
 }
-engine::AssetBundle* AB(lua_State* L) {
-    return Check<engine::AssetBundle*>(L, 1);
-}
 int BundleLoadAsset(lua_State* L) {
-    PushEngineObject(L, AB(L)->LoadAsset(Check<std::string_view>(L, 2), Type(L, 3)));
+    auto [self, name, type] = CheckArgs<Self<engine::AssetBundle>, std::string_view, TypeArg>(L);
+    PushEngineObject(L, self->LoadAsset(name, type));
     return 1;
 }
 int AssetTypeOf(lua_State* L) {
-    Push(L, engine::AssetTypeName(Check<engine::Asset*>(L, 1)->type()));
+    Push(L, engine::AssetTypeName(CheckSelf<engine::Asset>(L)->type()));
     return 1;
 }
 
 // ---- tasks ----
 
-LoadTask* LT(lua_State* L) {
-    return Check<LoadTask*>(L, 1);
-}
+using Task = Self<LoadTask>;
 int TaskResource(lua_State* L) {
-    PushEngineObject(L, LT(L)->resource);
+    PushEngineObject(L, CheckSelf<LoadTask>(L)->resource);
     return 1;
 }
 int SetTaskResource(lua_State* L) {
-    LT(L)->resource = Check<std::shared_ptr<engine::Object>>(L, 2);
+    auto [self, resource] = CheckArgs<Task, std::shared_ptr<engine::Object>>(L);
+    self->resource = std::move(resource);
     return 0;
 }
 int TaskResourceType(lua_State* L) {
-    Push(L, std::string(engine::AssetTypeName(LT(L)->resourceType)));
+    Push(L, std::string(engine::AssetTypeName(CheckSelf<LoadTask>(L)->resourceType)));
     return 1;
 }
 int SetTaskResourceType(lua_State* L) {
-    LT(L)->resourceType = Type(L, 2);
+    auto [self, type] = CheckArgs<Task, TypeArg>(L);
+    self->resourceType = type;
     return 0;
 }
 int TaskSource(lua_State* L) {
-    Push(L, LT(L)->source);
+    Push(L, CheckSelf<LoadTask>(L)->source);
     return 1;
 }
 int SetTaskSource(lua_State* L) {
-    LT(L)->source = Source(L, 2);
+    auto [self, source] = CheckArgs<Task, SourceArg>(L);
+    self->source = source;
     return 0;
 }
 int TaskCurrent(lua_State* L) {
-    PushEngineObject(L, LT(L)->Current());
+    PushEngineObject(L, CheckSelf<LoadTask>(L)->Current());
     return 1;
 }
 int TaskPathEquals(lua_State* L) {
-    Push(L, LT(L)->PathEquals(Str(L, 2), Source(L, 3)));
+    auto [self, path, source] = CheckArgs<Task, Text, SourceArg>(L);
+    Push(L, self->PathEquals(path, source));
     return 1;
 }
-BundleTask* BT(lua_State* L) {
-    return Check<BundleTask*>(L, 1);
-}
 int TaskBundle(lua_State* L) {
-    PushEngineObject(L, BT(L)->bundle());
+    PushEngineObject(L, CheckSelf<BundleTask>(L)->bundle());
     return 1;
 }
 int TaskDependencies(lua_State* L) {
-    Push(L, BT(L)->dependencies);
+    Push(L, CheckSelf<BundleTask>(L)->dependencies);
     return 1;
 }
 // nil stands for no dependencies.
@@ -212,25 +230,28 @@ std::vector<std::shared_ptr<BundleTask>> CheckTasks(lua_State* L, int idx) {
     return tasks;
 }
 int SetTaskDependencies(lua_State* L) {
-    BT(L)->SetDependencies(CheckTasks(L, 2));
+    auto [self, tasks] = CheckArgs<Self<BundleTask>, binding::Via<&CheckTasks>>(L);
+    self->SetDependencies(std::move(tasks));
     return 0;
 }
 // A bundle or nil.
-int TaskSetDone(lua_State* L) {
-    const auto object = Check<std::shared_ptr<engine::Object>>(L, 2);
+std::shared_ptr<engine::AssetBundle> CheckBundle(lua_State* L, int idx) {
+    const auto object = Check<std::shared_ptr<engine::Object>>(L, idx);
     auto bundle = std::dynamic_pointer_cast<engine::AssetBundle>(object);
-    if (object && !bundle) luaL_argerror(L, 2, "an asset bundle or nil expected");
-    BT(L)->SetDone(std::move(bundle));
+    if (object && !bundle) luaL_argerror(L, idx, "an asset bundle or nil expected");
+    return bundle;
+}
+int TaskSetDone(lua_State* L) {
+    auto [self, bundle] = CheckArgs<Self<BundleTask>, binding::Via<&CheckBundle>>(L);
+    self->SetDone(std::move(bundle));
     return 0;
 }
 
 // ---- BundleManager and AssetManager ----
 
-ILoadManager& Loader(lua_State* L, int idx) {
-    return *Check<ILoadManager*>(L, idx);
-}
 int BMInit(lua_State* L) {
-    BundleManager::Init(Loader(L, 1), Str(L, 2));
+    auto [loader, path] = CheckArgs<Loader, Text>(L);
+    BundleManager::Init(*loader, path);
     return 0;
 }
 int BMManifest(lua_State* L) {
@@ -246,54 +267,61 @@ int BMSetManifest(lua_State* L) {
     return 0;
 }
 int BMFindCache(lua_State* L) {
-    Push(L, BundleManager::FindCache(Str(L, 1), Source(L, 2)));
+    auto [path, source] = CheckArgs<Text, SourceArg>(L);
+    Push(L, BundleManager::FindCache(path, source));
     return 1;
 }
 int BMLoadTask(lua_State* L) {
-    Push(L, BundleManager::LoadTask(Loader(L, 1), Str(L, 2), Source(L, 3)));
+    auto [loader, path, source] = CheckArgs<Loader, Text, SourceArg>(L);
+    Push(L, BundleManager::LoadTask(*loader, path, source));
     return 1;
 }
 int BMLoadAsync(lua_State* L) {
-    Push(L, BundleManager::LoadAsync(Loader(L, 1), Str(L, 2), Source(L, 3)));
+    auto [loader, path, source] = CheckArgs<Loader, Text, SourceArg>(L);
+    Push(L, BundleManager::LoadAsync(*loader, path, source));
     return 1;
 }
 int BMUnload(lua_State* L) {
-    BundleManager::UnloadAssetBundles(Str(L, 1), Source(L, 2));
+    auto [path, source] = CheckArgs<Text, SourceArg>(L);
+    BundleManager::UnloadAssetBundles(path, source);
     return 0;
 }
 int AMFindCache(lua_State* L) {
-    Push(L,
-         std::static_pointer_cast<LoadTask>(AssetManager::FindCache(Str(L, 1), OptStr(L, 2), Source(L, 3))));
+    auto [path, name, source] = CheckArgs<Text, OptText, SourceArg>(L);
+    Push(L, std::static_pointer_cast<LoadTask>(AssetManager::FindCache(path, name, source)));
     return 1;
 }
 int AMLoad(lua_State* L) {
-    PushEngineObject(L, AssetManager::Load(Loader(L, 1), Str(L, 2), OptStr(L, 3), Type(L, 4), Source(L, 5)));
+    auto [loader, path, name, type, source] = CheckArgs<Loader, Text, OptText, TypeArg, SourceArg>(L);
+    PushEngineObject(L, AssetManager::Load(*loader, path, name, type, source));
     return 1;
 }
 int AMLoadAsync(lua_State* L) {
-    Push(L, AssetManager::LoadAsync(Loader(L, 1), Str(L, 2), OptStr(L, 3), Type(L, 4), Source(L, 5)));
+    auto [loader, path, name, type, source] = CheckArgs<Loader, Text, OptText, TypeArg, SourceArg>(L);
+    Push(L, AssetManager::LoadAsync(*loader, path, name, type, source));
     return 1;
 }
 int AMGetAssetBundle(lua_State* L) {
-    PushEngineObject(L, AssetManager::GetAssetBundle(Str(L, 1), OptStr(L, 2), Source(L, 3)));
+    auto [path, name, source] = CheckArgs<Text, OptText, SourceArg>(L);
+    PushEngineObject(L, AssetManager::GetAssetBundle(path, name, source));
     return 1;
 }
 int AMUnloadAsset(lua_State* L) {
-    AssetManager::UnloadAsset(Str(L, 1), OptStr(L, 2), Source(L, 3));
+    auto [path, name, source] = CheckArgs<Text, OptText, SourceArg>(L);
+    AssetManager::UnloadAsset(path, name, source);
     return 0;
 }
 
 // ---- FileEntry and VirtualFileSystem ----
 
 int Deserialize(lua_State* L) {
-    Push(L, Check<FileEntry*>(L, 1)->Deserialize(Bytes(L, 2)));
+    auto [self, bytes] = CheckArgs<Self<FileEntry>, BytesArg>(L);
+    Push(L, self->Deserialize(bytes));
     return 1;
 }
-VirtualFileSystem* VFS(lua_State* L) {
-    return Check<VirtualFileSystem*>(L, 1);
-}
 int VFSGet(lua_State* L) {
-    const FileEntry* entry = VFS(L)->Get(Str(L, 2));
+    auto [self, path] = CheckArgs<Self<VirtualFileSystem>, Text>(L);
+    const FileEntry* entry = self->Get(path);
     if (entry) {
         Push(L, std::make_shared<FileEntry>(*entry));
     } else {
@@ -309,25 +337,28 @@ void PushEntries(lua_State* L, const std::vector<FileEntry>& entries) {
     }
 }
 int VFSGetAllFiles(lua_State* L) {
-    PushEntries(L, VFS(L)->GetAllFiles());
+    PushEntries(L, CheckSelf<VirtualFileSystem>(L)->GetAllFiles());
     return 1;
 }
 // The records in index order, free ones included (copies: the list itself stays the container's).
 int VFSAllNodes(lua_State* L) {
-    const auto& nodes = VFS(L)->allNodes;
+    const auto& nodes = CheckSelf<VirtualFileSystem>(L)->allNodes;
     PushEntries(L, std::vector<FileEntry>(nodes.begin(), nodes.end()));
     return 1;
 }
-// Replaces the records (copies of the given ones) and rebuilds the lookup by path from them.
-int VFSSetAllNodes(lua_State* L) {
-    VirtualFileSystem* vfs = VFS(L);
+// Copies of the given records; nil stands for none.
+std::list<FileEntry> CheckEntries(lua_State* L, int idx) {
     std::list<FileEntry> nodes;
-    if (!lua_isnoneornil(L, 2)) {
-        for (const auto& entry : Check<std::vector<std::shared_ptr<FileEntry>>>(L, 2)) {
-            if (!entry) luaL_argerror(L, 2, "file entries expected");
-            nodes.push_back(*entry);
-        }
+    if (lua_isnoneornil(L, idx)) return nodes;
+    for (const auto& entry : Check<std::vector<std::shared_ptr<FileEntry>>>(L, idx)) {
+        if (!entry) luaL_argerror(L, idx, "file entries expected");
+        nodes.push_back(*entry);
     }
+    return nodes;
+}
+// Replaces the records and rebuilds the lookup by path from them.
+int VFSSetAllNodes(lua_State* L) {
+    auto [vfs, nodes] = CheckArgs<Self<VirtualFileSystem>, binding::Via<&CheckEntries>>(L);
     vfs->fileEntryDict.clear();
     vfs->allNodes = std::move(nodes);
     for (auto it = vfs->allNodes.begin(); it != vfs->allNodes.end(); ++it)
@@ -336,7 +367,8 @@ int VFSSetAllNodes(lua_State* L) {
 }
 // The chunk paths come back as the result (the list the caller would have filled).
 int VFSSplitToChunks(lua_State* L) {
-    const auto paths = SplitVFSToChunks(Str(L, 1), Str(L, 2));
+    auto [source, folder] = CheckArgs<Text, Text>(L);
+    const auto paths = SplitVFSToChunks(source, folder);
     lua_createtable(L, static_cast<int>(paths.size()), 0);
     for (std::size_t i = 0; i < paths.size(); ++i) {
         Push(L, paths[i]);
@@ -345,17 +377,17 @@ int VFSSplitToChunks(lua_State* L) {
     return 1;
 }
 int VFSCombineFromChunks(lua_State* L) {
-    CombineFromChunks(*Check<ContainerFileStream*>(L, 1), Str(L, 2));
+    auto [stream, folder] = CheckArgs<Self<ContainerFileStream>, Text>(L);
+    CombineFromChunks(*stream, folder);
     return 0;
 }
 // The patch package is a Lua string of the archive's bytes. The script's progress function runs on the
 // main thread, when the job's events are handed over, never on the job's thread.
 int VFSStartPatchJob(lua_State* L) {
-    auto content = std::make_shared<std::istringstream>(Str(L, 1));
-    const std::string vfsPath = Str(L, 2);
+    auto [package, vfsPath, fn] = CheckArgs<Text, Text, binding::LuaFunction>(L);
+    auto content = std::make_shared<std::istringstream>(std::move(package));
     std::function<void(float)> progress;
-    if (binding::LuaFunction fn = Check<binding::LuaFunction>(L, 3))
-        progress = OnMainThread([fn](float value) { fn.Call(value); });
+    if (fn) progress = OnMainThread([fn = fn](float value) { fn.Call(value); });
     Push(L, StartPatchJob(ApplicationThreadManager(), std::move(content), vfsPath, std::move(progress)));
     return 1;
 }
@@ -365,38 +397,40 @@ int VFSNothing(lua_State*) {
 
 // ---- ResourceManager ----
 
-ResourceManager* RM(lua_State* L) {
-    return Check<ResourceManager*>(L, 1);
-}
+using Resources = Self<ResourceManager>;
 int RMLoadManager(lua_State* L) {
-    Push(L, &RM(L)->loadManager());
+    Push(L, &CheckSelf<ResourceManager>(L)->loadManager());
     return 1;
 }
 int RMLoadAsset(lua_State* L) {
-    PushEngineObject(L, RM(L)->LoadAsset(Str(L, 2), OptStr(L, 3), Type(L, 4), Source(L, 5)));
+    auto [self, path, name, type, source] = CheckArgs<Resources, Text, OptText, TypeArg, SourceArg>(L);
+    PushEngineObject(L, self->LoadAsset(path, name, type, source));
     return 1;
 }
 int RMLoadAssetAsync(lua_State* L) {
-    Push(L, RM(L)->LoadAssetAsync(Str(L, 2), OptStr(L, 3), Type(L, 4), Source(L, 5)));
+    auto [self, path, name, type, source] = CheckArgs<Resources, Text, OptText, TypeArg, SourceArg>(L);
+    Push(L, self->LoadAssetAsync(path, name, type, source));
     return 1;
 }
 int RMLoadScene(lua_State* L) {
-    RM(L)->LoadScene(Str(L, 2), lua_toboolean(L, 3) != 0);
+    auto [self, name, additive] = CheckArgs<Resources, Text, FlagArg>(L);
+    self->LoadScene(name, additive);
     return 0;
 }
 // Started on the resource manager at once; the result is the routine, to wait on or poll.
 int RMLoadSceneAsync(lua_State* L) {
-    ResourceManager* self = RM(L);
-    Push(L, std::make_shared<engine::Coroutine>(
-                self->StartCoroutine(self->LoadSceneAsync(Str(L, 2), lua_toboolean(L, 3) != 0))));
+    auto [self, name, additive] = CheckArgs<Resources, Text, FlagArg>(L);
+    Push(L, std::make_shared<engine::Coroutine>(self->StartCoroutine(self->LoadSceneAsync(name, additive))));
     return 1;
 }
 int RMFileExists(lua_State* L) {
-    Push(L, RM(L)->FileExists(Str(L, 2), lua_toboolean(L, 3) != 0));
+    auto [self, path, isAssetbundle] = CheckArgs<Resources, Text, FlagArg>(L);
+    Push(L, self->FileExists(path, isAssetbundle));
     return 1;
 }
 int RMLoadText(lua_State* L) {
-    Push(L, RM(L)->LoadText(Str(L, 2), Source(L, 3), Encoding(L, 4)));
+    auto [self, path, source, encoding] = CheckArgs<Resources, Text, SourceArg, EncodingArg>(L);
+    Push(L, self->LoadText(path, source, encoding));
     return 1;
 }
 

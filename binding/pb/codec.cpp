@@ -23,11 +23,10 @@ void PushName(lua_State* L, const Field* f) {
     lua_pushlstring(L, f->name.data(), f->name.size());
 }
 
-// The wire type data of a field must carry. Groups are not read, so their 6 matches no data; a
-// field of a missing type matches varints and then fails as an unknown type.
+// The wire type data of a field must carry. Groups and fields of a missing type are not read: their
+// 6 is a wire type no readable data carries, and data that does carry it fails as of an unknown type.
 int ExpectedWire(int type) {
-    if (type == kTGroup) return 6;
-    if (type == kTNone) return kVarint;
+    if (type == kTGroup || type == kTNone) return 6;
     return FieldWireType(type);
 }
 

@@ -330,15 +330,12 @@ int PushFieldInfo(lua_State* L, Type* t, Field* f) {
     return 7;
 }
 
-// A number, or a string Lua reads as one, selects by number; any other string by name.
+// A number, or a string Lua reads as one, selects by number; any other data by name.
 Field* FieldByKey(lua_State* L, Type* t, int idx) {
     if (lua_type(L, idx) == LUA_TNUMBER || lua_isnumber(L, idx))
         return t->FindNumber(static_cast<int64_t>(lua_tonumber(L, idx)));
-    if (lua_type(L, idx) != LUA_TSTRING)
-        FailArg(idx, "number/string expected, got %s", luaL_typename(L, idx));
-    size_t n;
-    const char* k = lua_tolstring(L, idx, &n);
-    return t->FindName(std::string_view(k, n));
+    Data d = CheckData(L, idx);
+    return t->FindName(std::string_view(d.p, d.n));
 }
 
 int FieldInfo(lua_State* L) {
@@ -398,10 +395,9 @@ constexpr Letter kLetters[] = {{'F', kTDouble}, {'f', kTFloat},    {'I', kTInt64
                                {'J', kTSint64}, {'v', kTEnum}};
 
 int TypeFmt(lua_State* L) {
-    if (lua_type(L, 1) != LUA_TSTRING) FailArg(1, "string expected, got %s", luaL_typename(L, 1));
-    size_t n;
-    const char* s = lua_tolstring(L, 1, &n);
-    if (n == 1) {
+    Data d = CheckData(L, 1);
+    const std::string_view s(d.p, d.n);
+    if (s.size() == 1) {
         for (const Letter& l : kLetters) {
             if (l.letter == s[0]) {
                 lua_pushstring(L, FieldTypeName(l.type));
@@ -413,13 +409,13 @@ int TypeFmt(lua_State* L) {
         lua_pushinteger(L, -1);
         return 2;
     }
-    if (LookupType(CurrentState(L), s, n)) {
+    if (LookupType(CurrentState(L), d.p, d.n)) {
         lua_pushliteral(L, "message");
         lua_pushinteger(L, 2);
         return 2;
     }
     for (const Letter& l : kLetters) {
-        if (l.type != kTMessage && std::strcmp(s, FieldTypeName(l.type)) == 0) {
+        if (l.type != kTMessage && s == FieldTypeName(l.type)) {
             lua_pushlstring(L, &l.letter, 1);
             lua_pushinteger(L, l.type == kTGroup ? 6 : FieldWireType(l.type));
             return 2;
@@ -432,7 +428,7 @@ int TypeFmt(lua_State* L) {
     } wires[] = {
         {"varint", "v", 0}, {"64bit", "q", 1}, {"gstart", "!", 3}, {"gend", "!", 4}, {"32bit", "d", 5}};
     for (const auto& w : wires) {
-        if (std::strcmp(s, w.name) == 0) {
+        if (s == w.name) {
             lua_pushstring(L, w.letter);
             lua_pushinteger(L, w.wire);
             return 2;

@@ -174,8 +174,9 @@ int SliceLevel(lua_State* L) {
 
 // ---- unpack --------------------------------------------------------------------------------
 
+// Like the format's other errors, a missing argument is reported on argument #1.
 lua_Integer FormatArg(lua_State* L, int* arg, int top) {
-    if (*arg > top) FailArg(*arg, "format argument exceed");
+    if (*arg > top) FailArg(1, "format argument exceed");
     return luaL_checkinteger(L, (*arg)++);
 }
 

@@ -39,6 +39,8 @@ struct Gauge {
     std::string label() const { return kind + ":" + std::to_string(value); }
 
     static std::int32_t made;
+    static constexpr std::int32_t sides = 4;
+    static std::int32_t version() { return 3; }
     static std::int32_t limit() { return limit_; }
     static void setLimit(std::int32_t v) { limit_ = v; }
     static std::string Join(std::string_view a, std::optional<std::string> b) {
@@ -81,6 +83,8 @@ void RegisterGenerated(lua_State* L) {
     r.Property<&Gauge::scale, &Gauge::setScale>("scale");
     r.Property<&Gauge::label>("label");
     r.StaticProperty<&Gauge::made>("made");
+    r.StaticProperty<&Gauge::sides>("sides");
+    r.StaticProperty<&Gauge::version>("version");
     r.StaticProperty<&Gauge::limit, &Gauge::setLimit>("limit");
     r.Function<&Gauge::Join>("Join");
     r.EndClass();
@@ -164,6 +168,14 @@ int SetMade(lua_State* L) {
     Gauge::made = Check<std::int32_t>(L, 1);
     return 0;
 }
+int GetSides(lua_State* L) {
+    Push(L, Gauge::sides);
+    return 1;
+}
+int GetVersion(lua_State* L) {
+    Push(L, Gauge::version());
+    return 1;
+}
 int GetLimit(lua_State* L) {
     Push(L, Gauge::limit());
     return 1;
@@ -211,6 +223,8 @@ void RegisterHandWritten(lua_State* L) {
     r.RegVar("scale", GetScale, SetScale);
     r.RegVar("label", GetLabel, nullptr);
     r.RegStaticVar("made", GetMade, SetMade);
+    r.RegStaticVar("sides", GetSides, nullptr);
+    r.RegStaticVar("version", GetVersion, nullptr);
     r.RegStaticVar("limit", GetLimit, SetLimit);
     r.RegFunction("Join", Join);
     r.EndClass();
@@ -304,6 +318,17 @@ const Case kCases[] = {
     {"Fix.Dial.limit = 3; return Fix.Gauge.limit, g.limit", "ok 3 3"},
     {"g.limit = 6; return Fix.Gauge.limit", "ok 6"},
     {"Fix.Gauge.limit = 'many'", "error bad argument #1 to '?' (number expected, got string)"},
+    // Read-only members refuse a write wherever it is made, and their getters keep answering; other
+    // keys of a class table stay the scripts' own.
+    {"Fix.Gauge.version = 4", "error script:2: Fix.Gauge has no writable member 'version'"},
+    {"Fix.Dial.sides = 5", "error script:2: Fix.Dial has no writable member 'sides'"},
+    {"g.version = 4", "error script:2: Fix.Gauge has no writable member 'version'"},
+    {"Fix.Gauge.label = 'x'", "error script:2: Fix.Gauge has no writable member 'label'"},
+    {"Fix.Gauge.value = 3", "error script:2: Fix.Gauge has no writable member 'value'"},
+    {"pcall(function() Fix.Gauge.version = 4; Fix.Gauge.sides = 5; Fix.Gauge.label = 1 end)\n"
+     "return Fix.Gauge.version, Fix.Dial.sides, g.version, g.label",
+     "ok 3 4 3 gauge:5"},
+    {"Fix.Gauge.extra = 1; return Fix.Gauge.extra, g.extra", "ok 1 1"},
     // Constructor.
     {"local n = Fix.Gauge.New(2); return n.value, n ~= g", "ok 2 true"},
     {"return (Fix.Gauge.New())", "error script:2: bad argument #1 to 'New' (number expected, got no value)"},

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
+#include <string>
 
 #include "engine/application.h"
 #include "engine/test/engine_fixture.h"
@@ -53,6 +55,25 @@ TEST_F(PlayerPrefsTest, ADamagedFileStartsEmptyAndIsReplaced) {
     engine::PlayerPrefs::SetInt("G_LOGIN", 0);
     engine::PlayerPrefs::Reload();
     EXPECT_TRUE(engine::PlayerPrefs::HasKey("G_LOGIN"));
+}
+
+// Text that is not UTF-8 cannot be written to the file: it is refused at Set with an error naming the
+// key, and what was stored before or is stored after stays.
+TEST_F(PlayerPrefsTest, TextThatCannotBeStoredIsRefusedAndNothingIsLost) {
+    engine::PlayerPrefs::SetString("NotificationList", "a");
+    try {
+        engine::PlayerPrefs::SetString("NotificationList", "a=\xff");
+        ADD_FAILURE() << "stored";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_NE(std::string(e.what()).find("\"NotificationList\""), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(engine::PlayerPrefs::SetInt("key\xc0\xaf", 1), std::invalid_argument);  // an overlong "/"
+    EXPECT_FALSE(engine::PlayerPrefs::IsStorableText("\xed\xa0\x80"));                   // a surrogate
+    EXPECT_TRUE(engine::PlayerPrefs::IsStorableText("été \xf0\x9f\x99\x82"));
+    engine::PlayerPrefs::SetInt("FB_LOGIN", 1);
+    engine::PlayerPrefs::Reload();
+    EXPECT_EQ(engine::PlayerPrefs::GetString("NotificationList"), "a");
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("FB_LOGIN"), 1);
 }
 
 }  // namespace

@@ -1,10 +1,9 @@
 #include "platform/signin/facebook_manager.h"
 
-#include <nlohmann/json.hpp>
-
 #include "engine/log.h"
 #include "engine/player_prefs.h"
 #include "engine/time.h"
+#include "platform/outside_json.h"
 #include "platform/platform_settings.h"
 #include "platform/signin/sign_in_manager.h"
 
@@ -123,18 +122,19 @@ void FacebookManager::LoginFBRequest::FetchName() {
         [self = shared_from_this()](const engine::FacebookGraphResult* result) { self->OnName(result); });
 }
 
-// An answer that is not a JSON object with a "name" leaves the name as it was.
+// An answer that is not a JSON object with a text "name" leaves the name as it was, as a failed fetch
+// does.
 void FacebookManager::LoginFBRequest::OnName(const engine::FacebookGraphResult* result) {
     requireName = false;
     if (!result) return;
     engine::Debug::Log("UserInfoCallBack RawResult " + result->rawResult);
     engine::Debug::Log("UserInfoCallBack Error" + result->error);
     if (!result->error.empty()) return;
-    nlohmann::json answer = nlohmann::json::parse(result->rawResult, nullptr, /*allow_exceptions=*/false);
+    const nlohmann::json answer = ParseOutsideJson(result->rawResult);
     if (!answer.is_object()) return;
     auto name = answer.find("name");
-    if (name == answer.end()) return;
-    UserName = name->is_string() ? name->get<std::string>() : name->dump();
+    if (name == answer.end() || !name->is_string()) return;
+    UserName = name->get<std::string>();
 }
 
 // ---- App events ----

@@ -1,6 +1,5 @@
 #include "platform/signin/google_sign_in_manager.h"
 
-#include <nlohmann/json.hpp>
 #include <stdexcept>
 
 #include "engine/application.h"
@@ -8,6 +7,7 @@
 #include "engine/java_bridge.h"
 #include "engine/log.h"
 #include "engine/player_prefs.h"
+#include "platform/outside_json.h"
 #include "platform/platform_settings.h"
 #include "platform/platform_utils_sharp.h"
 #include "platform/signin/sign_in_manager.h"
@@ -20,23 +20,32 @@ void GoogleSignInManager::Register() {
     SignInManager::Register(kName, std::move(channel));
 }
 
-// The web client id is a build setting. The handler holds the channel weakly: the scripts may replace
-// the registry's map, and a channel dropped with it answers nothing.
+namespace {
+
+// The handler a channel installs; it names its channel so that the channel can take it back.
+struct AnswerHandler {
+    GoogleSignInManager* channel;
+    void operator()(const std::string& answer) const { channel->OnSignIn(answer); }
+};
+
+}  // namespace
+
+GoogleSignInManager::~GoogleSignInManager() {
+    auto& callback = PlatformUtilsSharp::onGPlusLoginCallback;
+    if (const auto* handler = callback.target<AnswerHandler>(); handler && handler->channel == this)
+        callback = nullptr;
+}
+
+// The web client id is a build setting. However the channel was made (the registry shares it, code
+// loaded at run time may own one directly), its destructor removes the handler, so a channel that is
+// gone is never called.
 void GoogleSignInManager::Init() {
     engine::GoogleSignInConfiguration configuration;
     configuration.useGameSignIn = false;
     configuration.webClientId = PlatformSettings::Read().googleWebClientId;
     configuration.requestIdToken = false;
     engine::GoogleSignIn::Get()->SetConfiguration(configuration);
-    std::weak_ptr<GoogleSignInManager> weak = weak_from_this();
-    if (weak.expired()) {
-        // Not shared: whoever made the channel keeps it alive.
-        PlatformUtilsSharp::onGPlusLoginCallback = [this](const std::string& answer) { OnSignIn(answer); };
-        return;
-    }
-    PlatformUtilsSharp::onGPlusLoginCallback = [weak](const std::string& answer) {
-        if (auto channel = weak.lock()) channel->OnSignIn(answer);
-    };
+    PlatformUtilsSharp::onGPlusLoginCallback = AnswerHandler{this};
 }
 
 void GoogleSignInManager::Login() {
@@ -70,10 +79,11 @@ void GoogleSignInManager::GetProfile(Text& name, Text& gender, Text& email) {
     email = "";
 }
 
-// Parsed without exceptions: a parse error's text could quote the answer, which holds the token.
+// Parsed without exceptions (a parse error's text could quote the answer, which holds the token) and
+// within the nesting bound of every outside answer.
 void GoogleSignInManager::OnSignIn(const std::string& answer) {
     isLogging = false;
-    nlohmann::json parsed = nlohmann::json::parse(answer, nullptr, /*allow_exceptions=*/false);
+    const nlohmann::json parsed = ParseOutsideJson(answer);
     if (!parsed.is_object()) throw std::runtime_error(kBadAnswer);
     auto success = parsed.find("isSuccess");
     if (success == parsed.end() || !success->is_boolean()) throw std::runtime_error(kBadAnswer);

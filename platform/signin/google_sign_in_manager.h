@@ -12,7 +12,7 @@
 
 namespace platform {
 
-class GoogleSignInManager : public ISignInManager, public std::enable_shared_from_this<GoogleSignInManager> {
+class GoogleSignInManager : public ISignInManager {
   public:
     static constexpr const char* kName = "GoogleSignIn";
     static constexpr const char* kPrefKey = "G_LOGIN";
@@ -29,6 +29,12 @@ class GoogleSignInManager : public ISignInManager, public std::enable_shared_fro
     std::optional<std::string> tokenString;
     std::optional<std::string> UserID;
     const std::optional<std::string>& TokenString() const { return tokenString; }
+
+    GoogleSignInManager() = default;
+    GoogleSignInManager(const GoogleSignInManager&) = delete;
+    GoogleSignInManager& operator=(const GoogleSignInManager&) = delete;
+    // Takes back the answer handler its Init installed, unless a later channel's has replaced it.
+    ~GoogleSignInManager() override;
 
     // Constructs a channel, initialises it and stores it in the registry under "GoogleSignIn".
     static void Register();

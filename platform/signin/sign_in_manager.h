@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/platform_utils_sharp.h"  // before managers: the answer handler outlives the channels
 #include "platform/signin/i_sign_in_manager.h"
 
 namespace platform {

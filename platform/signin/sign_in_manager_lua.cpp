@@ -88,9 +88,7 @@ int SetManagers(lua_State* L) {
 // ---- A channel's own operations ----
 
 ISignInManager* Self(lua_State* L) {
-    ISignInManager* self = Check<ISignInManager*>(L, 1);
-    if (!self) luaL_error(L, "ISignInManager: no channel");
-    return self;
+    return binding::CheckSelf<ISignInManager>(L);
 }
 int ChannelInit(lua_State* L) {
     Self(L)->Init();

@@ -159,7 +159,13 @@ TEST_F(FacebookManagerTest, NameAnswersThatLeaveTheNameUnset) {
         {"not JSON", true, {"", "{name: X"}, ""},
         {"not an object", true, {"", R"(["name"])"}, ""},
         {"no name", true, {"", R"({"id":"1"})"}, ""},
-        {"a number name", true, {"", R"({"name":42})"}, "42"},
+        // A name that is not text is no name, however deeply it nests.
+        {"a number name", true, {"", R"({"name":42})"}, ""},
+        {"an object name", true, {"", R"({"name":{"first":"Ann"}})"}, ""},
+        {"a name nested 100000 levels",
+         true,
+         {"", R"({"name":)" + std::string(100000, '[') + std::string(100000, ']') + "}"},
+         ""},
     };
     FacebookManager& channel = Registered();
     for (const Case& c : cases) {

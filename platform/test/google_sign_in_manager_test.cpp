@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -78,7 +79,7 @@ TEST_F(GoogleSignInTest, PluginCallsOnAndroidAndElsewhere) {
 
 TEST_F(GoogleSignInTest, AnswerTable) {
     struct Case {
-        const char* answer;
+        std::string answer;
         bool throws;
         bool loggedIn;
         int state, pref;
@@ -95,9 +96,13 @@ TEST_F(GoogleSignInTest, AnswerTable) {
         {R"(["isSuccess"])", true, true, 0, 5, "old-id", "old-token"},
         {R"({"isSuccess":true,"idToken":"tok)", true, true, 0, 5, "old-id", "old-token"},
         {"", true, true, 0, 5, "old-id", "old-token"},
+        // Nesting deeper than any answer needs is refused before the value is walked.
+        {R"({"isSuccess":true,"idToken":"tok","gPlusId":"42","x":)" + std::string(100000, '[') +
+             std::string(100000, ']') + "}",
+         true, true, 0, 5, "old-id", "old-token"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.answer);
+        SCOPED_TRACE(c.answer.substr(0, 80));
         GoogleSignInManager channel;
         channel.Init();
         channel.OnSignIn(R"({"isSuccess":true,"idToken":"old-token","gPlusId":"old-id"})");
@@ -121,6 +126,43 @@ TEST_F(GoogleSignInTest, AnswerTable) {
         channel.GetUserIDAndToken(id, token);
         EXPECT_EQ(id, c.id);
         EXPECT_EQ(token, c.token);
+    }
+}
+
+// A channel destroyed before the plugin answers is never called, however it was made: its destructor
+// takes back the handler its Init installed, and leaves a later channel's handler in place.
+TEST_F(GoogleSignInTest, AChannelDestroyedBeforeItsAnswerIsNeverCalled) {
+    struct Case {
+        const char* name;
+        bool shared;
+        bool laterChannel;  // a second channel initialised after the first, before it dies
+    };
+    const Case cases[] = {
+        {"made directly", false, false},
+        {"shared", true, false},
+        {"made directly, then a later channel", false, true},
+        {"shared, then a later channel", true, true},
+    };
+    engine::GameObject::Create("PlatformObject")->AddComponent<platform::PlatformUtilsSharp>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::PlatformUtilsSharp::onGPlusLoginCallback = nullptr;
+        engine::PlayerPrefs::SetInt("G_LOGIN", 5);
+        GoogleSignInManager later;
+        {
+            std::shared_ptr<GoogleSignInManager> shared;
+            std::unique_ptr<GoogleSignInManager> direct;  // as hot-update code may make one
+            GoogleSignInManager& channel = c.shared ? *(shared = std::make_shared<GoogleSignInManager>())
+                                                    : *(direct = std::make_unique<GoogleSignInManager>());
+            channel.Init();
+            channel.Login();
+            if (c.laterChannel) later.Init();
+        }
+        engine::SendMessage("PlatformObject", "OnGPlusSignIn",
+                            R"({"isSuccess":true,"idToken":"tok","gPlusId":"42"})");
+        EXPECT_EQ(static_cast<bool>(platform::PlatformUtilsSharp::onGPlusLoginCallback), c.laterChannel);
+        EXPECT_EQ(later.LoginResultState(), c.laterChannel ? 1 : 0);
+        EXPECT_EQ(Pref(), c.laterChannel ? 1 : 5);
     }
 }
 

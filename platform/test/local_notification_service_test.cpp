@@ -86,12 +86,42 @@ TEST_F(LocalNotificationTest, FailuresAreLoggedAndNeverRaised) {
     EXPECT_EQ(java->LiveRefs(), 0);
 }
 
-TEST_F(LocalNotificationTest, AnIdHoldingTheSeparatorIsRefused) {
-    engine::PlayerPrefs::SetString("NotificationList", "a");
-    LocalNotificationService::Inst().CreateNotification("b=c", 5, "x");
-    EXPECT_EQ(java->Calls(), Lines{});
-    EXPECT_EQ(List(), "a");
-    ASSERT_EQ(Messages(engine::LogType::Error).size(), 1u);
+// An id that cannot be kept in the list is refused with an error line and no plugin call, and the
+// preference writes after it all reach the file.
+TEST_F(LocalNotificationTest, RefusedIdsLeaveTheListAndLaterWritesIntact) {
+    struct Case {
+        const char* what;
+        std::string id;
+    };
+    const Case cases[] = {
+        {"the separator", "b=c"},
+        {"bytes that are not UTF-8", "b\xff\xfe"},
+    };
+    auto& service = LocalNotificationService::Inst();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::PlayerPrefs::DeleteAll();
+        engine::PlayerPrefs::SetString("NotificationList", "a");
+        java->ClearCalls();
+        logs.clear();
+        service.CreateNotification(c.id, 5, "x");
+        EXPECT_EQ(java->Calls(), Lines{});
+        EXPECT_EQ(List(), "a");
+        EXPECT_EQ(Messages(engine::LogType::Error).size(), 1u);
+
+        engine::PlayerPrefs::SetInt("FB_LOGIN", 1);
+        engine::PlayerPrefs::SetInt("G_LOGIN", 0);
+        service.CreateNotification("daily", 60, "hi");
+        engine::PlayerPrefs::SetFloat("volume", 0.5f);
+        engine::PlayerPrefs::SetString("language", "de");
+        engine::PlayerPrefs::Reload();
+        EXPECT_EQ(engine::PlayerPrefs::GetInt("FB_LOGIN", -1), 1);
+        EXPECT_EQ(engine::PlayerPrefs::GetInt("G_LOGIN", -1), 0);
+        EXPECT_EQ(List(), "a=daily");
+        EXPECT_EQ(engine::PlayerPrefs::GetFloat("volume", -1), 0.5f);
+        EXPECT_EQ(engine::PlayerPrefs::GetString("language"), "de");
+        EXPECT_EQ(Messages(engine::LogType::Error).size(), 1u);
+    }
 }
 
 TEST_F(LocalNotificationTest, ScriptsAndTheDesktopDefault) {

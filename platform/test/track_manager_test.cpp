@@ -80,6 +80,11 @@ TEST_F(TrackManagerTest, FanOutByType) {
          3,
          TextMap{{"Sku", "gem"}, {"Price", "4.99"}},
          {"purchase 4.990000 USD"}},
+        {"purchase at the float limit",
+         "FbTrackPrice",
+         3,
+         TextMap{{"Price", "3.4028235e38"}},
+         {"purchase " + std::to_string(std::numeric_limits<float>::max()) + " USD"}},
         {"purchase with an empty price",
          "FbTrackPrice",
          3,
@@ -175,8 +180,22 @@ void CheckNumberTable() {
             EXPECT_DOUBLE_EQ(*got, *c.value);
         }
     }
-    EXPECT_FLOAT_EQ(platform::ParseInvariantFloat("4.99").value(), 4.99f);
-    EXPECT_FALSE(platform::ParseInvariantFloat("3.5e38").has_value());  // beyond a float
+    // Single precision is read as such: the texts of the largest float are accepted, and nothing is
+    // rounded twice through a double.
+    const float kMax = std::numeric_limits<float>::max();
+    struct FloatCase {
+        const char* text;
+        std::optional<float> value;
+    };
+    const FloatCase floats[] = {
+        {"4.99", 4.99f},          {"3.4028235e38", kMax},   {"3.40282347e38", kMax},
+        {"-3.4028235e38", -kMax}, {"3.5e38", std::nullopt}, {"16777217.000000001", 16777218.0f},
+        {"1e-50", 0.0f},          {"4,99", std::nullopt},
+    };
+    for (const FloatCase& c : floats) {
+        SCOPED_TRACE(std::string("float '") + c.text + "'");
+        EXPECT_EQ(platform::ParseInvariantFloat(c.text), c.value);
+    }
     EXPECT_TRUE(std::signbit(platform::ParseInvariantDouble("-1e-400").value()));
 }
 

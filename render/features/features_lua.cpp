@@ -20,7 +20,8 @@ using KawaseSettings = KawaseBlur::KawaseBlurSettings;
 // holds it.
 template <class Feature>
 int SettingsOf(lua_State* L) {
-    std::shared_ptr<Feature> feature = binding::Check<std::shared_ptr<Feature>>(L, 1);
+    binding::CheckSelf<Feature>(L);
+    std::shared_ptr<Feature> feature = binding::ToShared<Feature>(L, 1);
     if (!feature) return luaL_argerror(L, 1, "a feature made by the scripts expected");
     binding::Push(L, std::shared_ptr<decltype(feature->settings)>(feature, &feature->settings));
     return 1;

@@ -9,14 +9,13 @@ namespace render {
 namespace {
 
 int Length(lua_State* L) {
-    binding::Push(L, binding::Check<BoolArray*>(L, 1)->Length());
+    binding::Push(L, binding::CheckSelf<BoolArray>(L)->Length());
     return 1;
 }
 
 // arr[i] for 0 <= i < Length; other keys read as nil.
 int Item(lua_State* L) {
-    BoolArray* a = binding::Check<BoolArray*>(L, 1);
-    const lua_Number i = luaL_checknumber(L, 2);
+    auto [a, i] = binding::CheckArgs<binding::Self<BoolArray>, lua_Number>(L);
     if (i >= 0 && i < static_cast<lua_Number>(a->Length()) &&
         i == static_cast<lua_Number>(static_cast<std::size_t>(i)))
         lua_pushboolean(L, a->Get(static_cast<std::size_t>(i)));

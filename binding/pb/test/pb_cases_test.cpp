@@ -93,8 +93,9 @@ TEST_F(PbCasesTest, Values) {
         {"return pb.enum('v.E', '1'), pb.enum('v.E', 1), pb.enum('v.E', 'ONE')", R"(1, "ONE", 1)"},
         {"return pb.enum('v.E', '9')", ""},
         {"return pb.field('v.M', '2')", R"("i", 2, "int32", nil, "optional")"},
-        {"pb.field('v.M', true)", "error: bad argument #2 to 'field' (number/string expected, got boolean)"},
-        {"pb.field('v.M')", "error: bad argument #2 to 'field' (number/string expected, got no value)"},
+        {"pb.field('v.M', true)",
+         "error: bad argument #2 to 'field' (string/buffer/slice expected, got boolean)"},
+        {"pb.field('v.M')", "error: bad argument #2 to 'field' (string/buffer/slice expected, got no value)"},
     });
 }
 
@@ -123,8 +124,9 @@ TEST_F(PbCasesTest, TypeFmt) {
         {"return pb.typefmt('.v.E')", R"("message", 2)"},
         {"return pb.typefmt('message')", R"("!", 11)"},
         {"return pb.typefmt('nothing')", R"("!", 11)"},
-        {"pb.typefmt(1)", "error: bad argument #1 to 'typefmt' (string expected, got number)"},
-        {"pb.typefmt()", "error: bad argument #1 to 'typefmt' (string expected, got no value)"},
+        {"pb.typefmt(1)", "error: bad argument #1 to 'typefmt' (string/buffer/slice expected, got number)"},
+        {"pb.typefmt(nil)", "error: bad argument #1 to 'typefmt' (string/buffer/slice expected, got nil)"},
+        {"pb.typefmt()", "error: bad argument #1 to 'typefmt' (string/buffer/slice expected, got no value)"},
     });
 }
 
@@ -142,8 +144,9 @@ TEST_F(PbCasesTest, Decoding) {
         gp::FieldDescriptorProto::Label label;
         bool group;
     } fields[] = {{"g", gp::FieldDescriptorProto::LABEL_OPTIONAL, true},
-                  {"u", gp::FieldDescriptorProto::LABEL_OPTIONAL, false},
-                  {"rg", gp::FieldDescriptorProto::LABEL_REPEATED, true}};
+                  {"test_unknown", gp::FieldDescriptorProto::LABEL_OPTIONAL, false},
+                  {"rg", gp::FieldDescriptorProto::LABEL_REPEATED, true},
+                  {"bad", gp::FieldDescriptorProto::LABEL_OPTIONAL, false}};
     int number = 0;
     for (const auto& f : fields) {
         gp::FieldDescriptorProto* fd = m->add_field();
@@ -158,17 +161,24 @@ TEST_F(PbCasesTest, Decoding) {
     PushString("odd", set.SerializeAsString());
     ASSERT_EQ(Run("assert(pb.load(odd))"), "");
     Check({
-        // Groups are not read; a field of a missing type matches varints and fails as unknown.
+        // Groups are not read, and a field of a missing type matches no readable wire type: only
+        // data of wire type 6 gets past the check, and fails as of an unknown type.
         {"pb.decode('odd.Odd', '\\11\\12')",
          "error: type mismatch for field 'g' at offset 2, <unknown> expected for type group, got gstart"},
         {"pb.decode('odd.Odd', '\\27\\28')",
          "error: type mismatch for repeated field 'rg' at offset 2, <unknown> expected for type group, got "
          "gstart"},
-        {"pb.decode('odd.Odd', '\\16\\1')", "error: unknown type <unknown> (0)"},
+        {"pb.decode('odd.Odd', '\\16\\1')",
+         "error: type mismatch for field 'test_unknown' at offset 2, <unknown> expected for type <unknown>, "
+         "got "
+         "varint"},
         {"pb.decode('odd.Odd', '\\18\\0')",
-         "error: type mismatch for field 'u' at offset 2, varint expected for type <unknown>, got bytes"},
+         "error: type mismatch for field 'test_unknown' at offset 2, <unknown> expected for type <unknown>, "
+         "got "
+         "bytes"},
+        {"pb.decode('odd.Odd', '\\38\\1')", "error: unknown type <unknown> (0)"},
         {"pb.encode('odd.Odd', {g = {}})", "error: unknown type group"},
-        {"pb.encode('odd.Odd', {u = 1})", "error: unknown type <unknown>"},
+        {"pb.encode('odd.Odd', {test_unknown = 1})", "error: unknown type <unknown>"},
         // An unknown varint of any length is skipped whole.
         {"return pb.decode('v.M', '\\120' .. ('\\255'):rep(11) .. '\\1\\26\\1a\\16\\5')",
          R"({i=5,name="a"})"},
@@ -216,8 +226,13 @@ TEST_F(PbCasesTest, ArgumentErrors) {
         {"slice.enter(unsafe.slice(unsafe.touserdata('abc'), 3))",
          "error: unsupport operation for raw mode slice"},
         {"slice.unpack('\\1', 'vz')", "error: bad argument #1 to 'unpack' (invalid formater: 'z')"},
+        // Format errors of unpack name argument #1, as its invalid letters do.
         {"local s = slice.new('\\1') slice.unpack(s, '@*')",
-         "error: bad argument #3 to 'unpack' (format argument exceed)"},
+         "error: bad argument #1 to 'unpack' (format argument exceed)"},
+        {"slice.unpack('\\1\\2', 'c')", "error: bad argument #1 to 'unpack' (format argument exceed)"},
+        // Field names and type names are data: a buffer serves as well as a string.
+        {"return pb.field('v.M', 'name'), pb.field('v.M', buffer.new('i')), pb.typefmt(buffer.new('varint'))",
+         R"("name", "i", "v", 0)"},
         {"slice.unpack(slice.new('\\1'), '#')", "error: bad argument #1 to 'unpack' (invalid formater: '#')"},
         {"slice.new(5)", "error: bad argument #1 to 'new' (string/buffer/slice expected, got number)"},
         {"slice.reset(slice.new('a'), 5)",
@@ -239,7 +254,8 @@ TEST_F(PbCasesTest, StateAndFiles) {
     ASSERT_EQ(Run("other = buffer.pack('v(vsvsv(vs))', 10, 10, 'w.proto', 18, 'w', 34, 10, 'Other')"), "");
     Check({
         // Load positions count from the start of the bytes under a slice.
-        {"local _, n = pb.load(__schema) local ok, m = pb.load(slice.new('ab' .. __schema, 3)) return ok, m "
+        {"local _, n = pb.load(__schema) local ok, m = pb.load(slice.new('ab' .. __schema, 3)) "
+         "return ok, m "
          "- n",
          "true, 2"},
         {"local _, n = pb.load(__schema) local s = slice.new('\\3abc' .. __schema) s:unpack('s')"
