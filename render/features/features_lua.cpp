@@ -27,25 +27,14 @@ int SettingsOf(lua_State* L) {
     return 1;
 }
 
-// An object argument that must be there: nil is refused like a value of another class.
-template <class T>
-T& CheckPresent(lua_State* L, int idx) {
-    T* p = binding::Check<T*>(L, idx);
-    if (!p) {
-        const binding::ClassInfo* cls = binding::ClassOf<T>();
-        binding::RaiseArgError(L, idx, cls ? cls->name.c_str() : "host object");
-    }
-    return *p;
-}
-
 // feature:AddRenderPasses(RenderPipeline.renderer, RenderPipeline.renderingData): a pass enqueued now
 // runs in the next camera's frame.
 template <class Feature>
 int AddRenderPassesOf(lua_State* L) {
-    Feature& feature = CheckPresent<Feature>(L, 1);
-    engine::ScriptableRenderer& renderer = CheckPresent<engine::ScriptableRenderer>(L, 2);
-    engine::RenderingData& renderingData = CheckPresent<engine::RenderingData>(L, 3);
-    feature.AddRenderPasses(renderer, renderingData);
+    auto [feature, renderer, renderingData] =
+        binding::CheckArgs<binding::Self<Feature>, binding::Self<engine::ScriptableRenderer>,
+                           binding::Self<engine::RenderingData>>(L);
+    feature->AddRenderPasses(*renderer, *renderingData);
     return 0;
 }
 
