@@ -3,18 +3,18 @@
 // description that will be refused is refused before it is built. Beside it, one checked reader per
 // kind of value (whole number in a range, finite float, flag, text) whose refusal names the field.
 //
-// Memory: the reader counts the bytes of everything it builds while it parses: each value of the tree,
-// each container's storage at its capacity, each object member's node, each key and text stored outside
-// its string, each typed list at its capacity, 16 bytes of allocator overhead per block, the old
-// storage of a list while it grows, and its own stack of open containers. Each count is made before the
-// allocation it stands for, and a read that would hold more than kBytesPerInputByte (16) bytes for each
-// byte of its text, plus kSlackBytes (64 KiB), is refused, so a read never takes more than 16 times its
-// text (plus the slack) for what it builds. The parser underneath adds to that the text of its current
-// token, twice at most. A typed list costs 4 bytes a number, each number at least 2 bytes of text, so
-// numbers stay within 6 times their text even while a list grows; the other values cost 16 to about 100
-// bytes each. The elements of an array read with ForEach are handed over one by one and only the one
-// being read is held. (The library's destructor takes up to 16 bytes more for each value of
-// the tree while it runs; typed lists cost nothing there.)
+// Memory: the reader counts the bytes of everything it builds while it parses: each value of the tree, each
+// container's storage at its capacity, each object member's node, each key and text stored outside its
+// string, each typed list at its capacity, 16 bytes of allocator overhead per block, the old storage of a
+// list while it grows, and its own stack of open containers. The count is checked as the tree grows (before
+// any container or list takes more storage), and a read that would hold more than kBytesPerInputByte (16)
+// bytes for each byte of its text, plus kSlackBytes (64 KiB), is refused, so a read never takes more than 16
+// times its text (plus the slack) for what it builds. The parser underneath adds to that the text of its
+// current token, twice at most. A typed list costs 4 bytes a number, each number at least 2 bytes of text, so
+// numbers stay within 6 times their text even while a list grows; the other values cost 16 to about 100 bytes
+// each. The elements of an array read with ForEach are handed over one by one and only the one being read is
+// held. (The library's destructor takes up to 16 bytes more for each value of the tree while it runs; typed
+// lists cost nothing there.)
 //
 // Paths name the containers a rule applies to: keys joined by "/", where "*" stands for any key or any
 // array element and "" is the whole document ("passes", "subMeshes/*", "floatArrays/*").
