@@ -7,10 +7,12 @@
 
 #include <atomic>
 #include <cerrno>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
 #include "engine/asset_types.h"
+#include "engine/json_reader.h"
 #include "engine/log.h"
 
 namespace engine {
@@ -129,22 +131,71 @@ class ZipReader {
     zip_t* archive_ = nullptr;
 };
 
+// One asset of bundle.json's list.
+struct Listing {
+    std::string name;
+    AssetType type;
+    std::string entry;
+};
+
+Listing ReadListing(const nlohmann::json& item, std::size_t index) {
+    const std::string at = "bundle.json asset " + std::to_string(index);
+    if (!item.is_object()) throw std::runtime_error(at + " is not an object");
+    auto text = [&](const char* key) {
+        const nlohmann::json* value = Member(item, key);
+        if (value == nullptr) throw std::runtime_error(at + " has no " + key);
+        return ReadText(*value, at + " " + key);
+    };
+    Listing listing{text("name"), AssetType::Object, {}};
+    const auto type = AssetTypeFromName(text("type"));
+    if (!type) throw std::runtime_error("unknown type of asset " + listing.name);
+    listing.type = *type;
+    listing.entry = text("entry");
+    return listing;
+}
+
+// Reads and loads one listed asset; every refusal names it (the loaders' own say which asset they read).
+std::shared_ptr<Asset> LoadListed(ZipReader& zip, const Listing& item,
+                                  const std::vector<std::shared_ptr<Asset>>& earlier, std::int64_t& budget) {
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes = zip.Read(item.entry, budget);
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error("asset " + item.name + ": " + e.what());
+    }
+    return LoadAssetOfType(item.type, {item.name, earlier, budget}, std::move(bytes));
+}
+
 std::shared_ptr<AssetBundle> Open(ZipReader& zip, std::string name) {
     std::int64_t budget = AssetBundle::limits().maxInflatedBytes;
     const auto listBytes = zip.Read("bundle.json", budget);
-    const auto list = nlohmann::json::parse(listBytes.begin(), listBytes.end());
+    // Every asset and scene needs an entry of its own, so neither list may be longer than the entries.
+    const auto maxEntries = static_cast<std::size_t>(AssetBundle::limits().maxEntries);
+    std::vector<Listing> listing;
+    JsonReader reader("bundle.json");
+    reader.Limit("assets", maxEntries, "bundle.json lists more assets than a bundle may hold")
+        .Limit("scenes", maxEntries, "bundle.json lists more scenes than a bundle may hold")
+        .ForEach("assets", [&](nlohmann::json item, std::size_t index) {
+            listing.push_back(ReadListing(item, index));
+        });
+    const auto list = reader.Read(listBytes);
+    const nlohmann::json* assetList = Member(list, "assets");
+    if (assetList == nullptr || !assetList->is_array())
+        throw std::runtime_error("bundle.json has no list of assets");
     std::vector<std::shared_ptr<Asset>> assets;
-    for (const auto& item : list.at("assets")) {
-        const std::string assetName = item.at("name").get<std::string>();
-        const auto type = AssetTypeFromName(item.at("type").get<std::string>());
-        if (!type) throw std::runtime_error("unknown type of asset " + assetName);
-        const AssetLoadContext context{assetName, assets, budget};
-        assets.push_back(LoadAssetOfType(*type, context, zip.Read(item.at("entry").get<std::string>(), budget)));
+    for (const Listing& item : listing) {
+        try {
+            assets.push_back(LoadListed(zip, item, assets, budget));
+        } catch (const std::bad_alloc&) {
+            throw std::runtime_error("asset " + item.name + ": out of memory");
+        }
     }
     std::vector<std::string> scenes;
-    if (list.contains("scenes")) {
-        for (const auto& scene : list.at("scenes")) {
-            const std::string sceneName = scene.get<std::string>();
+    if (const nlohmann::json* sceneList = Member(list, "scenes")) {
+        if (!sceneList->is_array()) throw std::runtime_error("bundle.json scenes must be an array");
+        for (const auto& scene : *sceneList) {
+            const std::string sceneName =
+                ReadText(scene, "bundle.json scene " + std::to_string(scenes.size()));
             bool found = false;
             for (const auto& asset : assets) {
                 found = found || (asset->type() == AssetType::Scene && asset->name() == sceneName);
@@ -154,6 +205,14 @@ std::shared_ptr<AssetBundle> Open(ZipReader& zip, std::string name) {
         }
     }
     return std::make_shared<AssetBundle>(std::move(name), std::move(assets), std::move(scenes));
+}
+
+// Logs why a bundle did not open. With no memory left even the message may fail; the refusal stands.
+void LogRefusal(const std::string& bundle, const char* reason) noexcept {
+    try {
+        Debug::LogError("Unable to open asset bundle " + bundle + ": " + reason);
+    } catch (...) {
+    }
 }
 
 // The stepping both requests share: the work runs at the first poll, which still answers "not done";
@@ -275,14 +334,17 @@ int AssetBundle::LoadedCount() {
 
 std::shared_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::string& path, std::int64_t offset,
                                                        std::int64_t length, std::string name) {
+    const std::string label = name.empty() ? path : name + " (" + path + ")";
     try {
         const std::string local = LocalPath(path);
         ZipReader zip(local, offset, CheckRange(local, offset, length));
         return Open(zip, name.empty() ? BaseName(path) : std::move(name));
+    } catch (const std::bad_alloc&) {
+        LogRefusal(label, "out of memory");
     } catch (const std::exception& e) {
-        Debug::LogError("Unable to open asset bundle " + path + ": " + e.what());
-        return nullptr;
+        LogRefusal(label, e.what());
     }
+    return nullptr;
 }
 
 std::shared_ptr<AssetBundleCreateRequest> AssetBundle::LoadFromFileAsync(const std::string& path,
@@ -298,15 +360,18 @@ std::shared_ptr<AssetBundleCreateRequest> AssetBundle::LoadAsync(
 
 std::shared_ptr<AssetBundle> AssetBundle::LoadFromMemory(const std::uint8_t* data, std::size_t size,
                                                          std::string name) {
+    const std::string label = name;
     try {
         if (static_cast<std::int64_t>(size) > limits().maxBundleBytes)
             throw std::runtime_error("bundle too large");
         ZipReader zip(data, size);
         return Open(zip, std::move(name));
+    } catch (const std::bad_alloc&) {
+        LogRefusal(label, "out of memory");
     } catch (const std::exception& e) {
-        Debug::LogError("Unable to open asset bundle " + name + ": " + e.what());
-        return nullptr;
+        LogRefusal(label, e.what());
     }
+    return nullptr;
 }
 
 std::vector<std::string> AssetBundle::GetAllAssetNames() const {

@@ -149,7 +149,8 @@ class AssetBundle : public Object {
     // entry by entry from the file (never the whole range at once); the file is closed when the open
     // ends. A path of the form "<package>!assets/<name>" names "<package>/assets/<name>". The bundle is
     // named name, or after the file when name is empty. Null (and an error in the log) when the bytes
-    // are not a bundle.
+    // are not a bundle or do not fit in memory; the error names the bundle (by name and file, or by its
+    // file alone when it has no name) and the asset at fault.
     static std::shared_ptr<AssetBundle> LoadFromFile(const std::string& path, std::int64_t offset = 0,
                                                      std::int64_t length = -1, std::string name = {});
     // The same, finished by the request: the work is done at the request's first poll and the request

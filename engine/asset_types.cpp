@@ -1,12 +1,11 @@
 #include "engine/asset_types.h"
 
-#include <nlohmann/json.hpp>
 #include <stdexcept>
 
 #include "engine/audio.h"
 #include "engine/graphics/graphics_assets.h"
+#include "engine/json_reader.h"
 #include "engine/scene_description.h"
-
 
 namespace engine {
 namespace {
@@ -22,11 +21,16 @@ std::shared_ptr<Asset> LoadAudioClip(const AssetLoadContext& context, std::vecto
 }
 
 std::shared_ptr<Asset> LoadManifest(const AssetLoadContext& context, std::vector<std::uint8_t> bytes) {
-    const auto json = nlohmann::json::parse(bytes.begin(), bytes.end());
-    if (!json.is_object()) throw std::runtime_error("manifest is not an object");
+    const std::string where = "manifest " + context.name;
+    const auto json = JsonReader(where).Read(bytes);
+    if (!json.is_object()) throw std::runtime_error(where + " is not an object");
     std::vector<std::pair<std::string, std::vector<std::string>>> bundles;
     for (const auto& [bundle, deps] : json.items()) {
-        bundles.emplace_back(bundle, deps.get<std::vector<std::string>>());
+        const std::string at = where + " dependencies of " + bundle;
+        if (!deps.is_array()) throw std::runtime_error(at + " must be an array");
+        std::vector<std::string> names;
+        for (const auto& d : deps) names.push_back(ReadText(d, at));
+        bundles.emplace_back(bundle, std::move(names));
     }
     return std::make_shared<AssetBundleManifest>(context.name, std::move(bundles));
 }

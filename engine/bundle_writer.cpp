@@ -64,19 +64,26 @@ class ZipWriter {
 
 }  // namespace
 
+std::vector<std::uint8_t> BuildArchive(
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> entries) {
+    ZipWriter zip;
+    for (auto& [name, bytes] : entries) zip.Add(name, std::move(bytes));
+    return zip.Finish();
+}
+
 std::vector<std::uint8_t> BuildBundle(const std::vector<BundleAssetSource>& assets,
                                       const std::vector<std::string>& scenes) {
-    ZipWriter zip;
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> entries;
     nlohmann::json list = {{"assets", nlohmann::json::array()}, {"scenes", scenes}};
     for (std::size_t i = 0; i < assets.size(); ++i) {
         const std::string entry = "assets/" + std::to_string(i);
         list["assets"].push_back(
             {{"name", assets[i].name}, {"type", AssetTypeName(assets[i].type)}, {"entry", entry}});
-        zip.Add(entry, assets[i].bytes);
+        entries.emplace_back(entry, assets[i].bytes);
     }
     const std::string text = list.dump(1);
-    zip.Add("bundle.json", std::vector<std::uint8_t>(text.begin(), text.end()));
-    return zip.Finish();
+    entries.emplace_back("bundle.json", std::vector<std::uint8_t>(text.begin(), text.end()));
+    return BuildArchive(std::move(entries));
 }
 
 BundleAssetSource ManifestAsset(

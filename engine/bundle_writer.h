@@ -20,6 +20,11 @@ struct BundleAssetSource {
 std::vector<std::uint8_t> BuildBundle(const std::vector<BundleAssetSource>& assets,
                                       const std::vector<std::string>& scenes = {});
 
+// The bytes of a zip archive holding the entries in order, as written; BuildBundle writes with it, and
+// tests and fuzz targets make archives whose bundle.json or entries are not what BuildBundle writes.
+std::vector<std::uint8_t> BuildArchive(
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> entries);
+
 // The root bundle's manifest asset: {bundle name: [direct dependencies in order]}.
 BundleAssetSource ManifestAsset(const std::vector<std::pair<std::string, std::vector<std::string>>>& bundles);
 

@@ -1,10 +1,14 @@
-// Unpacks arbitrary bytes as a package: nothing may crash, and nothing may land outside the folder.
+// Unpacks a package built from the input (see fuzz_archive.h), or the input itself when it is a zip
+// archive, so entry names and contents are fuzzed behind the archive's checksums: nothing may crash, and
+// nothing may land outside the folder.
 
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "fuzz/fuzz_archive.h"
 #include "resources/lua_unzip_helper.h"
 
 namespace fs = std::filesystem;
@@ -34,10 +38,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return true;
     }();
     (void)init;
+    std::vector<std::uint8_t> built;
+    const auto archive = fuzz::ArchiveFor(data, size, built);
+    if (!archive) return 0;
     const fs::path release = Root() / "release";
     try {
-        res::LuaUnzipHelper::StartUnzipJobSync(std::span<const std::uint8_t>(data, size), release.string(),
-                                               nullptr, nullptr);
+        res::LuaUnzipHelper::StartUnzipJobSync(*archive, release.string(), nullptr, nullptr);
     } catch (const res::UnzipError&) {
     }
     // The folder holds only the release folder; anything else escaped.

@@ -14,6 +14,10 @@
 //                 The shader is a Shader asset listed earlier in the bundle or, failing that, a loaded
 //                 shader of that name (Shader::Find).
 //   RendererData  JSON, see renderer_data.h
+// The JSON entries are read through JsonReader (engine/json_reader.h), which holds their counts while it
+// parses: Mesh::kMaxVertices vertices and Mesh::kMaxIndices indices, Mesh::kMaxSubMeshes sub-meshes,
+// Shader::kMaxPasses passes, RendererData::kMaxFeatures features, 4 numbers a vector or colour, 16 a
+// matrix, 1023 a float array.
 #pragma once
 
 #include <cstdint>

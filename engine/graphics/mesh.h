@@ -31,6 +31,8 @@ class Mesh : public Asset {
   public:
     // The most vertices a mesh may have (32-bit indices).
     static constexpr std::size_t kMaxVertices = std::size_t{1} << 24;
+    // The most indices a mesh entry of a bundle may hold, over all its sub-meshes.
+    static constexpr std::size_t kMaxIndices = 3 * kMaxVertices;
     static constexpr int kMaxSubMeshes = 256;
 
     explicit Mesh(std::string name = {});

@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "engine/json_reader.h"
+
 namespace engine {
 namespace {
 
@@ -13,17 +15,19 @@ std::vector<std::weak_ptr<Shader>>& Registry() {
     return registry;
 }
 
+using nlohmann::json;
+
 template <class E, std::size_t N>
-E ParseEnum(const nlohmann::json& json, const char* key, E fallback, const char* const (&names)[N],
+E ParseEnum(const json& object, const char* key, E fallback, const char* const (&names)[N],
             const std::string& where) {
-    if (!json.contains(key)) return fallback;
-    const auto& value = json.at(key);
-    if (value.is_string()) {
+    const json* value = Member(object, key);
+    if (value == nullptr) return fallback;
+    if (value->is_string()) {
         for (std::size_t i = 0; i < N; ++i) {
-            if (value.get<std::string>() == names[i]) return static_cast<E>(i);
+            if (value->get<std::string>() == names[i]) return static_cast<E>(i);
         }
     }
-    throw std::runtime_error(where + ": unknown " + key + " " + value.dump());
+    throw std::runtime_error(where + ": unknown " + key + " " + value->dump());
 }
 
 constexpr const char* kCompareNames[] = {"Disabled", "Never",    "Less",         "Equal", "LessEqual",
@@ -33,28 +37,28 @@ constexpr const char* kStencilOpNames[] = {"Keep",          "Zero",   "Replace",
 constexpr const char* kCullNames[] = {"Off", "Front", "Back"};
 constexpr const char* kBlendNames[] = {"Opaque", "Alpha", "Additive"};
 
-std::uint8_t Byte(const nlohmann::json& json, const char* key, int fallback, const std::string& where) {
-    const int v = json.value(key, fallback);
-    if (v < 0 || v > 255) throw std::runtime_error(where + ": " + key + " must be 0..255");
-    return static_cast<std::uint8_t>(v);
+std::uint8_t Byte(const json& object, const char* key, std::uint8_t fallback, const std::string& where) {
+    const json* value = Member(object, key);
+    return value == nullptr ? fallback
+                            : static_cast<std::uint8_t>(ReadWhole(*value, 0, 255, where + " " + key));
 }
 
-PassState ParseState(const nlohmann::json& pass, const std::string& where) {
+PassState ParseState(const json& pass, const std::string& where) {
     PassState state;
     state.cull = ParseEnum(pass, "cull", state.cull, kCullNames, where);
-    state.zWrite = pass.value("zWrite", state.zWrite);
+    if (const json* zWrite = Member(pass, "zWrite")) state.zWrite = ReadFlag(*zWrite, where + " zWrite");
     state.zTest = ParseEnum(pass, "zTest", state.zTest, kCompareNames, where);
     state.blend = ParseEnum(pass, "blend", state.blend, kBlendNames, where);
-    if (pass.contains("stencil")) {
-        const auto& s = pass.at("stencil");
-        if (!s.is_object()) throw std::runtime_error(where + ": stencil must be an object");
-        const auto compare = ParseEnum(s, "comp", CompareFunction::Always, kCompareNames, where);
-        const auto passOp = ParseEnum(s, "pass", StencilOp::Keep, kStencilOpNames, where);
-        const auto fail = ParseEnum(s, "fail", StencilOp::Keep, kStencilOpNames, where);
-        const auto zFail = ParseEnum(s, "zFail", StencilOp::Keep, kStencilOpNames, where);
-        state.stencil = StencilState::Both(compare, passOp, fail, zFail, Byte(s, "readMask", 255, where),
-                                           Byte(s, "writeMask", 255, where));
-        state.stencilReference = Byte(s, "ref", 0, where);
+    if (const json* s = Member(pass, "stencil")) {
+        if (!s->is_object()) throw std::runtime_error(where + ": stencil must be an object");
+        const std::string at = where + " stencil";
+        const auto compare = ParseEnum(*s, "comp", CompareFunction::Always, kCompareNames, where);
+        const auto passOp = ParseEnum(*s, "pass", StencilOp::Keep, kStencilOpNames, where);
+        const auto fail = ParseEnum(*s, "fail", StencilOp::Keep, kStencilOpNames, where);
+        const auto zFail = ParseEnum(*s, "zFail", StencilOp::Keep, kStencilOpNames, where);
+        state.stencil = StencilState::Both(compare, passOp, fail, zFail, Byte(*s, "readMask", 255, at),
+                                           Byte(*s, "writeMask", 255, at));
+        state.stencilReference = Byte(*s, "ref", 0, at);
     }
     return state;
 }
@@ -155,32 +159,37 @@ RenderTargetIdentifier Shader::GetGlobalTexture(int id) {
 }
 
 std::shared_ptr<Shader> ParseShader(const std::string& assetName, const std::vector<std::uint8_t>& bytes) {
-    const auto json = nlohmann::json::parse(bytes.begin(), bytes.end());
-    if (!json.is_object()) throw std::runtime_error("shader " + assetName + " is not an object");
-    const auto passesJson = json.value("passes", nlohmann::json::array());
-    if (!passesJson.is_array() || passesJson.empty())
-        throw std::runtime_error("shader " + assetName + " has no passes");
-    if (passesJson.size() > Shader::kMaxPasses) throw std::runtime_error("shader " + assetName + " has too many passes");
+    const std::string where = "shader " + assetName;
+    JsonReader reader(where);
+    reader.Limit("passes", Shader::kMaxPasses, where + " has too many passes");
+    const json root = reader.Read(bytes);
+    if (!root.is_object()) throw std::runtime_error(where + " is not an object");
+    const json* passesJson = Member(root, "passes");
+    if (passesJson == nullptr || !passesJson->is_array() || passesJson->empty())
+        throw std::runtime_error(where + " has no passes");
     std::vector<ShaderPass> passes;
-    for (const auto& p : passesJson) {
-        const std::string where = "shader " + assetName + " pass " + std::to_string(passes.size());
-        if (!p.is_object()) throw std::runtime_error(where + " is not an object");
+    for (const json& p : *passesJson) {
+        const std::string at = where + " pass " + std::to_string(passes.size());
+        if (!p.is_object()) throw std::runtime_error(at + " is not an object");
         ShaderPass pass;
-        pass.name = p.value("name", std::string());
-        const nlohmann::json tags = p.value("tags", nlohmann::json::object());
-        if (!tags.is_object()) throw std::runtime_error(where + ": tags must be an object");
-        for (const auto& [key, value] : tags.items()) {
-            if (!value.is_string()) throw std::runtime_error(where + ": tag " + key + " must be a text");
-            pass.tags[key] = value.get<std::string>();
+        if (const json* name = Member(p, "name")) pass.name = ReadText(*name, at + " name");
+        if (const json* tags = Member(p, "tags")) {
+            if (!tags->is_object()) throw std::runtime_error(at + ": tags must be an object");
+            for (const auto& [key, value] : tags->items())
+                pass.tags[key] = ReadText(value, at + " tag " + key);
         }
         if (auto it = pass.tags.find("LightMode"); it != pass.tags.end()) pass.lightMode = ShaderTagId(it->second);
-        pass.state = ParseState(p, where);
-        pass.program = p.value("program", std::string());
+        pass.state = ParseState(p, at);
+        if (const json* program = Member(p, "program")) pass.program = ReadText(*program, at + " program");
         passes.push_back(std::move(pass));
     }
+    int renderQueue = RenderQueue::kGeometry;
+    if (const json* queue = Member(root, "renderQueue"))
+        renderQueue = static_cast<int>(ReadWhole(*queue, 0, RenderQueue::kMax, where + " renderQueue"));
+    bool instancing = false;
+    if (const json* flag = Member(root, "instancing")) instancing = ReadFlag(*flag, where + " instancing");
     try {
-        return Shader::Create(assetName, std::move(passes), json.value("renderQueue", RenderQueue::kGeometry),
-                              json.value("instancing", false));
+        return Shader::Create(assetName, std::move(passes), renderQueue, instancing);
     } catch (const std::invalid_argument& e) {
         throw std::runtime_error(e.what());
     }

@@ -118,6 +118,57 @@ TEST_F(AssetBundleTest, BadBytesGiveNoBundleAndAnError) {
     EXPECT_EQ(AssetBundle::LoadFromFile((dir / "missing").string()), nullptr);
 }
 
+// Every refusal says which bundle (its name, or its file when it has none) and which asset or list.
+TEST_F(AssetBundleTest, RefusalsNameTheBundleAndTheAsset) {
+    auto archive = [](const std::string& list) {
+        return BuildArchive({{"bundle.json", Bytes(list)}, {"a", Bytes("text")}});
+    };
+    std::string nine = R"({"name": "A", "type": "TextAsset", "entry": "a"})";
+    for (int i = 1; i < 9; ++i) nine += R"(, {"name": "A", "type": "TextAsset", "entry": "a"})";
+    struct Case {
+        std::vector<std::uint8_t> bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {BuildBundle({{"T", AssetType::Texture2D, Bytes("GIF89a")}}), "texture T: not a PNG"},
+        {BuildBundle({{"AssetBundleManifest", AssetType::Manifest, Bytes("[1,")}}),
+         "manifest AssetBundleManifest is not JSON"},
+        {BuildBundle({{"AssetBundleManifest", AssetType::Manifest, Bytes(R"({"a": ["b", 7]})")}}),
+         "manifest AssetBundleManifest dependencies of a must be a text"},
+        {BuildBundle({{"Login", AssetType::Scene, Bytes("{}")}}, {"Login"}), "scene Login"},
+        {BuildBundle({{"Big", AssetType::TextAsset, std::vector<std::uint8_t>(5000, 'z')}}),
+         "asset Big: entry too large: assets/0"},
+        {archive(R"({"assets": [{"name": "A", "type": "TextAsset", "entry": "missing"}]})"),
+         "asset A: missing entry missing"},
+        {archive(R"({"assets": [{"name": "A", "type": "TextAsset", "entry": "a"}, {"name": 7}]})"),
+         "bundle.json asset 1 name must be a text"},
+        {archive(R"({"assets": [{"name": "A", "entry": "a"}]})"), "bundle.json asset 0 has no type"},
+        {archive(R"({"assets": {"name": "A"}})"), "bundle.json has no list of assets"},
+        {archive(R"({"assets": [], "scenes": [1]})"), "bundle.json scene 0 must be a text"},
+        {archive(R"({"assets": [)" + std::string(200, ' ') + "]"), "bundle.json is not JSON"},
+        {archive(R"({"assets": [)" + nine + "]}"), "bundle.json lists more assets than a bundle may hold"},
+    };
+    AssetBundle::limits().maxInflatedBytes = 4096;
+    AssetBundle::limits().maxEntries = 8;
+    for (const Case& c : cases) {
+        const auto path = Write("bad.orvex3d", c.bytes);
+        const std::pair<std::string, std::function<std::shared_ptr<AssetBundle>()>> opens[] = {
+            {"ui/login.orvex3d",
+             [&] { return AssetBundle::LoadFromMemory(c.bytes.data(), c.bytes.size(), "ui/login.orvex3d"); }},
+            {path, [&] { return AssetBundle::LoadFromFile(path); }},
+            {"ui/login.orvex3d (" + path + ")",
+             [&] { return AssetBundle::LoadFromFile(path, 0, -1, "ui/login.orvex3d"); }},
+        };
+        for (const auto& [bundle, open] : opens) {
+            errors.clear();
+            EXPECT_EQ(open(), nullptr) << c.reason;
+            ASSERT_EQ(errors.size(), 1u) << c.reason;
+            EXPECT_EQ(errors[0].rfind("Unable to open asset bundle " + bundle + ": " + c.reason, 0), 0u)
+                << errors[0];
+        }
+    }
+}
+
 TEST_F(AssetBundleTest, UnloadKeepsOrDestroysLoadedAssets) {
     const auto path = Write("b.orvex3d", BuildBundle({{"A", AssetType::TextAsset, Bytes("a")},
                                                       {"B", AssetType::TextAsset, Bytes("b")}}));

@@ -1,8 +1,13 @@
 // Bundles that carry textures, meshes, shaders, materials and renderer data: every type read back as
 // written, and hostile entries refused with a message.
 #include <gtest/gtest.h>
-
+#include <sys/resource.h>
 #include <zlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
 
 #include "engine/asset_bundle.h"
 #include "engine/bundle_writer.h"
@@ -11,6 +16,7 @@
 #include "engine/graphics/mesh.h"
 #include "engine/graphics/renderer_data.h"
 #include "engine/graphics/shader.h"
+#include "engine/json_reader.h"
 #include "engine/log.h"
 
 namespace engine {
@@ -54,6 +60,15 @@ std::vector<std::uint8_t> RgbPng(std::uint32_t width, std::uint32_t height, std:
     Chunk(out, "IDAT", idat);
     Chunk(out, "IEND", {});
     return out;
+}
+
+// The bytes of address space the process holds now.
+std::size_t AddressSpaceInUse() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmSize:", 0) == 0) return std::stoull(line.substr(7)) * 1024;
+    }
+    return 0;
 }
 
 class GraphicsBundleTest : public ::testing::Test {
@@ -228,6 +243,174 @@ TEST_F(GraphicsBundleTest, HostileEntriesAreRefusedWithTheReason) {
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_NE(errors[0].find(c.message), std::string::npos) << errors[0];
     }
+}
+
+// The assets of a bundle: a plain shader S (unless the entry is S itself) and the entry `pattern`, with
+// the value written in place of "%".
+std::vector<BundleAssetSource> WithValue(AssetType type, const char* name, const std::string& pattern,
+                                         const std::string& value) {
+    std::string entry = pattern;
+    entry.replace(entry.find('%'), 1, value);
+    std::vector<BundleAssetSource> assets;
+    if (type != AssetType::Shader) assets.push_back({"S", AssetType::Shader, Bytes(R"({"passes": [{}]})")});
+    assets.push_back({name, type, Bytes(entry)});
+    return assets;
+}
+
+// Every number field at its limits, one past them, 2^32 past them, and at values JSON carries that the
+// field cannot hold: what fits loads as written, all else is refused with the field's name (never
+// wrapped, never converted out of range).
+TEST_F(GraphicsBundleTest, NumbersOutsideTheirFieldsRangeAreRefusedByName) {
+    const auto shader = [this](AssetBundle& b) { return Load<Shader>(b, "S", AssetType::Shader); };
+    const auto material = [this](AssetBundle& b) { return Load<Material>(b, "M", AssetType::Material); };
+    struct Whole {
+        const char* field;
+        std::int64_t min, max;
+        AssetType type;
+        const char* name;
+        const char* pattern;
+        std::function<std::int64_t(AssetBundle&)> read;
+        std::int64_t minReadsAs;
+    };
+    const Whole wholes[] = {
+        {"shader S renderQueue", 0, 5000, AssetType::Shader, "S", R"({"renderQueue": %, "passes": [{}]})",
+         [&](AssetBundle& b) { return shader(b)->renderQueue(); }, 0},
+        {"shader S pass 0 stencil ref", 0, 255, AssetType::Shader, "S",
+         R"({"passes": [{"stencil": {"ref": %}}]})",
+         [&](AssetBundle& b) { return shader(b)->pass(0).state.stencilReference; }, 0},
+        {"shader S pass 0 stencil readMask", 0, 255, AssetType::Shader, "S",
+         R"({"passes": [{"stencil": {"readMask": %}}]})",
+         [&](AssetBundle& b) { return shader(b)->pass(0).state.stencil.readMask; }, 0},
+        {"shader S pass 0 stencil writeMask", 0, 255, AssetType::Shader, "S",
+         R"({"passes": [{"stencil": {"writeMask": %}}]})",
+         [&](AssetBundle& b) { return shader(b)->pass(0).state.stencil.writeMask; }, 0},
+        // -1 leaves the queue to the shader.
+        {"material M renderQueue", -1, 5000, AssetType::Material, "M", R"({"shader": "S", "renderQueue": %})",
+         [&](AssetBundle& b) { return material(b)->renderQueue(); }, RenderQueue::kGeometry},
+    };
+    const std::int64_t wrap = std::int64_t{1} << 32;
+    for (const Whole& w : wholes) {
+        SCOPED_TRACE(w.field);
+        const std::pair<std::string, std::int64_t> fits[] = {{std::to_string(w.min), w.minReadsAs},
+                                                             {std::to_string(w.max), w.max},
+                                                             {std::to_string(w.max) + ".0", w.max}};
+        for (const auto& [text, value] : fits) {
+            errors.clear();
+            const auto bundle = Open(WithValue(w.type, w.name, w.pattern, text));
+            ASSERT_TRUE(bundle) << text << ": " << (errors.empty() ? "" : errors[0]);
+            EXPECT_EQ(w.read(*bundle), value) << text;
+            bundle->Unload(true);
+        }
+        const std::string refused[] = {std::to_string(w.min - 1),
+                                       std::to_string(w.max + 1),
+                                       std::to_string(w.max + wrap),
+                                       std::to_string(w.min - wrap),
+                                       "3e35",
+                                       "-3e35",
+                                       "0.5",
+                                       R"("NaN")",
+                                       "true"};
+        const std::string reason = w.field + std::string(" must be a whole number from ") +
+                                   std::to_string(w.min) + " to " + std::to_string(w.max);
+        for (const std::string& text : refused) {
+            errors.clear();
+            EXPECT_FALSE(Open(WithValue(w.type, w.name, w.pattern, text))) << text;
+            ASSERT_EQ(errors.size(), 1u) << text;
+            EXPECT_NE(errors[0].find(reason), std::string::npos) << text << ": " << errors[0];
+        }
+        errors.clear();
+        EXPECT_FALSE(Open(WithValue(w.type, w.name, w.pattern, "1e400")));  // beyond a double: not JSON
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find(std::string(w.name) + " is not JSON"), std::string::npos) << errors[0];
+    }
+
+    struct Float {
+        const char* field;
+        AssetType type;
+        const char* name;
+        const char* pattern;
+        std::function<float(AssetBundle&)> read;
+    };
+    const Float floats[] = {
+        {"material M float _X", AssetType::Material, "M", R"({"shader": "S", "floats": {"_X": %}})",
+         [&](AssetBundle& b) { return material(b)->GetFloat("_X"); }},
+        {"material M vector _V[2]", AssetType::Material, "M",
+         R"({"shader": "S", "vectors": {"_V": [0, 0, %, 0]}})",
+         [&](AssetBundle& b) { return material(b)->GetVector("_V").z; }},
+        {"mesh Q vertices[1]", AssetType::Mesh, "Q", R"({"vertices": [0, %, 0]})",
+         [&](AssetBundle& b) { return Load<Mesh>(b, "Q", AssetType::Mesh)->vertices()[0].y; }},
+    };
+    for (const Float& f : floats) {
+        SCOPED_TRACE(f.field);
+        for (const std::string text : {"3.4e38", "-3.4e38", "1e-30", "-7"}) {
+            errors.clear();
+            const auto bundle = Open(WithValue(f.type, f.name, f.pattern, text));
+            ASSERT_TRUE(bundle) << text << ": " << (errors.empty() ? "" : errors[0]);
+            EXPECT_EQ(f.read(*bundle), std::stof(text)) << text;
+            bundle->Unload(true);
+        }
+        for (const std::string text : {"3.5e38", "-1e39", "1e300", R"("NaN")", "null"}) {
+            errors.clear();
+            EXPECT_FALSE(Open(WithValue(f.type, f.name, f.pattern, text))) << text;
+            ASSERT_EQ(errors.size(), 1u) << text;
+            EXPECT_NE(errors[0].find(f.field + std::string(" must be a finite number")), std::string::npos)
+                << text << ": " << errors[0];
+        }
+    }
+}
+
+// The largest text a test here builds: a mesh of one vertex and 30 million indices (60 MB).
+const std::string& HugeMesh() {
+    static const std::string text = [] {
+        std::string t = R"({"vertices": [0, 0, 0], "triangles": [0)";
+        t.reserve(60'000'100);
+        for (int i = 1; i < 30'000'000; ++i) t += ",0";
+        return t + "]}";
+    }();
+    return text;
+}
+
+// A description far past its loader's counts is refused as soon as it passes them, and a huge one
+// within them is read into typed storage: the reader's own count of what it built at its peak stays a
+// few times the text, where the tree of the whole text took some 30 times.
+TEST_F(GraphicsBundleTest, HugeDescriptionsAreRefusedOrReadWithinAFewTimesTheirText) {
+    std::string passes = R"({"passes": [{})";
+    passes.reserve(30'000'100);
+    for (int i = 1; i < 10'000'000; ++i) passes += ",{}";
+    passes += "]}";
+    JsonReader::ResetLargestPeak();
+    EXPECT_FALSE(Open({{"S", AssetType::Shader, Bytes(passes)}}));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("shader S has too many passes"), std::string::npos) << errors[0];
+    EXPECT_LT(JsonReader::LargestPeak(), std::size_t{64} << 10);  // at the 65th pass, not the 10 millionth
+
+    JsonReader::ResetLargestPeak();
+    const auto bundle = Open({{"M", AssetType::Mesh, Bytes(HugeMesh())}});
+    ASSERT_TRUE(bundle) << errors.back();
+    EXPECT_EQ(Load<Mesh>(*bundle, "M", AssetType::Mesh)->GetTriangles(0).size(), 30'000'000u);
+    EXPECT_GT(JsonReader::LargestPeak(), std::size_t{120'000'000});  // the indices themselves
+    EXPECT_LT(JsonReader::LargestPeak(), 4 * HugeMesh().size());
+    bundle->Unload(true);
+}
+
+// Running out of memory while a bundle opens refuses that bundle, by name, and the client goes on.
+TEST_F(GraphicsBundleTest, RunningOutOfMemoryRefusesTheBundle) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers reserve more address space than the limit below leaves";
+#endif
+    const auto bytes = BuildBundle({{"M", AssetType::Mesh, Bytes(HugeMesh())}});
+    EXPECT_EXIT(
+        {
+            // Room for the entry's text, not for its 30 million indices.
+            rlimit limit{};
+            getrlimit(RLIMIT_AS, &limit);
+            limit.rlim_cur = AddressSpaceInUse() + (160 << 20);
+            setrlimit(RLIMIT_AS, &limit);
+            const auto bundle = AssetBundle::LoadFromMemory(bytes.data(), bytes.size(), "huge.orvex3d");
+            for (const auto& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+            std::_Exit(bundle ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "Unable to open asset bundle huge.orvex3d: asset M: out of memory");
 }
 
 TEST_F(GraphicsBundleTest, DecodedPixelsCountAgainstTheBundlesInflateLimit) {
