@@ -1,6 +1,7 @@
 // Making a feature from a renderer-data entry and reading the entry's settings: each value the entry
 // gives, of the right kind and range, replaces the default; any other value is refused with the
-// setting's name.
+// setting's name. Numbers go through the engine's checked readers: a float must be finite as a float,
+// a whole number lie in its range.
 #pragma once
 
 #include <climits>
@@ -13,6 +14,7 @@
 
 #include "engine/graphics/render_pass.h"
 #include "engine/graphics/renderer_data.h"
+#include "engine/json_reader.h"
 #include "engine/math/vector3.h"
 
 namespace render {
@@ -34,8 +36,7 @@ inline const nlohmann::json* Setting(const nlohmann::json& settings, const char*
 
 inline void ReadSetting(const nlohmann::json& settings, const char* name, float& out) {
     if (const auto* v = Setting(settings, name)) {
-        if (!v->is_number()) throw std::invalid_argument(std::string("setting ") + name + " is not a number");
-        out = v->get<float>();
+        out = engine::ReadFloat(*v, std::string("setting ") + name);
     }
 }
 
@@ -54,45 +55,27 @@ inline void ReadSetting(const nlohmann::json& settings, const char* name, std::s
     }
 }
 
-// The whole number a value holds when it lies in [low, high]; a larger one is refused, never cut to
-// its low bits.
-inline std::optional<std::int64_t> WholeNumberIn(const nlohmann::json& v, std::int64_t low,
-                                                 std::int64_t high) {
-    if (!v.is_number_integer()) return std::nullopt;
-    if (v.is_number_unsigned()) {
-        const auto u = v.get<std::uint64_t>();
-        if (high < 0 || u > static_cast<std::uint64_t>(high)) return std::nullopt;
-        return static_cast<std::int64_t>(u);
-    }
-    const auto i = v.get<std::int64_t>();
-    if (i < low || i > high) return std::nullopt;
-    return i;
-}
-
 inline void ReadSetting(const nlohmann::json& settings, const char* name, int& out) {
     if (const auto* v = Setting(settings, name)) {
-        const auto n = WholeNumberIn(*v, INT_MIN, INT_MAX);
-        if (!n) throw std::invalid_argument(std::string("setting ") + name + " is not an integer of 32 bits");
-        out = static_cast<int>(*n);
+        out = static_cast<int>(engine::ReadWhole(*v, INT_MIN, INT_MAX, std::string("setting ") + name));
     }
 }
 
 // A layer mask: a whole number of 0 to 2^32 - 1.
 inline void ReadSetting(const nlohmann::json& settings, const char* name, std::uint32_t& out) {
     if (const auto* v = Setting(settings, name)) {
-        const auto n = WholeNumberIn(*v, 0, 0xFFFFFFFFll);
-        if (!n) throw std::invalid_argument(std::string("setting ") + name + " is not a layer mask");
-        out = static_cast<std::uint32_t>(*n);
+        out = static_cast<std::uint32_t>(
+            engine::ReadWhole(*v, 0, 0xFFFFFFFFll, std::string("setting ") + name));
     }
 }
 
 // Three numbers [x, y, z].
 inline void ReadSetting(const nlohmann::json& settings, const char* name, engine::Vector3& out) {
     if (const auto* v = Setting(settings, name)) {
-        if (!v->is_array() || v->size() != 3 || !(*v)[0].is_number() || !(*v)[1].is_number() ||
-            !(*v)[2].is_number())
-            throw std::invalid_argument(std::string("setting ") + name + " is not three numbers");
-        out = {(*v)[0].get<float>(), (*v)[1].get<float>(), (*v)[2].get<float>()};
+        const std::string field = std::string("setting ") + name;
+        if (!v->is_array() || v->size() != 3) throw std::invalid_argument(field + " is not three numbers");
+        out = {engine::ReadFloat((*v)[0], field), engine::ReadFloat((*v)[1], field),
+               engine::ReadFloat((*v)[2], field)};
     }
 }
 
