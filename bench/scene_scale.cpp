@@ -1,0 +1,73 @@
+// Loading and tearing down a scene at two sizes, ten times apart: flat objects (200,000 beside 20,000)
+// and a parent chain (30,000 beside 3,000). Each run builds the scene, tears it down with a single-mode
+// load that builds it again, and tears that down with the player's shutdown. The ratio is the growth of
+// the time with ten times the objects: about 10 when load and teardown are linear in the objects.
+// The scenes are definitions made in code, so the scene manager and the player are measured, not a
+// parser.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "bench/ratio.h"
+#include "engine/clock.h"
+#include "engine/component.h"
+#include "engine/component_types.h"
+#include "engine/log.h"
+#include "engine/player.h"
+#include "engine/scene_manager.h"
+
+namespace {
+
+// One component per object, with a first-frame callback, so the start list takes part.
+class Mark : public engine::Component {
+  public:
+    void Start() override { benchmark::DoNotOptimize(this); }
+};
+
+// A scene of n objects; in a chain each object's parent is the one before it.
+std::string RegisterScene(int n, bool chain) {
+    engine::SceneDefinition scene;
+    scene.name = (chain ? "chain_" : "flat_") + std::to_string(n);
+    scene.objects.resize(n);
+    for (int i = 0; i < n; ++i) {
+        scene.objects[i].name = "o";
+        scene.objects[i].components = {"Mark"};
+        if (chain) scene.objects[i].parent = i - 1;
+    }
+    std::string name = scene.name;
+    engine::SceneManager::RegisterScene(std::move(scene));
+    return name;
+}
+
+void LoadAndTearDown(const std::string& scene) {
+    engine::Player player(std::make_shared<engine::ManualClock>());
+    engine::SceneManager::LoadScene(scene);
+    player.Step();
+    engine::SceneManager::LoadScene(scene);
+    player.Step();
+    player.Shutdown();
+}
+
+void Growth(benchmark::State& state, int small, bool chain) {
+    engine::Logger::Reset();
+    engine::ComponentTypes::Register<Mark>("Mark");
+    const std::string big = RegisterScene(small * 10, chain);
+    const std::string little = RegisterScene(small, chain);
+    bench::RunRatio(
+        state, 12.0, 1.0, [&] { LoadAndTearDown(big); }, [&] { LoadAndTearDown(little); });
+}
+
+void SceneGrowthFlat200kBeside20k(benchmark::State& state) {
+    Growth(state, 20000, false);
+}
+BENCHMARK(SceneGrowthFlat200kBeside20k)->Unit(benchmark::kMillisecond);
+
+void SceneGrowthChain30kBeside3k(benchmark::State& state) {
+    Growth(state, 3000, true);
+}
+BENCHMARK(SceneGrowthChain30kBeside3k)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
