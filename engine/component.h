@@ -8,7 +8,9 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/object.h"
 #include "engine/routine.h"
@@ -88,6 +90,9 @@ class Component : public Object {
     bool destroyPending_ = false;
     unsigned callbacks_ = 0;
     long slots_[5] = {-1, -1, -1, -1, -1};  // position in each of the frame loop's lists
+    long startSlot_ = -1;                   // position in the list of components still to start
+    // The routines it started (some may have ended), so its destroy stops them without a search.
+    std::vector<std::weak_ptr<detail::RoutineTask>> routines_;
     std::map<std::string, std::function<void(const std::string&)>> messages_;
 };
 

@@ -47,15 +47,7 @@ void Load(PendingLoad& load) {
     Player* player = Player::Current();
     auto& s = S();
     if (load.mode == LoadSceneMode::Single) {
-        std::vector<GameObject*> dying;
-        for (auto& o : player->objects())
-            if (!o->transform()->root()->gameObject()->survivesSceneLoads()) dying.push_back(o.get());
-        for (GameObject* o : dying) {
-            // An OnDestroy may have destroyed a later one already.
-            bool alive = std::any_of(player->objects().begin(), player->objects().end(),
-                                     [o](auto& p) { return p.get() == o; });
-            if (alive) player->DestroyNow(o);
-        }
+        player->DestroySceneObjects();
         s.loaded.clear();
     }
     Scene scene{s.nextHandle++, load.definition.name};

@@ -234,6 +234,25 @@ TEST_F(FrameOrderTest, AComponentDestroyedByAnEarlierStartIsNotStarted) {
     EXPECT_EQ(engine::GameObject::Find("v"), nullptr);
 }
 
+// The start list closes up after each frame's starts; a component waiting there is still found in
+// its place when it is destroyed, and the one after it still starts.
+TEST_F(FrameOrderTest, AComponentDestroyedWhileWaitingToStartNeverStarts) {
+    Starter::starts = 0;
+    engine::GameObject::Create("first")->AddComponent<Starter>();
+    auto* a = engine::GameObject::Create("a")->AddComponent<Starter>();
+    auto* b = engine::GameObject::Create("b")->AddComponent<Starter>();
+    a->SetEnabled(false);
+    b->SetEnabled(false);
+    Frame();
+    EXPECT_EQ(Starter::starts, 1);
+    engine::Destroy(a->gameObject());
+    Frame();
+    b->SetEnabled(true);
+    Frame();
+    Frame();
+    EXPECT_EQ(Starter::starts, 2) << "b once, a never";
+}
+
 // Records its OnDestroy under a tag; destroys its victim at once from there, when it has one.
 class Witness : public engine::Component {
   public:
@@ -248,6 +267,17 @@ class Witness : public engine::Component {
     Trace* trace_;
     std::string tag_;
 };
+
+TEST_F(FrameOrderTest, AnOnDestroyThatDestroysItsOwnObjectAtOnceRunsOnce) {
+    Trace trace;
+    auto* go = engine::GameObject::Create("self");
+    go->AddComponent<Witness>(&trace, "self")->victim = go;
+    engine::Ref<engine::GameObject> ref(go);
+    engine::Destroy(go);
+    Frame();
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(trace, Trace{"self"});
+}
 
 // Every way a teardown happens keeps one order: objects in creation order, each object's components in
 // attach order, then its children in sibling order, each before the next object; an object destroyed
