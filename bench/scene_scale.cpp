@@ -1,6 +1,7 @@
-// Loading and tearing down a scene at two sizes, ten times apart: flat objects (200,000 beside 20,000)
-// and a parent chain (30,000 beside 3,000). Each run builds the scene, tears it down with a single-mode
-// load that builds it again, and tears that down with the player's shutdown. The ratio is the growth of
+// Loading and tearing down a scene at two sizes, ten times apart: flat objects (200,000 beside 20,000),
+// a parent chain (30,000 beside 3,000) and one parent with all the other objects as its children
+// (200,000 beside 20,000). Each run builds the scene, tears it down with a single-mode load that builds
+// it again, and tears that down with the player's shutdown. The ratio is the growth of
 // the time with ten times the objects: about 10 when load and teardown are linear in the objects.
 // The scenes are definitions made in code, so the scene manager and the player are measured, not a
 // parser.
@@ -25,15 +26,18 @@ class Mark : public engine::Component {
     void Start() override { benchmark::DoNotOptimize(this); }
 };
 
-// A scene of n objects; in a chain each object's parent is the one before it.
-std::string RegisterScene(int n, bool chain) {
+enum class Shape { Flat, Chain, Wide };
+
+// A scene of n objects: all roots; each the child of the one before it; all but the first its children.
+std::string RegisterScene(int n, Shape shape) {
     engine::SceneDefinition scene;
-    scene.name = (chain ? "chain_" : "flat_") + std::to_string(n);
+    scene.name = std::to_string(static_cast<int>(shape)) + "_" + std::to_string(n);
     scene.objects.resize(n);
     for (int i = 0; i < n; ++i) {
         scene.objects[i].name = "o";
         scene.objects[i].components = {"Mark"};
-        if (chain) scene.objects[i].parent = i - 1;
+        if (shape == Shape::Chain) scene.objects[i].parent = i - 1;
+        if (shape == Shape::Wide && i > 0) scene.objects[i].parent = 0;
     }
     std::string name = scene.name;
     engine::SceneManager::RegisterScene(std::move(scene));
@@ -49,24 +53,29 @@ void LoadAndTearDown(const std::string& scene) {
     player.Shutdown();
 }
 
-void Growth(benchmark::State& state, int small, bool chain) {
+void Growth(benchmark::State& state, int small, Shape shape) {
     engine::Logger::Reset();
     engine::ComponentTypes::Register<Mark>("Mark");
-    const std::string big = RegisterScene(small * 10, chain);
-    const std::string little = RegisterScene(small, chain);
+    const std::string big = RegisterScene(small * 10, shape);
+    const std::string little = RegisterScene(small, shape);
     bench::RunRatio(
         state, 12.0, 1.0, [&] { LoadAndTearDown(big); }, [&] { LoadAndTearDown(little); });
 }
 
 void SceneGrowthFlat200kBeside20k(benchmark::State& state) {
-    Growth(state, 20000, false);
+    Growth(state, 20000, Shape::Flat);
 }
 BENCHMARK(SceneGrowthFlat200kBeside20k)->Unit(benchmark::kMillisecond);
 
 void SceneGrowthChain30kBeside3k(benchmark::State& state) {
-    Growth(state, 3000, true);
+    Growth(state, 3000, Shape::Chain);
 }
 BENCHMARK(SceneGrowthChain30kBeside3k)->Unit(benchmark::kMillisecond);
+
+void SceneGrowthWide200kBeside20k(benchmark::State& state) {
+    Growth(state, 20000, Shape::Wide);
+}
+BENCHMARK(SceneGrowthWide200kBeside20k)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
