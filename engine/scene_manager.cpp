@@ -28,9 +28,11 @@ struct State {
     int nextCallback = 1;
 };
 
+// Made on first use and never destroyed: a bundle still held when the process ends withdraws its
+// scenes from its destructor, which may run during static destruction in any order.
 State& S() {
-    static State state;
-    return state;
+    static State* state = new State;
+    return *state;
 }
 
 bool Queue(const std::string& name, LoadSceneMode mode, std::shared_ptr<AsyncOperation> operation) {
