@@ -180,7 +180,7 @@ GameObject* Player::FindObject(std::string_view name) const {
 
 void Player::Register(Component* c, unsigned callbacks) {
     auto add = [&](List list) {
-        c->slots_[list] = static_cast<long>(lists_[list].size());
+        c->slots_[list] = static_cast<int>(lists_[list].size());
         lists_[list].push_back(c);
     };
     add(kAll);
@@ -188,7 +188,7 @@ void Player::Register(Component* c, unsigned callbacks) {
     if (callbacks & Component::kFixedUpdate) add(kFixed);
     if (callbacks & Component::kLateUpdate) add(kLate);
     if (callbacks & Component::kOnGUI) add(kGui);
-    c->startSlot_ = static_cast<long>(pendingStart_.size());
+    c->startSlot_ = static_cast<int>(pendingStart_.size());
     pendingStart_.push_back(c);
 }
 
@@ -215,7 +215,7 @@ void Player::Compact() {
         size_t out = 0;
         for (Component* c : entries) {
             if (!c) continue;
-            c->slots_[list] = static_cast<long>(out);
+            c->slots_[list] = static_cast<int>(out);
             entries[out++] = c;
         }
         entries.resize(out);
@@ -244,7 +244,7 @@ void Player::RunStarts() {
     size_t out = 0;
     for (Component* c : pendingStart_) {
         if (!c) continue;
-        c->startSlot_ = static_cast<long>(out);
+        c->startSlot_ = static_cast<int>(out);
         pendingStart_[out++] = c;
     }
     pendingStart_.resize(out);
@@ -394,7 +394,9 @@ Coroutine Player::StartRoutine(Component* owner, Routine routine) {
     task->owner = owner;
     tasks_.push_back(task);
     if (owner) {
-        auto& mine = owner->routines_;
+        if (!owner->routines_)
+            owner->routines_ = std::make_unique<std::vector<std::weak_ptr<detail::RoutineTask>>>();
+        auto& mine = *owner->routines_;
         // Ended routines are dropped before the list would grow; growing doubles the room, so the
         // list stays within twice the routines still running.
         if (mine.size() == mine.capacity()) {
@@ -440,8 +442,9 @@ void Player::StopRoutine(const Coroutine& coroutine) {
 
 void Player::StopRoutines(Component* owner) {
     // By index: stopping a routine runs its frame's destructors, which may start another.
-    for (size_t i = 0; i < owner->routines_.size(); ++i) {
-        auto task = owner->routines_[i].lock();
+    if (!owner->routines_) return;
+    for (size_t i = 0; i < owner->routines_->size(); ++i) {
+        auto task = (*owner->routines_)[i].lock();
         if (!task || task->done) continue;
         if (task->running)
             task->stopRequested = true;
