@@ -1,7 +1,9 @@
 // vandrel: the client. Builds the start scene (the object "GameManager" with Main, kept across scene
 // loads, and the render scene of the package's demo bundle), runs frames until the application quits,
 // Ctrl-C or SIGTERM, or the frame limit is reached, and prints every log message to standard output as
-// it happens. A start-up that cannot go on ends with status 1, a bad command line with status 2.
+// it happens. A start-up that cannot go on ends with status 1, a bad command line with status 2. Once
+// the player runs, every way out ends the run through frame::EndRun (the managers, then the resource
+// caches), while the GL backend is still there.
 #include "frame/main.h"
 
 #include <atomic>
@@ -31,6 +33,7 @@
 #include "engine/time.h"
 #include "frame/client_folders.h"
 #include "frame/component_registry.h"
+#include "frame/end_run.h"
 #include "frame/game_manager.h"
 #include "frame/hotfix_code_manager.h"
 #include "frame/proc_init.h"
@@ -155,10 +158,14 @@ int main(int argc, char** argv) {
         gameManager->AddComponent<frame::Main>();
     gameManager->AddComponent<platform::PlatformUtilsSharp>();
     gameManager->AddComponent<core::ULog>();
-    if (!LoadingModuleReady()) return 1;
+    if (!LoadingModuleReady()) {
+        frame::EndRun(player);
+        return 1;
+    }
     app::BuildDemoScene(package);
     std::optional<app::GlesFrames> glesFrames;
     if (presenter) glesFrames.emplace(*presenter);
     player.Run(options->frames);
+    frame::EndRun(player);
     return engine::Application::exitCode();
 }

@@ -58,12 +58,15 @@ void Component::StopAllCoroutines() {
 }
 
 void Component::RegisterMessage(const std::string& method, std::function<void(const std::string&)> handler) {
-    messages_[method] = std::move(handler);
+    if (!messages_)
+        messages_ = std::make_unique<std::map<std::string, std::function<void(const std::string&)>>>();
+    (*messages_)[method] = std::move(handler);
 }
 
 const std::function<void(const std::string&)>* Component::FindMessage(const std::string& method) const {
-    auto it = messages_.find(method);
-    return it == messages_.end() ? nullptr : &it->second;
+    if (!messages_) return nullptr;
+    auto it = messages_->find(method);
+    return it == messages_->end() ? nullptr : &it->second;
 }
 
 }  // namespace engine

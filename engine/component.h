@@ -8,7 +8,9 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/object.h"
 #include "engine/routine.h"
@@ -87,8 +89,13 @@ class Component : public Object {
     bool enableCalled_ = false;  // OnEnable ran and OnDisable has not yet
     bool destroyPending_ = false;
     unsigned callbacks_ = 0;
-    long slots_[5] = {-1, -1, -1, -1, -1};  // position in each of the frame loop's lists
-    std::map<std::string, std::function<void(const std::string&)>> messages_;
+    int slots_[5] = {-1, -1, -1, -1, -1};  // position in each of the frame loop's lists
+    int startSlot_ = -1;                   // position in the list of components still to start
+    // The routines it started (some may have ended), so its destroy stops them without a search; made
+    // with the first one, as most components start none.
+    std::unique_ptr<std::vector<std::weak_ptr<detail::RoutineTask>>> routines_;
+    // Made with the first registered method.
+    std::unique_ptr<std::map<std::string, std::function<void(const std::string&)>>> messages_;
 };
 
 namespace detail {

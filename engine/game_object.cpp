@@ -1,7 +1,6 @@
 #include "engine/game_object.h"
 
 #include <algorithm>
-
 #include <stdexcept>
 
 #include "engine/component.h"
@@ -103,6 +102,8 @@ void GameObject::SetSurvivesSceneLoads(bool survives) {
 }
 
 void GameObject::MoveToScene(int handle) {
+    scene_ = handle;
+    if (transform_->childCount() == 0) return;  // the usual case when a scene is built
     std::vector<Transform*> todo{transform_.get()};
     while (!todo.empty()) {
         Transform* t = todo.back();
@@ -121,11 +122,14 @@ RectTransform* GameObject::UseRectTransform() {
     next->localRotation_ = old.localRotation_;
     next->localScale_ = old.localScale_;
     next->parent_ = old.parent_;
-    if (old.parent_) std::replace(old.parent_->children_.begin(), old.parent_->children_.end(), &old, next.get());
+    if (old.parent_)
+        std::replace(old.parent_->children_.begin(), old.parent_->children_.end(), &old, next.get());
     next->children_ = std::move(old.children_);
-    for (Transform* child : next->children_) child->parent_ = next.get();
+    next->firstChild_ = old.firstChild_;
+    for (Transform* child : next->children()) child->parent_ = next.get();
     old.parent_ = nullptr;
     old.children_.clear();
+    old.firstChild_ = 0;
     transform_ = std::move(next);
     return static_cast<RectTransform*>(transform_.get());
 }

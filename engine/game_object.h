@@ -5,6 +5,7 @@
 // their callbacks. Destroying an object destroys its children with it.
 #pragma once
 
+#include <list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -99,8 +100,11 @@ class GameObject : public Object {
     int layer_ = 0;
     bool survives_ = false;
     bool destroyPending_ = false;
+    bool destroying_ = false;       // its teardown has begun (Player::DestroyNow)
+    bool leavesWithScene_ = false;  // marked while a single-mode load picks what it destroys
     int scene_ = 0;
     std::vector<std::unique_ptr<Component>> components_;
+    std::list<std::unique_ptr<GameObject>>::iterator entry_;  // its place in the player's objects
 };
 
 // Destroys a game object or a component at the end of the current frame (OnDisable, then OnDestroy).

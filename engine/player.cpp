@@ -53,7 +53,7 @@ Player::Player(std::shared_ptr<Clock> clock)
 
 Player::~Player() {
     // Without Shutdown the objects still go through OnDisable and OnDestroy, but get no quit callback.
-    while (!objects_.empty()) DestroyNow(objects_.front().get());
+    DestroyAll();
     tasks_.clear();
     Logger::DeliverQueued();
     current = nullptr;
@@ -136,7 +136,7 @@ void Player::Shutdown() {
     if (shutDown_) return;
     shutDown_ = true;
     ForEachComponent("OnApplicationQuit", [](Component* c) { c->OnApplicationQuit(); });
-    while (!objects_.empty()) DestroyNow(objects_.front().get());
+    DestroyAll();
     tasks_.clear();
     Compact();
     Logger::DeliverQueued();
@@ -167,6 +167,7 @@ void Player::SetPause(bool pause) {
 GameObject* Player::CreateObject(std::string name) {
     objects_.push_back(std::unique_ptr<GameObject>(new GameObject(std::move(name))));
     GameObject* object = objects_.back().get();
+    object->entry_ = std::prev(objects_.end());
     object->scene_ = SceneManager::GetActiveScene().handle;
     return object;
 }
@@ -179,7 +180,7 @@ GameObject* Player::FindObject(std::string_view name) const {
 
 void Player::Register(Component* c, unsigned callbacks) {
     auto add = [&](List list) {
-        c->slots_[list] = static_cast<long>(lists_[list].size());
+        c->slots_[list] = static_cast<int>(lists_[list].size());
         lists_[list].push_back(c);
     };
     add(kAll);
@@ -187,6 +188,7 @@ void Player::Register(Component* c, unsigned callbacks) {
     if (callbacks & Component::kFixedUpdate) add(kFixed);
     if (callbacks & Component::kLateUpdate) add(kLate);
     if (callbacks & Component::kOnGUI) add(kGui);
+    c->startSlot_ = static_cast<int>(pendingStart_.size());
     pendingStart_.push_back(c);
 }
 
@@ -199,7 +201,10 @@ void Player::Unlist(Component* c) {
         }
     }
     // A started component has already left the start list.
-    if (!c->started_) std::replace(pendingStart_.begin(), pendingStart_.end(), c, static_cast<Component*>(nullptr));
+    if (c->startSlot_ >= 0) {
+        pendingStart_[c->startSlot_] = nullptr;
+        c->startSlot_ = -1;
+    }
 }
 
 void Player::Compact() {
@@ -210,7 +215,7 @@ void Player::Compact() {
         size_t out = 0;
         for (Component* c : entries) {
             if (!c) continue;
-            c->slots_[list] = static_cast<long>(out);
+            c->slots_[list] = static_cast<int>(out);
             entries[out++] = c;
         }
         entries.resize(out);
@@ -226,6 +231,7 @@ void Player::RunStarts() {
         Component* c = pendingStart_[i];
         if (!c || c->destroyPending_ || !c->enabled_ || !c->gameObject_->activeInHierarchy_) continue;
         pendingStart_[i] = nullptr;
+        c->startSlot_ = -1;
         c->started_ = true;
         if (!(c->callbacks_ & Component::kStart)) continue;
         try {
@@ -234,7 +240,14 @@ void Player::RunStarts() {
             ReportError("Start");
         }
     }
-    std::erase(pendingStart_, nullptr);
+    // Those still waiting (disabled, inactive, or attached by a Start) close up, keeping their order.
+    size_t out = 0;
+    for (Component* c : pendingStart_) {
+        if (!c) continue;
+        c->startSlot_ = static_cast<int>(out);
+        pendingStart_[out++] = c;
+    }
+    pendingStart_.resize(out);
 }
 
 void Player::QueueDestroy(Object* object) {
@@ -250,13 +263,14 @@ void Player::QueueDestroy(Object* object) {
     } else {
         return;
     }
-    destroyQueue_.push_back(object);
+    destroyQueue_.emplace_back(object);
 }
 
 void Player::RunDestroys() {
-    // OnDestroy may destroy further objects; they go in this same pass.
+    // OnDestroy may destroy further objects; they go in this same pass. An entry destroyed before its
+    // turn (with its parent, say) reads as null.
     for (size_t i = 0; i < destroyQueue_.size(); ++i) {
-        Object* object = destroyQueue_[i];
+        Object* object = destroyQueue_[i].get();
         if (!object) continue;
         if (auto* go = dynamic_cast<GameObject*>(object))
             DestroyNow(go);
@@ -268,10 +282,6 @@ void Player::RunDestroys() {
 }
 
 void Player::DestroyNow(Component* c) {
-    // Only an object already marked can be in the queue (QueueDestroy marks what it queues).
-    if (c->destroyPending_)
-        std::replace(destroyQueue_.begin(), destroyQueue_.end(), static_cast<Object*>(c),
-                     static_cast<Object*>(nullptr));
     c->destroyPending_ = true;
     if (c->enableCalled_) {
         c->enableCalled_ = false;
@@ -298,20 +308,79 @@ void Player::DestroyNow(Component* c) {
     }
 }
 
-void Player::DestroyNow(GameObject* go) {
-    // Only an object already marked can be in the queue (QueueDestroy marks what it queues).
-    if (go->destroyPending_)
-        std::replace(destroyQueue_.begin(), destroyQueue_.end(), static_cast<Object*>(go),
-                     static_cast<Object*>(nullptr));
+void Player::DestroyNow(GameObject* object) {
+    if (object->destroying_) return;
+    DestroyComponentsOf(object);
+    if (object->transform_->childCount() == 0) {
+        object->transform_->Detach();
+        Forget(object);
+        return;
+    }
+    // The objects whose teardown has begun, the deepest last: each goes once its children have gone.
+    std::vector<GameObject*> open{object};
+    while (!open.empty()) {
+        GameObject* go = open.back();
+        // The first child first; one whose teardown an outer call began is that call's to finish.
+        GameObject* next = nullptr;
+        for (Transform* child : go->transform_->children()) {
+            if (!child->gameObject()->destroying_) {
+                next = child->gameObject();
+                break;
+            }
+        }
+        if (next) {
+            DestroyComponentsOf(next);
+            open.push_back(next);
+            continue;
+        }
+        open.pop_back();
+        go->transform_->Detach();
+        Forget(go);
+    }
+}
+
+void Player::DestroyComponentsOf(GameObject* go) {
     go->destroyPending_ = true;
+    go->destroying_ = true;
     while (!go->components_.empty()) DestroyNow(go->components_.front().get());
-    // The children go with their parent.
-    while (Transform* child = go->transform_->GetChild(0)) DestroyNow(child->gameObject());
-    go->transform_->Detach();
-    auto it = std::find_if(objects_.begin(), objects_.end(), [go](auto& p) { return p.get() == go; });
-    if (it != objects_.end()) {
-        std::unique_ptr<GameObject> dying = std::move(*it);
-        objects_.erase(it);
+}
+
+void Player::Forget(GameObject* go) {
+    // A walk over the objects that destroys some keeps its place past the one that goes.
+    if (cursor_ && *cursor_ == go->entry_) ++*cursor_;
+    std::unique_ptr<GameObject> dying = std::move(*go->entry_);
+    objects_.erase(go->entry_);
+}
+
+void Player::DestroyAll() {
+    while (!objects_.empty()) {
+        GameObject* first = objects_.front().get();
+        if (first->destroying_) return;  // called from inside that object's teardown
+        DestroyNow(first);
+    }
+}
+
+void Player::DestroySceneObjects() {
+    // Who goes is settled before anyone goes: a root's mark decides for its whole subtree.
+    std::vector<const Transform*> todo;
+    for (auto& o : objects_) {
+        if (o->transform_->parent() || o->survives_) continue;
+        todo.push_back(o->transform_.get());
+        while (!todo.empty()) {
+            const Transform* t = todo.back();
+            todo.pop_back();
+            t->gameObject()->leavesWithScene_ = true;
+            todo.insert(todo.end(), t->children().begin(), t->children().end());
+        }
+    }
+    // Every marked object goes, in creation order, here or with its parent; new objects made by an
+    // OnDestroy are not marked and stay.
+    for (auto it = objects_.begin(); it != objects_.end();) {
+        GameObject* go = (it++)->get();
+        if (!go->leavesWithScene_) continue;
+        cursor_ = &it;
+        DestroyNow(go);
+        cursor_ = nullptr;
     }
 }
 
@@ -324,6 +393,18 @@ Coroutine Player::StartRoutine(Component* owner, Routine routine) {
     task->leaf = handle;
     task->owner = owner;
     tasks_.push_back(task);
+    if (owner) {
+        if (!owner->routines_)
+            owner->routines_ = std::make_unique<std::vector<std::weak_ptr<detail::RoutineTask>>>();
+        auto& mine = *owner->routines_;
+        // Ended routines are dropped before the list would grow; growing doubles the room, so the
+        // list stays within twice the routines still running.
+        if (mine.size() == mine.capacity()) {
+            std::erase_if(mine, [](const auto& t) { return t.expired() || t.lock()->done; });
+            if (mine.size() * 2 > mine.capacity()) mine.reserve(mine.capacity() * 2);
+        }
+        mine.push_back(task);
+    }
     Resume(task);
     return Coroutine(task);
 }
@@ -360,9 +441,11 @@ void Player::StopRoutine(const Coroutine& coroutine) {
 }
 
 void Player::StopRoutines(Component* owner) {
-    for (size_t i = 0; i < tasks_.size(); ++i) {
-        auto task = tasks_[i];
-        if (task->owner != owner || task->done) continue;
+    // By index: stopping a routine runs its frame's destructors, which may start another.
+    if (!owner->routines_) return;
+    for (size_t i = 0; i < owner->routines_->size(); ++i) {
+        auto task = (*owner->routines_)[i].lock();
+        if (!task || task->done) continue;
         if (task->running)
             task->stopRequested = true;
         else

@@ -9,10 +9,14 @@
 // reach the current one.
 #pragma once
 
+#include <list>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/clock.h"
+#include "engine/object.h"
 #include "engine/routine.h"
 
 namespace engine {
@@ -50,11 +54,19 @@ class Player {
     // Used by the engine's own units.
     GameObject* CreateObject(std::string name);
     GameObject* FindObject(std::string_view name) const;
-    const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
+    // Every object, in creation order. A list: destroying one object costs the same however many there
+    // are, and leaves the places of the others as they were.
+    const std::list<std::unique_ptr<GameObject>>& objects() const { return objects_; }
     void Register(Component* component, unsigned callbacks);
     void QueueDestroy(Object* object);
+    // The object with its components and then its children (each subtree in sibling order), depth
+    // first without recursion, so a hierarchy of any depth can go. An object already being destroyed
+    // is left to the call that destroys it.
     void DestroyNow(GameObject* object);
     void DestroyNow(Component* component);
+    // What a single-mode scene load takes away: every object whose root is not marked to survive scene
+    // loads, destroyed now in creation order.
+    void DestroySceneObjects();
     Coroutine StartRoutine(Component* owner, Routine routine);
     void StopRoutine(const Coroutine& coroutine);
     void StopRoutines(Component* owner);
@@ -68,6 +80,9 @@ class Player {
     void RunDestroys();
     void Resume(const std::shared_ptr<detail::RoutineTask>& task);
     void Unlist(Component* component);
+    void DestroyComponentsOf(GameObject* object);
+    void Forget(GameObject* object);
+    void DestroyAll();
     void Compact();
     template <class Call>
     void ForEachComponent(const char* what, Call call);
@@ -82,10 +97,13 @@ class Player {
     bool shutDown_ = false;
     bool needsCompact_ = false;
 
-    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::list<std::unique_ptr<GameObject>> objects_;
+    // The next place of a walk over objects_ that destroys as it goes, which Forget moves on.
+    std::list<std::unique_ptr<GameObject>>::iterator* cursor_ = nullptr;
     std::vector<Component*> lists_[kListCount];
-    std::vector<Component*> pendingStart_;
-    std::vector<Object*> destroyQueue_;
+    std::vector<Component*> pendingStart_;  // a component's place is its startSlot_
+    // Handles, so an entry destroyed before its turn reads as null and needs no search to take out.
+    std::vector<Ref<Object>> destroyQueue_;
     std::vector<std::shared_ptr<detail::RoutineTask>> tasks_;
 };
 

@@ -28,9 +28,11 @@ struct State {
     int nextCallback = 1;
 };
 
+// Made on first use and never destroyed: a bundle still held when the process ends withdraws its
+// scenes from its destructor, which may run during static destruction in any order.
 State& S() {
-    static State state;
-    return state;
+    static State* state = new State;
+    return *state;
 }
 
 bool Queue(const std::string& name, LoadSceneMode mode, std::shared_ptr<AsyncOperation> operation) {
@@ -47,15 +49,7 @@ void Load(PendingLoad& load) {
     Player* player = Player::Current();
     auto& s = S();
     if (load.mode == LoadSceneMode::Single) {
-        std::vector<GameObject*> dying;
-        for (auto& o : player->objects())
-            if (!o->transform()->root()->gameObject()->survivesSceneLoads()) dying.push_back(o.get());
-        for (GameObject* o : dying) {
-            // An OnDestroy may have destroyed a later one already.
-            bool alive = std::any_of(player->objects().begin(), player->objects().end(),
-                                     [o](auto& p) { return p.get() == o; });
-            if (alive) player->DestroyNow(o);
-        }
+        player->DestroySceneObjects();
         s.loaded.clear();
     }
     Scene scene{s.nextHandle++, load.definition.name};

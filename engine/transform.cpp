@@ -18,7 +18,7 @@ Vector3 ScaleOf(const Matrix4x4& m, Quaternion r) {
 
 Transform::~Transform() {
     Detach();
-    for (Transform* child : children_) child->parent_ = nullptr;
+    for (Transform* child : children()) child->parent_ = nullptr;
 }
 
 Vector3 Transform::position() const {
@@ -66,16 +66,19 @@ Transform* Transform::root() const {
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent == parent_) return;
-    if (parent == this || (parent && parent->IsChildOf(this))) {
+    // Only an object with children can have the new parent below it, so one without (an object being
+    // built, say) needs no walk up the new parent's chain.
+    if (parent == this || (parent && childCount() > 0 && parent->IsChildOf(this))) {
         Debug::LogError("Cannot make '" + gameObject()->name() + "' a child of '" +
                         parent->gameObject()->name() + "': it is that object or one of its ancestors");
         return;
     }
-    const Matrix4x4 world = localToWorldMatrix();
-    const Quaternion worldRotation = rotation();
+    // The world pose, which walks the old parent chain, only when it is to be kept.
+    const Matrix4x4 world = worldPositionStays ? localToWorldMatrix() : Matrix4x4();
+    const Quaternion worldRotation = worldPositionStays ? rotation() : Quaternion();
     Detach();
     parent_ = parent;
-    if (parent) parent->children_.push_back(this);
+    if (parent) parent->AddChild(this);
     if (worldPositionStays) {
         // The new local pose reproduces the old world matrix (exactly, unless the new parent's scale
         // skews a rotated child, which a TRS pose cannot express).
@@ -90,20 +93,19 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
 
 Transform* Transform::GetChild(int index) const {
     if (index < 0 || index >= childCount()) return nullptr;
-    return children_[index];
+    return children_[firstChild_ + index];
 }
 
 int Transform::GetSiblingIndex() const {
     if (!parent_) return 0;
-    auto& siblings = parent_->children_;
+    const auto siblings = parent_->children();
     return static_cast<int>(std::find(siblings.begin(), siblings.end(), this) - siblings.begin());
 }
 
 void Transform::SetAsLastSibling() {
     if (!parent_) return;
-    auto& siblings = parent_->children_;
-    std::erase(siblings, this);
-    siblings.push_back(this);
+    parent_->RemoveChild(this);
+    parent_->AddChild(this);
 }
 
 bool Transform::IsChildOf(const Transform* ancestor) const {
@@ -119,7 +121,7 @@ Transform* Transform::Find(std::string_view path) const {
     const std::string_view rest =
         slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
     // Several children may share a name: the first one under which the rest of the path exists wins.
-    for (Transform* child : children_) {
+    for (Transform* child : children()) {
         if (child->gameObject()->name() != head) continue;
         if (Transform* found = child->Find(rest)) return found;
     }
@@ -133,8 +135,31 @@ std::string Transform::path() const {
 }
 
 void Transform::Detach() {
-    if (parent_) std::erase(parent_->children_, this);
+    if (parent_) parent_->RemoveChild(this);
     parent_ = nullptr;
+}
+
+void Transform::AddChild(Transform* child) {
+    // The null places go once they are half the vector, so they never cost more than the children.
+    if (firstChild_ > 0 && firstChild_ * 2 >= children_.size()) {
+        children_.erase(children_.begin(), children_.begin() + static_cast<std::ptrdiff_t>(firstChild_));
+        firstChild_ = 0;
+    }
+    children_.push_back(child);
+}
+
+void Transform::RemoveChild(Transform* child) {
+    if (firstChild_ < children_.size() && children_[firstChild_] == child) {
+        children_[firstChild_++] = nullptr;
+        if (firstChild_ == children_.size()) {
+            children_.clear();
+            firstChild_ = 0;
+        }
+        return;
+    }
+    const auto it =
+        std::find(children_.begin() + static_cast<std::ptrdiff_t>(firstChild_), children_.end(), child);
+    if (it != children_.end()) children_.erase(it);
 }
 
 }  // namespace engine

@@ -6,6 +6,8 @@
 // stale). Poses follow the math conventions: local-to-world = parent's local-to-world × TRS(local).
 #pragma once
 
+#include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,10 +73,12 @@ class Transform : public Component {
     // Null makes the object a root. Making an object a child of itself or of one of its descendants is
     // refused with an error in the log.
     void SetParent(Transform* parent, bool worldPositionStays = true);
-    int childCount() const { return static_cast<int>(children_.size()); }
+    int childCount() const { return static_cast<int>(children_.size() - firstChild_); }
     // Null for an index out of range.
     Transform* GetChild(int index) const;
-    const std::vector<Transform*>& children() const { return children_; }
+    std::span<Transform* const> children() const {
+        return std::span<Transform* const>(children_).subspan(firstChild_);
+    }
     int GetSiblingIndex() const;
     void SetAsLastSibling();
     bool IsChildOf(const Transform* ancestor) const;
@@ -92,12 +96,18 @@ class Transform : public Component {
     friend class Player;
     // Leaves the parent's children without touching the local pose.
     void Detach();
+    void AddChild(Transform* child);
+    void RemoveChild(Transform* child);
 
     Vector3 localPosition_;
     Quaternion localRotation_;
     Vector3 localScale_ = Vector3::one();
     Transform* parent_ = nullptr;
+    // The children are children_ from firstChild_ on; the places before it are null, left by children
+    // that went from the front (as when the object is destroyed, first child first), so that leaving
+    // from the front costs nothing however many children there are.
     std::vector<Transform*> children_;
+    std::size_t firstChild_ = 0;
 };
 
 }  // namespace engine

@@ -35,6 +35,12 @@ void ResourceManager::Initialize(const std::string& manifestName) {
     if (!LoadManagerUtils::loadFromEditor) BundleManager::Init(*loadManager_, manifestName);
 }
 
+void ResourceManager::ReleaseCaches() {
+    BundleManager::UnloadAllAssetBundles(true);
+    BundleManager::manifest = nullptr;
+    AssetManager::m_Cache.clear();
+}
+
 std::shared_ptr<engine::Object> ResourceManager::LoadAsset(const std::string& path, const std::string& name,
                                                            engine::AssetType assetType, LoadSource source) {
     return AssetManager::Load(*loadManager_, LoadManagerUtils::GetRealPath(path), name, assetType, source);

@@ -40,6 +40,12 @@ class ResourceManager : public core::Manager {
     // "scenes/assetbundle/<name>.orvex", then the scene named loadSceneName.
     engine::Routine LoadSceneAsync(std::string loadSceneName, bool isAdditive);
 
+    // The end of a run, once the managers are gone: every cached bundle unloaded with its assets (its
+    // scenes withdrawn from the scene manager), the manifest forgotten, the asset cache emptied. The
+    // caches are process-wide and their bundles call into the engine as they go, so they are emptied
+    // here rather than left to static destruction.
+    static void ReleaseCaches();
+
     bool FileExists(const std::string& path, bool isAssetbundle);
     std::int64_t GetFileSize(const std::string& path);
     std::optional<ByteArray> LoadData(const std::string& path);

@@ -16,10 +16,10 @@
 #include <string>
 #include <thread>
 
-#include "resources/test/shell.h"
 #include "core/trusted_digests.h"
 #include "engine/bundle_writer.h"
 #include "resources/test/file_text.h"
+#include "resources/test/shell.h"
 #include "resources/vfs/virtual_file_system.h"
 
 extern char** environ;
@@ -29,8 +29,8 @@ namespace {
 namespace fs = std::filesystem;
 
 using res::testing::Outcome;
-using res::testing::Shell;
 using res::testing::ReadText;
+using res::testing::Shell;
 using res::testing::WriteText;
 
 class VandrelFailures : public ::testing::Test {
@@ -69,13 +69,19 @@ class VandrelFailures : public ::testing::Test {
                                                 {});
         WriteText(Data() / "internal/script/loading.dll.txt.orvex3d",
                   std::string(bundle.begin(), bundle.end()));
+        Trust("internal/script/loading.dll.txt", module);
+    }
+
+    // The digest list with the key's digest set to that of the bytes, signed again by the demo's key.
+    void Trust(const std::string& key, const std::string& bytes) {
         auto list = core::DigestList::Parse(ReadText(Data() / "digests.json"));
         ASSERT_TRUE(list);
-        list->files["internal/script/loading.dll.txt"] = core::TrustedDigests::Sha256Hex(module);
-        const std::string bytes = list->Serialize();
-        WriteText(Data() / "digests.json", bytes);
-        WriteText(Data() / "digests.json.sig",
-                  core::TrustedDigests::Sign(ReadText(fs::path(VANDREL_DEMO_DIR) / "keys/demo.key"), bytes));
+        list->files[key] = core::TrustedDigests::Sha256Hex(bytes);
+        const std::string serialized = list->Serialize();
+        WriteText(Data() / "digests.json", serialized);
+        WriteText(
+            Data() / "digests.json.sig",
+            core::TrustedDigests::Sign(ReadText(fs::path(VANDREL_DEMO_DIR) / "keys/demo.key"), serialized));
     }
 
     fs::path root;
@@ -133,6 +139,38 @@ TEST_F(VandrelFailures, StartUpsThatCannotGoOnEndWithStatus1NamingTheCause) {
         EXPECT_NE(run.out.find(c.line), std::string::npos) << c.name << ": no line\n  " << c.line << "\n"
                                                            << run.out;
     }
+}
+
+// A scene bundle loaded from a script, then a normal end: the scene loads, the quit steps come in
+// their order, and the run ends with status 0 (the bundle cache once outlived the scene manager and
+// crashed the client on its way out).
+TEST_F(VandrelFailures, ARunThatLoadedASceneFromAScriptEndsCleanly) {
+    const std::string description =
+        R"({"objects": [{"name": "Probe Root"}, {"name": "Probe Child", "parent": 0}]})";
+    const auto scene =
+        engine::BuildBundle({{"probe", engine::AssetType::Scene,
+                              std::vector<std::uint8_t>(description.begin(), description.end())}},
+                            {"probe"});
+    WriteText(Data() / "scenes/probe.orvex.orvex3d", std::string(scene.begin(), scene.end()));
+    const std::string main = R"(
+function Main()
+    LuaFramework.AppFacade.Instance.resourceManager:LoadScene("scenes/probe", false)
+end
+function OnLevelWasLoaded(name) print("Main: scene loaded " .. name) end
+function CSCall_OnApplicationQuit() print("Main: quitting") end
+)";
+    WriteText(root / "persistent/data/lua64/main.lua", main);
+    Trust("lua64/main.lua", main);
+    const Outcome run = Vandrel("--frames 10 --fps 1000");
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out.find("[Error]"), std::string::npos) << run.out;
+    const std::size_t loaded = run.out.find("Main: scene loaded probe");
+    const std::size_t quit = run.out.find("Main: quitting");
+    const std::size_t destroyed = run.out.find("~GameManager was destroyed");
+    ASSERT_NE(loaded, std::string::npos) << run.out;
+    EXPECT_LT(loaded, quit) << run.out;
+    EXPECT_LT(quit, destroyed) << run.out;
+    EXPECT_NE(destroyed, std::string::npos) << run.out;
 }
 
 // A damaged container warns once, naming the container and where reading stopped; what was read before

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <thread>
 
@@ -11,6 +12,7 @@
 #include "engine/render_hooks.h"
 #include "engine/test/engine_fixture.h"
 #include "engine/time.h"
+#include "engine/transform.h"
 
 namespace {
 
@@ -230,6 +232,111 @@ TEST_F(FrameOrderTest, AComponentDestroyedByAnEarlierStartIsNotStarted) {
     Frame();
     EXPECT_EQ(Starter::starts, 1);
     EXPECT_EQ(engine::GameObject::Find("v"), nullptr);
+}
+
+// The start list closes up after each frame's starts; a component waiting there is still found in
+// its place when it is destroyed, and the one after it still starts.
+TEST_F(FrameOrderTest, AComponentDestroyedWhileWaitingToStartNeverStarts) {
+    Starter::starts = 0;
+    engine::GameObject::Create("first")->AddComponent<Starter>();
+    auto* a = engine::GameObject::Create("a")->AddComponent<Starter>();
+    auto* b = engine::GameObject::Create("b")->AddComponent<Starter>();
+    a->SetEnabled(false);
+    b->SetEnabled(false);
+    Frame();
+    EXPECT_EQ(Starter::starts, 1);
+    engine::Destroy(a->gameObject());
+    Frame();
+    b->SetEnabled(true);
+    Frame();
+    Frame();
+    EXPECT_EQ(Starter::starts, 2) << "b once, a never";
+}
+
+// Records its OnDestroy under a tag; destroys its victim at once from there, when it has one.
+class Witness : public engine::Component {
+  public:
+    Witness(Trace* trace, std::string tag) : trace_(trace), tag_(std::move(tag)) {}
+    void OnDestroy() override {
+        trace_->push_back(tag_);
+        if (auto* v = victim.get()) engine::Player::Current()->DestroyNow(v);
+    }
+    engine::Ref<engine::GameObject> victim;
+
+  private:
+    Trace* trace_;
+    std::string tag_;
+};
+
+TEST_F(FrameOrderTest, AnOnDestroyThatDestroysItsOwnObjectAtOnceRunsOnce) {
+    Trace trace;
+    auto* go = engine::GameObject::Create("self");
+    go->AddComponent<Witness>(&trace, "self")->victim = go;
+    engine::Ref<engine::GameObject> ref(go);
+    engine::Destroy(go);
+    Frame();
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(trace, Trace{"self"});
+}
+
+// Every way a teardown happens keeps one order: objects in creation order, each object's components in
+// attach order, then its children in sibling order, each before the next object; an object destroyed
+// from an earlier OnDestroy goes there and is not destroyed again.
+TEST_F(FrameOrderTest, TeardownsDestroyInCreationOrderWithChildrenAfterTheirParent) {
+    struct Case {
+        const char* name;
+        std::function<void(engine::GameObject* a, engine::GameObject* d, engine::GameObject* f)> tearDown;
+        Trace expected;
+    };
+    const Case cases[] = {
+        {"shutdown",
+         [&](auto...) { player->Shutdown(); },
+         {"a1", "a2", "b", "d", "c", "e", "f", "m", "keep", "kid"}},
+        {"single-mode load",
+         [&](auto...) {
+             engine::SceneManager::RegisterScene({"next", {}});
+             engine::SceneManager::LoadScene("next");
+             Frame();
+         },
+         {"a1", "a2", "b", "d", "c", "e", "f", "m"}},
+        {"deferred destroys",
+         [&](engine::GameObject* a, engine::GameObject* d, engine::GameObject* f) {
+             engine::Destroy(f);
+             engine::Destroy(a);
+             engine::Destroy(d);
+             Frame();
+         },
+         {"f", "e", "m", "a1", "a2", "b", "d", "c"}},
+    };
+    for (const Case& c : cases) {
+        Trace trace;
+        auto make = [&](const char* name, engine::GameObject* parent = nullptr) {
+            auto* go = engine::GameObject::Create(name);
+            if (parent) go->transform()->SetParent(parent->transform());
+            return go;
+        };
+        auto* a = make("a");
+        auto* e = make("e");  // made before the parent it is given below
+        auto* b = make("b", a);
+        auto* cc = make("c", b);
+        auto* d = make("d");
+        auto* f = make("f");
+        e->transform()->SetParent(f->transform());
+        auto* m = make("m", f);
+        engine::DontDestroyOnLoad(m);  // a child follows its root, whatever its own mark
+        auto* keep = make("keep");
+        engine::DontDestroyOnLoad(keep);
+        auto* kid = make("kid", keep);
+        a->AddComponent<Witness>(&trace, "a1");
+        a->AddComponent<Witness>(&trace, "a2");
+        b->AddComponent<Witness>(&trace, "b")->victim = d;
+        for (auto* go : {cc, d, e, f, m, keep, kid}) go->AddComponent<Witness>(&trace, go->name());
+        Frame();
+        c.tearDown(a, d, f);
+        EXPECT_EQ(trace, c.expected) << c.name;
+        player.reset();  // what is left goes while the trace is still there
+        player = std::make_unique<engine::Player>(clock);
+    }
 }
 
 }  // namespace

@@ -150,6 +150,8 @@ TEST_F(RoutineTest, RoutinesStopWithTheirComponentOrOnRequest) {
     auto* other = engine::GameObject::Create("other")->AddComponent<Host>();
     auto kept = host->StartCoroutine(forever(&alive));
     auto dropped = other->StartCoroutine(forever(&alive));
+    // Routines that end at once, many more than the one still running beside them.
+    for (int i = 0; i < 40; ++i) other->StartCoroutine([]() -> engine::Routine { co_return; }());
     auto stopped = host->StartCoroutine(forever(&alive));
     EXPECT_EQ(alive, 6);
     host->StopCoroutine(stopped);

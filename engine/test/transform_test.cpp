@@ -10,6 +10,7 @@
 #include "engine/component.h"
 #include "engine/game_object.h"
 #include "engine/layer_mask.h"
+#include "engine/rect_transform.h"
 #include "engine/scene_manager.h"
 #include "engine/test/engine_fixture.h"
 
@@ -204,6 +205,42 @@ TEST_F(TransformTest, DestroyingAnObjectTakesItsChildren) {
     EXPECT_EQ(Probe::events, (std::vector<std::string>{"Grandchild:enable", "Grandchild:disable"}));
     EXPECT_EQ(root->transform()->childCount(), 0);
     EXPECT_EQ(other->transform()->childCount(), 0);
+}
+
+// Children that leave from the front (as when their parent's teardown takes them, or they are
+// destroyed or moved first to last) leave the others in order, and every way of reading them agrees.
+TEST_F(TransformTest, ChildrenLeavingFromTheFrontKeepTheOthersInOrder) {
+    GameObject* parent = Make("Parent");
+    std::vector<GameObject*> kids;
+    for (const char* name : {"k0", "k1", "k2", "k3", "k4"})
+        kids.push_back(Make(name, {}, {}, Vector3::one(), parent));
+    auto names = [&] {
+        std::vector<std::string> out;
+        for (Transform* child : parent->transform()->children()) out.push_back(child->gameObject()->name());
+        for (int i = 0; i < parent->transform()->childCount(); ++i) {
+            EXPECT_EQ(parent->transform()->GetChild(i)->GetSiblingIndex(), i);
+            EXPECT_EQ(parent->transform()->GetChild(i)->gameObject()->name(), out[i]);
+        }
+        EXPECT_EQ(parent->transform()->GetChild(parent->transform()->childCount()), nullptr);
+        return out;
+    };
+    engine::Destroy(kids[0]);
+    Frame();
+    kids[1]->transform()->SetParent(nullptr);
+    kids[2]->transform()->SetAsLastSibling();
+    EXPECT_EQ(names(), (std::vector<std::string>{"k3", "k4", "k2"}));
+    GameObject* late = Make("k5", {}, {}, Vector3::one(), parent);
+    engine::Destroy(kids[4]);
+    Frame();
+    EXPECT_EQ(names(), (std::vector<std::string>{"k3", "k2", "k5"}));
+    EXPECT_EQ(parent->transform()->Find("k5"), late->transform());
+    auto* rect = parent->UseRectTransform();
+    EXPECT_EQ(names(), (std::vector<std::string>{"k3", "k2", "k5"}));
+    EXPECT_EQ(late->transform()->parent(), static_cast<Transform*>(rect));
+    engine::Destroy(parent);
+    Frame();
+    EXPECT_EQ(GameObject::Find("k3"), nullptr);
+    EXPECT_EQ(GameObject::Find("k1"), kids[1]) << "it had left before";
 }
 
 TEST_F(TransformTest, PathsAndFindByPath) {

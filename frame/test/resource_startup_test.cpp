@@ -8,6 +8,7 @@
 #include "engine/bundle_writer.h"
 #include "engine/text_settings.h"
 #include "frame/ctrl.h"
+#include "frame/end_run.h"
 #include "frame/lua_loader.h"
 #include "frame/test/frame_fixture.h"
 #include "resources/bundle_manager.h"
@@ -76,6 +77,37 @@ TEST_F(ResourceStartupTest, StateSwitchesLoadTheirSceneThroughTheResourceManager
     EXPECT_TRUE(res::BundleManager::FindCache("scenes/login.orvex.orvex3d", res::LoadSource::Auto));
     Frame();
     EXPECT_EQ(engine::SceneManager::GetActiveScene().name, "Login");
+}
+
+// The end of a run: the quit callbacks, then the managers go while the caches still hold the scene's
+// bundle, then the caches are emptied and the scene is withdrawn from the scene manager.
+TEST_F(ResourceStartupTest, EndRunEmptiesTheCachesOnlyOnceTheManagersAreGone) {
+    folder.Write(
+        "package/assets/data/scenes/probe.orvex.orvex3d",
+        engine::BuildBundle(
+            {{"probe", engine::AssetType::Scene, Bytes(R"({"objects": [{"name": "Thing"}]})")}}, {"probe"}));
+    resources->LoadScene("scenes/probe", false);
+    Frame();
+    ASSERT_NE(engine::GameObject::Find("Thing"), nullptr);
+    struct Watch : engine::Component {
+        explicit Watch(std::vector<std::string>* seen) : seen_(seen) {}
+        void OnApplicationQuit() override { seen_->push_back("quit"); }
+        void OnDestroy() override {
+            seen_->push_back(std::string("destroyed, scene ") +
+                             (engine::SceneManager::HasScene("probe") ? "registered" : "gone"));
+        }
+        std::vector<std::string>* seen_;
+    };
+    std::vector<std::string> seen;
+    host->AddComponent<Watch>(&seen);
+    const int bundles = engine::AssetBundle::LoadedCount();
+    frame::EndRun(*player);
+    EXPECT_EQ(seen, (std::vector<std::string>{"quit", "destroyed, scene registered"}));
+    EXPECT_FALSE(engine::SceneManager::HasScene("probe"));
+    EXPECT_TRUE(res::BundleManager::m_Cache.empty());
+    EXPECT_EQ(engine::AssetBundle::LoadedCount(), bundles - 1);
+    frame::EndRun(*player);
+    EXPECT_EQ(seen.size(), 2u) << "a second call does nothing more";
 }
 
 TEST_F(ResourceStartupTest, LoadTMPSettingInstallsTheFontBundlesSettingsAsset) {

@@ -11,6 +11,7 @@
 #include "resources/asset_manager.h"
 #include "resources/bundle_manager.h"
 #include "resources/i_load_manager.h"
+#include "resources/resource_manager.h"
 
 namespace res::testing {
 
@@ -82,11 +83,7 @@ class FakeLoadManager : public ILoadManager {
 struct CleanCaches {
     CleanCaches() { Clear(); }
     ~CleanCaches() { Clear(); }
-    static void Clear() {
-        BundleManager::UnloadAllAssetBundles(true);
-        BundleManager::manifest = nullptr;
-        AssetManager::m_Cache.clear();
-    }
+    static void Clear() { ResourceManager::ReleaseCaches(); }
 };
 
 }  // namespace res::testing
