@@ -16,10 +16,10 @@
 #include <string>
 #include <thread>
 
-#include "resources/test/shell.h"
 #include "core/trusted_digests.h"
 #include "engine/bundle_writer.h"
 #include "resources/test/file_text.h"
+#include "resources/test/shell.h"
 #include "resources/vfs/virtual_file_system.h"
 
 extern char** environ;
@@ -29,8 +29,8 @@ namespace {
 namespace fs = std::filesystem;
 
 using res::testing::Outcome;
-using res::testing::Shell;
 using res::testing::ReadText;
+using res::testing::Shell;
 using res::testing::WriteText;
 
 class VandrelFailures : public ::testing::Test {
@@ -99,7 +99,13 @@ TEST_F(VandrelFailures, StartUpsThatCannotGoOnEndWithStatus1NamingTheCause) {
              fs::create_directory(Data() / "settings.json");
          },
          data + "/settings.json: cannot read the settings: not a file"},
-        {"settings not JSON", [&] { WriteText(Data() / "settings.json", "{\"digestPublicKey\": "); },
+        {"settings not JSON",
+         [&] {
+             WriteText(Data() / "settings.json",
+                       "{\n  \"digestPublicKey\": \"ab\"\n  \"recvBufferSize\": 1\n}");
+         },
+         data + "/settings.json: line 3, column 18: not valid JSON"},
+        {"settings not an object", [&] { WriteText(Data() / "settings.json", "[]"); },
          data + "/settings.json: the settings are not a JSON object"},
         {"key too short", [&] { SetSetting("digestPublicKey", "\"abc\""); },
          "settings.json: digestPublicKey: expected 64 hex digits"},
