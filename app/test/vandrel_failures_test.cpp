@@ -20,6 +20,7 @@
 #include "engine/bundle_writer.h"
 #include "resources/test/file_text.h"
 #include "resources/test/shell.h"
+#include "resources/vfs/container_writer.h"
 #include "resources/vfs/virtual_file_system.h"
 
 extern char** environ;
@@ -89,6 +90,7 @@ TEST_F(VandrelFailures, StartUpsThatCannotGoOnEndWithStatus1NamingTheCause) {
         std::string name;
         std::function<void()> damage;
         std::string line;
+        std::string alsoLine = "";
     };
     const Case cases[] = {
         {"no settings file", [&] { fs::remove(Data() / "settings.json"); },
@@ -126,7 +128,17 @@ TEST_F(VandrelFailures, StartUpsThatCannotGoOnEndWithStatus1NamingTheCause) {
          "start-up cannot go on: the loading module Internal/Script/loading.dll.txt did not load"},
         {"loading module without Loading.Main", [&] { ReplaceLoadingModuleWithTheHotFixModule(); },
          "start-up cannot go on: the loading module Internal/Script/loading.dll.txt has no Loading.Main"},
-        {"no Main.lua", [&] { fs::remove(Container()); }, "Main.lua"},
+        {"no container, so no Main.lua", [&] { fs::remove(Container()); },
+         "cannot open Main.lua: searched, in order: the downloaded copy " + (root / "persistent").string() +
+             "/data/lua64/main.lua, then ./Main.lua",
+         "Lua64/Main.lua, Lua64/binding/Main.lua, each first in the containers (none holding files is "
+         "appended), then in the package folder " +
+             data + " (paths in lower case)"},
+        {"a container without Main.lua",
+         [&] {
+             res::WriteContainer(Container().string(), {{"config/other.json", {'{', '}'}}});
+         },
+         "each first in the container " + Container().string() + ", then in the package folder " + data},
     };
     for (const Case& c : cases) {
         fs::remove_all(root / "package");
@@ -136,8 +148,9 @@ TEST_F(VandrelFailures, StartUpsThatCannotGoOnEndWithStatus1NamingTheCause) {
         c.damage();
         const Outcome run = Vandrel("--frames 100 --fps 1000");
         EXPECT_EQ(run.status, 1) << c.name << ":\n" << run.out;
-        EXPECT_NE(run.out.find(c.line), std::string::npos) << c.name << ": no line\n  " << c.line << "\n"
-                                                           << run.out;
+        for (const std::string& line : {c.line, c.alsoLine})
+            EXPECT_NE(run.out.find(line), std::string::npos) << c.name << ": no line\n  " << line << "\n"
+                                                             << run.out;
     }
 }
 
