@@ -73,6 +73,18 @@ std::string PublicKeyArg(const std::string& arg) {
     return key;
 }
 
+// The private key of a PEM file; a file that holds none fails naming the file.
+std::string PrivateKeyFile(const fs::path& p) {
+    std::string pem = ReadAll(p);
+    try {
+        core::TrustedDigests::PublicKeyOf(pem);
+    } catch (const std::exception&) {
+        throw std::runtime_error(p.string() +
+                                 ": not an Ed25519 private key (expected the PEM file of digests keygen)");
+    }
+    return pem;
+}
+
 int Keygen(const std::vector<std::string>& a) {
     if (a.size() != 3) throw tools::UsageError("digests keygen takes the two files to write");
     for (size_t i = 1; i < 3; ++i)
@@ -95,7 +107,7 @@ int Sign(const std::vector<std::string>& a) {
         throw tools::UsageError("digests sign takes a private key, a list, a version and files");
     core::DigestList list;
     list.version = tools::ParseWhole("<version>", a[3], 0, INT64_MAX);
-    std::string pem = ReadAll(a[1]);
+    const std::string pem = PrivateKeyFile(a[1]);
     for (size_t i = 4; i < a.size(); ++i) {
         const std::string& e = a[i];
         if (auto eq = e.find('='); eq != std::string::npos) {
