@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/asset_bundle.h"
+#include "engine/asset_types.h"
 #include "engine/atomic_file.h"
 #include "engine/bundle_writer.h"
 #include "engine/log.h"
@@ -28,7 +29,7 @@ using res::LoadManagerUtils;
 
 constexpr const char* kUsage = "bundle pack <description.json> <output-folder>";
 
-constexpr const char* kHelp =
+constexpr const char* kHelpDescription =
     R"(Builds the asset bundles a description lists, and the root bundle "data" carrying their manifest
 (each bundle's direct dependencies). Each bundle is written to <output-folder>/<name>, the root bundle
 to <output-folder>/data; every file is replaced whole.
@@ -39,15 +40,81 @@ The description is JSON:
                 "scenes": ["Login"],
                 "dependencies": ["ui/common.orvex3d"]}, ...]}
   name          the bundle's name: lower case, relative, "/" separators, not "data"; listed once
-  assets        in order (the first is asset 0); each "name" once per bundle; "type" TextAsset
-                (the default), Scene, Manifest or AudioClip (a WAV, Ogg Vorbis or FLAC file);
-                "file" relative to the description's folder
+  assets        in order (the first is asset 0); each "name" once per bundle; "type" one of the
+                asset types below (TextAsset when absent); "file" relative to the description's
+                folder. An asset may name assets listed before it in the same bundle.
   scenes        the scene names the bundle carries; a scene needs an asset of type Scene whose file
                 is the scene's description
   dependencies  names of other described bundles; a bundle may not depend on itself, and the
                 dependencies may not form a cycle
-Exit status: 0 done, 1 failed (the reason names the bundle), 2 bad command line.
+
+Asset types, each with the file it is made from:
 )";
+
+// The file each asset type is made from, in the order the help lists them. Every type a bundle can
+// store has a row (the tools test checks it against the engine's table of types).
+struct TypeFormat {
+    engine::AssetType type;
+    const char* format;
+};
+const TypeFormat kTypeFormats[] = {
+    {engine::AssetType::TextAsset, "any file, kept byte for byte (scripts, data, a hot-update module)"},
+    {engine::AssetType::Scene,
+     "a scene description, JSON:\n"
+     "{\"objects\": [{\"name\": \"Root\", \"active\": true, \"layer\": 0, \"position\": [0, 0, 0],\n"
+     " \"rotation\": [0, 0, 0, 1], \"scale\": [1, 1, 1],\n"
+     " \"components\": [\"Type\", {\"type\": \"Type\", \"fields\": {\"speed\": 2}}]},\n"
+     " {\"name\": \"Child\", \"parent\": 0}]}\n"
+     "Every key but \"name\" may be left out; \"parent\" is the index of an earlier object;\n"
+     "a component is its registered type name, or the type with its fields"},
+    {engine::AssetType::Texture2D, "a PNG file; its pixels stay readable"},
+    {engine::AssetType::Mesh,
+     "JSON {\"vertices\": [x, y, z, ...], \"normals\": [...], \"uv\": [u, v, ...],\n"
+     " \"subMeshes\": [[i0, i1, i2, ...], ...]} (or \"triangles\": [...] for one sub-mesh)"},
+    {engine::AssetType::Shader,
+     "JSON {\"renderQueue\": 2000, \"instancing\": true,\n"
+     " \"passes\": [{\"name\": \"Main\", \"tags\": {\"LightMode\": \"Forward\"}, \"cull\": \"Back\",\n"
+     "  \"zWrite\": true, \"zTest\": \"LessEqual\", \"blend\": \"Opaque\"|\"Alpha\"|\"Additive\",\n"
+     "  \"stencil\": {\"ref\": 8, \"readMask\": 255, \"writeMask\": 255, \"comp\": \"Always\",\n"
+     "   \"pass\": \"Replace\", \"fail\": \"Keep\", \"zFail\": \"Keep\"}, \"program\": \"GLSL ES text\"}]}\n"
+     "The shader's name is the asset's name; at least one pass"},
+    {engine::AssetType::Material,
+     "JSON {\"shader\": shader name, \"renderQueue\": -1, \"instancing\": false,\n"
+     " \"floats\": {\"_X\": 1}, \"vectors\": {\"_V\": [x, y, z, w]},\n"
+     " \"colors\": {\"_Color\": [r, g, b, a]},\n"
+     " \"matrices\": {\"_M\": [16 floats, column by column]}, \"floatArrays\": {\"_A\": [...]},\n"
+     " \"textures\": {\"_MainTex\": texture asset name}}\n"
+     "Its shader and textures are assets listed before it (a loaded shader serves too)"},
+    {engine::AssetType::RendererData,
+     "JSON {\"features\": [{\"type\": \"MaskRender\", \"name\": \"Mask\", \"active\": true,\n"
+     " \"settings\": {\"renderPassEvent\": 250},\n"
+     " \"materials\": {\"maskMaterial\": material name}}, ...]}\n"
+     "\"type\" is a registered render feature; its materials are listed before it"},
+    {engine::AssetType::AudioClip, "a WAV, Ogg Vorbis or FLAC file"},
+    {engine::AssetType::Manifest,
+     "JSON {\"bundle name\": [direct dependencies in order], ...}; the root bundle\n"
+     "\"data\" gets its own from the description, as the asset \"AssetBundleManifest\""},
+};
+
+// Every type a bundle can store, by name, as the help and the unknown-type message list them.
+std::string KnownTypes() {
+    std::string names;
+    for (const TypeFormat& row : kTypeFormats)
+        names += (names.empty() ? "" : ", ") + std::string(AssetTypeName(row.type));
+    return names;
+}
+
+std::string Help() {
+    std::string help = kHelpDescription;
+    for (const TypeFormat& row : kTypeFormats) {
+        std::string format = row.format;
+        for (auto at = format.find('\n'); at != std::string::npos; at = format.find('\n', at + 1))
+            format.insert(at + 1, 16, ' ');
+        std::string name = engine::AssetTypeName(row.type);
+        help += "  " + name + std::string(name.size() < 14 ? 14 - name.size() : 1, ' ') + format + "\n";
+    }
+    return help + "Exit status: 0 done, 1 failed (the reason names the bundle), 2 bad command line.\n";
+}
 
 // The first dependency cycle found, as "a -> b -> a", or "" when there is none.
 std::string FindCycle(const std::map<std::string, std::vector<std::string>>& dependsOn) {
@@ -145,9 +212,9 @@ int Pack(const std::vector<std::string>& args) {
             const std::string typeName =
                 Text(asset.value("type", nlohmann::json("TextAsset")), "an asset's \"type\"");
             const auto type = engine::AssetTypeFromName(typeName);
-            if (!type || *type == engine::AssetType::Object) {
+            if (!type || !engine::AssetTypeInfoOf(*type).load) {
                 throw std::invalid_argument("asset " + assetName + " of " + name + " has the unknown type " +
-                                            typeName);
+                                            typeName + " (the types: " + KnownTypes() + ")");
             }
             const std::string file = Text(asset.value("file", nlohmann::json()), "an asset's \"file\"");
             auto bytes = res::ReadWholeFile((base / file).string());
@@ -172,7 +239,7 @@ int Pack(const std::vector<std::string>& args) {
     return 0;
 }
 
-const tools::RegisterCommand reg("bundle", {kUsage, kHelp, [](const std::vector<std::string>& args) -> int {
+const tools::RegisterCommand reg("bundle", {kUsage, Help(), [](const std::vector<std::string>& args) -> int {
                                                 if (args.empty() || args[0] != "pack")
                                                     throw tools::UsageError("bundle needs pack");
                                                 return Pack({args.begin() + 1, args.end()});
