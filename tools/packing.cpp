@@ -172,7 +172,8 @@ const std::vector<AssetFormat>& AssetFormats() {
     return formats;
 }
 
-std::vector<PackedBundle> PackBundles(const fs::path& descriptionPath, const fs::path& out) {
+std::vector<PackedBundle> PackBundles(const fs::path& descriptionPath, const fs::path& out,
+                                      const AssetFileResolver& resolve) {
     ReportEngineErrors();
     const nlohmann::json description = ReadJsonFile(descriptionPath.string());
     if (!description.is_object() || !description.contains("bundles") || !description["bundles"].is_array()) {
@@ -231,8 +232,9 @@ std::vector<PackedBundle> PackBundles(const fs::path& descriptionPath, const fs:
                                             typeName + " (the types: " + KnownTypes() + ")");
             }
             const std::string file = Text(asset.value("file", nlohmann::json()), "an asset's \"file\"");
-            auto bytes = res::ReadWholeFile((base / file).string());
-            if (!bytes) throw std::invalid_argument("cannot read " + (base / file).string());
+            const fs::path source = resolve ? resolve(file) : base / file;
+            auto bytes = res::ReadWholeFile(source.string());
+            if (!bytes) throw std::invalid_argument("cannot read " + source.string());
             assets.push_back({assetName, *type, std::move(*bytes)});
         }
         std::vector<std::string> scenes;
@@ -253,10 +255,13 @@ std::vector<PackedBundle> PackBundles(const fs::path& descriptionPath, const fs:
     return packed;
 }
 
-std::vector<res::ContainerItem> PackContainer(const fs::path& folder, const fs::path& container,
-                                              const ContainerOptions& options) {
+std::vector<StoredFile> FilesBelow(const fs::path& folder, bool followLinks) {
     if (!fs::is_directory(folder)) throw std::invalid_argument("not a folder: " + folder.string());
-    std::vector<std::pair<std::string, fs::path>> files = FilesToPack(folder, options.followLinks);
+    return FilesToPack(folder, followLinks);
+}
+
+std::vector<res::ContainerItem> PackFiles(std::vector<StoredFile> files, const fs::path& container,
+                                          const ContainerOptions& options) {
     std::sort(files.begin(), files.end());
     for (std::size_t i = 1; i < files.size(); ++i) {
         if (files[i].first == files[i - 1].first)
@@ -275,6 +280,11 @@ std::vector<res::ContainerItem> PackContainer(const fs::path& folder, const fs::
     res::WriteContainer(container.string(), items);
     std::erase_if(items, [](const res::ContainerItem& item) { return item.free; });
     return items;
+}
+
+std::vector<res::ContainerItem> PackContainer(const fs::path& folder, const fs::path& container,
+                                              const ContainerOptions& options) {
+    return PackFiles(FilesBelow(folder, options.followLinks), container, options);
 }
 
 std::string ReadWholeText(const fs::path& p) {

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/asset_bundle.h"
@@ -30,10 +32,15 @@ struct PackedBundle {
     std::vector<engine::BundleAssetSource> assets;
 };
 
+// Where an asset's "file" (as the description writes it) lies.
+using AssetFileResolver = std::function<std::filesystem::path(const std::string& file)>;
+
 // Builds the bundles a description file lists (the format is vtool bundle pack's help) into out, each
-// opened once as the client would, then the root bundle "data" with their manifest.
+// opened once as the client would, then the root bundle "data" with their manifest. Asset files are
+// relative to the description's folder unless resolve says otherwise.
 std::vector<PackedBundle> PackBundles(const std::filesystem::path& description,
-                                      const std::filesystem::path& out);
+                                      const std::filesystem::path& out,
+                                      const AssetFileResolver& resolve = {});
 
 // ---- Containers ----
 
@@ -43,8 +50,18 @@ struct ContainerOptions {
     bool followLinks = false;   // store what symbolic links inside the folder point to
 };
 
-// Packs every file below folder into a new container, each under its standardised relative path;
-// gives the files as stored (no free slots), in stored order.
+// A file to store and the path the container stores it under.
+using StoredFile = std::pair<std::string, std::filesystem::path>;
+
+// Every regular file below folder under its standardised relative path (symbolic links as options
+// allow, never to anything outside the folder).
+std::vector<StoredFile> FilesBelow(const std::filesystem::path& folder, bool followLinks = false);
+// Writes a new container of the files, in the order of their stored paths; two files stored alike are
+// refused. Gives the files as stored (no free slots).
+std::vector<res::ContainerItem> PackFiles(std::vector<StoredFile> files,
+                                          const std::filesystem::path& container,
+                                          const ContainerOptions& options = {});
+// PackFiles of every file below folder.
 std::vector<res::ContainerItem> PackContainer(const std::filesystem::path& folder,
                                               const std::filesystem::path& container,
                                               const ContainerOptions& options = {});
