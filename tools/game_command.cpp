@@ -6,6 +6,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -50,7 +51,7 @@ std::string Help() {
     const std::string container = frame::Main::FirstContainerName();
     const std::string loading = ModuleBundle(kModules[0].path), hotfix = ModuleBundle(kModules[1].path);
     return R"(Builds a game's application package and a first persistent data folder from its game folder:
-  <output-folder>/package     the application package (vandrel --package), made afresh each time
+  <output-folder>/package     the application package (vandrel --package), made anew each time
   <output-folder>/persistent  the persistent data folder (vandrel --persistent): its first
                               container )" +
            container + R"( is replaced, the rest stays (log, preferences)
@@ -226,11 +227,47 @@ std::string Settings(const Options& o, const std::string& publicKeyHex) {
     return settings.dump(2) + "\n";
 }
 
-// Copies a file or a folder to target, replacing what is there.
-void CopyOver(const fs::path& from, const fs::path& target) {
-    fs::create_directories(target.parent_path());
-    fs::copy(from, target, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-}
+// The package folder as one pack writes it: each file replaced whole, so a client running on the
+// package meanwhile never finds a file missing or half written; files an earlier pack left and this one
+// did not write go at the end.
+class PackageWriter {
+  public:
+    explicit PackageWriter(fs::path folder) : folder_(std::move(folder)) {}
+
+    void Write(const std::string& relative, const std::string& bytes) {
+        const fs::path target = folder_ / relative;
+        fs::create_directories(target.parent_path());
+        tools::WriteAtomically(target, bytes);
+        Keep(relative);
+    }
+    // A file or every file below a folder, to relative.
+    void Copy(const fs::path& from, const std::string& relative) {
+        if (!fs::is_directory(from)) return Write(relative, tools::ReadWholeText(from));
+        for (const auto& entry : fs::recursive_directory_iterator(from))
+            if (entry.is_regular_file())
+                Write((fs::path(relative) / entry.path().lexically_relative(from)).generic_string(),
+                      tools::ReadWholeText(entry.path()));
+    }
+    // A file written by other means.
+    void Keep(const std::string& relative) { written_.insert(Normal(relative)); }
+    void RemoveTheRest() {
+        std::vector<fs::path> stale;
+        for (const auto& entry : fs::recursive_directory_iterator(folder_))
+            if (!entry.is_directory() && !written_.count(Normal(entry.path().lexically_relative(folder_))))
+                stale.push_back(entry.path());
+        for (const fs::path& p : stale) fs::remove(p);
+        // Folders left empty, deepest first.
+        std::vector<fs::path> folders;
+        for (const auto& entry : fs::recursive_directory_iterator(folder_))
+            if (entry.is_directory()) folders.push_back(entry.path());
+        for (auto it = folders.rbegin(); it != folders.rend(); ++it)
+            if (fs::is_empty(*it)) fs::remove(*it);
+    }
+
+  private:
+    fs::path folder_;
+    std::set<std::string> written_;
+};
 
 int Pack(const std::vector<std::string>& args) {
     const Options o = Parse(args);
@@ -249,18 +286,21 @@ int Pack(const std::vector<std::string>& args) {
     const std::string publicKey = core::TrustedDigests::PublicKeyOf(pem);
     const std::string settings = Settings(o, publicKey);
 
-    // The package, made afresh: the game's package/ folder, then what pack writes over it.
-    fs::remove_all(package);
+    // The package: the game's package/ folder, then what pack writes over it.
     fs::create_directories(data);
-    if (fs::is_directory(o.game / "package")) CopyOver(o.game / "package", package);
+    PackageWriter writer(package);
+    if (fs::is_directory(o.game / "package")) writer.Copy(o.game / "package", ".");
     for (const auto& [path, file] : o.files)
-        if (path.starts_with("package/")) CopyOver(file, o.out / path);
+        if (path.starts_with("package/")) writer.Copy(file, path.substr(std::string("package/").size()));
 
     core::DigestList list;
     list.version = kDigestListVersion;
     const auto bundles = tools::PackBundles(description, data, [&](const std::string& file) {
         return Resolve(o, (fs::path("bundles") / file).generic_string());
     });
+    const std::string dataFolder = "assets/" + std::string(LoadManagerUtils::DATA) + "/";
+    writer.Keep(dataFolder + LoadManagerUtils::DATA);
+    for (const auto& bundle : bundles) writer.Keep(dataFolder + bundle.name);
     for (const ModuleRule& module : kModules) {
         const std::string bundle = ModuleBundle(module.path);
         const tools::PackedBundle* packed = nullptr;
@@ -294,10 +334,10 @@ int Pack(const std::vector<std::string>& args) {
     }
 
     const std::string listBytes = list.Serialize();
-    tools::WriteAtomically(data / kDigestList, listBytes);
-    tools::WriteAtomically(data / (std::string(kDigestList) + ".sig"),
-                           core::TrustedDigests::Sign(pem, listBytes));
-    tools::WriteAtomically(data / "settings.json", settings);
+    writer.Write(dataFolder + kDigestList, listBytes);
+    writer.Write(dataFolder + kDigestList + ".sig", core::TrustedDigests::Sign(pem, listBytes));
+    writer.Write(dataFolder + "settings.json", settings);
+    writer.RemoveTheRest();
 
     std::printf(
         "packed %s into %s: %zu bundles and the root bundle, %zu files in %s, %zu digests signed with %s\n",
