@@ -62,8 +62,7 @@ class VandrelFailures : public ::testing::Test {
     // A module that loads and is trusted but is no loading module: the demo's hot-fix module, packed in
     // the loading module's bundle, with the digest list signed again by the demo's key.
     void ReplaceLoadingModuleWithTheHotFixModule() {
-        const fs::path build = fs::path(VANDREL_DEMO_DIR).parent_path();
-        const std::string module = ReadText(build / "demo-staging/bundles/modules/hotfix.dll.txt");
+        const std::string module = ReadText(DEMO_HOTFIX_MODULE);
         ASSERT_FALSE(module.empty());
         const auto bundle = engine::BuildBundle({{"loading.dll", engine::AssetType::TextAsset,
                                                   std::vector<std::uint8_t>(module.begin(), module.end())}},
@@ -76,7 +75,7 @@ class VandrelFailures : public ::testing::Test {
         const std::string bytes = list->Serialize();
         WriteText(Data() / "digests.json", bytes);
         WriteText(Data() / "digests.json.sig",
-                  core::TrustedDigests::Sign(ReadText(fs::path(VANDREL_DEMO_DIR) / "keys/demo.key"), bytes));
+                  core::TrustedDigests::Sign(ReadText(fs::path(VANDREL_DEMO_DIR) / "keys/game.key"), bytes));
     }
 
     fs::path root;
