@@ -1,29 +1,21 @@
 // The client's failures, each on a copy of the demo's folders: what a user meets, the status the run
 // ends with and the line that names the cause.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
-#include <thread>
 
+#include "app/test/background.h"
 #include "core/trusted_digests.h"
 #include "engine/bundle_writer.h"
 #include "resources/test/file_text.h"
 #include "resources/test/shell.h"
 #include "resources/vfs/container_writer.h"
 #include "resources/vfs/virtual_file_system.h"
-
-extern char** environ;
 
 namespace {
 
@@ -198,54 +190,12 @@ TEST_F(VandrelFailures, HelpAndUsageErrors) {
     }
 }
 
-// A client runs in the background until it is sent SIGTERM.
-class Background {
-  public:
-    Background(const std::string& args, const fs::path& out) {
-        std::vector<std::string> words{VANDREL_EXE};
-        std::istringstream in(args);
-        for (std::string w; in >> w;) words.push_back(w);
-        std::vector<char*> argv;
-        for (auto& w : words) argv.push_back(w.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        if (posix_spawn(&pid_, VANDREL_EXE, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Background() {
-        if (pid_ > 0) Stop(SIGKILL);
-    }
-    // The exit status after the signal.
-    int Stop(int signal) {
-        ::kill(pid_, signal);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    pid_t pid() const { return pid_; }
-
-  private:
-    pid_t pid_ = -1;
-};
-
-bool WaitFor(const fs::path& file, const std::string& text) {
-    for (int i = 0; i < 400; ++i) {
-        if (ReadText(file).find(text) != std::string::npos) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-    return false;
-}
-
 // One client per persistent folder; SIGTERM ends the first cleanly, with its log file complete.
 TEST_F(VandrelFailures, ASecondClientOnTheFolderIsRefusedAndSigtermLeavesACompleteLog) {
     const fs::path out = root / "first.out";
-    Background first(Args() + " --fps 100", out);
+    apptest::Background first(VANDREL_EXE, Args() + " --fps 100", out);
     ASSERT_GT(first.pid(), 0);
-    ASSERT_TRUE(WaitFor(out, "Main: a waiting coroutine resumed one frame later")) << ReadText(out);
+    ASSERT_TRUE(apptest::WaitFor(out, "Main: a waiting coroutine resumed one frame later")) << ReadText(out);
 
     const Outcome second = Vandrel("--frames 1");
     EXPECT_EQ(second.status, 1) << second.out;
