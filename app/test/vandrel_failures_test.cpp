@@ -177,6 +177,9 @@ TEST_F(VandrelFailures, HelpAndUsageErrors) {
     const Case cases[] = {
         {"--help", 0, "--persistent DIR"},
         {"-h", 0, "OrvexLog.txt"},
+        {"--help", 0, "are on standard output (or standard error) only: the log file"},
+        {"--help", 0, "\"Failed to Initialize the Facebook SDK\""},
+        {"--help", 0, "\"RequestPermissionAsync encounted an error.\" are expected"},
         {"--frames 1x", 2, "--frames needs a whole number, 0 or more, not '1x'"},
         {"--fps abc", 2, "--fps needs a whole number from 1 to 1000, not 'abc'"},
         {"--frames", 2, "usage: vandrel"},
