@@ -191,15 +191,17 @@ bool Within(const fs::path& p, const fs::path& folder) {
 // The private key that signs, and the file it came from; a key pair is made in the key folder when it
 // has none.
 std::string SigningKey(const Options& o, const fs::path& package, fs::path& used) {
+    const fs::path folder = o.keys ? *o.keys : o.game / "keys";
+    const fs::path& place = o.key ? *o.key : folder;
+    for (const fs::path& forbidden : {package, o.game / "package"}) {
+        if (Within(place, forbidden))
+            throw std::runtime_error(std::string(o.key ? "the key " : "the key folder ") + place.string() +
+                                     " lies in the package folder " + forbidden.string() +
+                                     "; keys never go into a package");
+    }
     if (o.key) {
         used = *o.key;
         return tools::ReadPrivateKeyFile(used);
-    }
-    const fs::path folder = o.keys ? *o.keys : o.game / "keys";
-    for (const fs::path& forbidden : {package, o.game / "package"}) {
-        if (Within(folder, forbidden))
-            throw std::runtime_error("the key folder " + folder.string() + " lies in the package folder " +
-                                     forbidden.string() + "; keys never go into a package");
     }
     used = folder / kPrivateKeyName;
     if (fs::exists(used)) return tools::ReadPrivateKeyFile(used);
@@ -273,6 +275,12 @@ int Pack(const std::vector<std::string>& args) {
     const Options o = Parse(args);
     if (!fs::is_directory(o.game))
         throw std::runtime_error("the game folder " + o.game.string() + " does not exist");
+    // What the pack writes may not lie among what it reads.
+    for (const char* read : {"bundles", "container", "package"}) {
+        if (Within(o.out, o.game / read) || Within(o.game / read, o.out / "package"))
+            throw std::runtime_error("the output folder " + o.out.string() + " overlaps the game's " + read +
+                                     "/ folder; choose one outside it");
+    }
     const fs::path package = o.out / "package";
     const fs::path data = package / "assets" / LoadManagerUtils::DATA;
     const fs::path persistent = o.out / "persistent";
