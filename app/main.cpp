@@ -90,11 +90,8 @@ bool LoadingModuleReady() {
 
 int main(int argc, char** argv) {
     namespace fs = std::filesystem;
-    app::Options defaults;
-    defaults.persistent = VANDREL_DEMO_DIR "/persistent";
-    defaults.package = VANDREL_DEMO_DIR "/package";
     std::string error;
-    auto options = app::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), defaults, error);
+    auto options = app::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), app::Options{}, error);
     if (!options) {
         std::fprintf(stderr, "vandrel: %s\n%s\n", error.c_str(), app::kUsage);
         return 2;

@@ -81,6 +81,15 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, Option
         error = "--screenshot needs --render gles";
         return std::nullopt;
     }
+    if (!options.help && (options.package.empty() || options.persistent.empty())) {
+        std::string missing;
+        if (options.package.empty()) missing = "--package DIR (the application package, DIR/assets/data/...)";
+        if (options.persistent.empty())
+            missing += (missing.empty() ? "" : " and ") +
+                       std::string("--persistent DIR (the writable data folder, made when missing)");
+        error = "no folder to run: give " + missing;
+        return std::nullopt;
+    }
     return options;
 }
 

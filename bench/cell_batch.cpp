@@ -109,7 +109,8 @@ void CellBatch(benchmark::State& state) {
             }
             benchmark::DoNotOptimize(count);
             benchmark::ClobberMemory();
-        });
+        },
+        "a plain serial loop of the same corner tests and copies");
     state.counters["drawn"] = drawn;
     state.counters["cores"] = state.range(0) == 1 ? 1 : CPU_COUNT(&all);
     PinProcess(all);

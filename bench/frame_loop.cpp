@@ -69,6 +69,7 @@ void FrameLoopRatio(benchmark::State& state) {
     state.counters["frame_ns_per_component"] = frameNs;
     state.counters["virtual_ns_per_component"] = plainNs;
     state.counters["ratio"] = plainNs > 0 ? frameNs / plainNs : 0;
+    state.SetLabel("against a plain loop of virtual calls over the same objects");
 }
 BENCHMARK(FrameLoopRatio);
 

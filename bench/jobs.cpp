@@ -46,7 +46,7 @@ void OneAfterAnother(benchmark::State& state) {
                 engine::ScheduleParallelFor(Copy{b.From(i), b.To(i)}, 1, 1).Complete();
             benchmark::ClobberMemory();
         },
-        [&] { Inline(b); });
+        [&] { Inline(b); }, "the same copies made inline on the main thread");
 }
 BENCHMARK(OneAfterAnother)->UseRealTime();
 
@@ -61,7 +61,7 @@ void AllThenComplete(benchmark::State& state) {
             for (auto& h : handles) h.Complete();
             benchmark::ClobberMemory();
         },
-        [&] { Inline(b); });
+        [&] { Inline(b); }, "the same copies made inline on the main thread");
     if (std::memcmp(b.from.data(), b.to.data(), b.to.size()) != 0) state.SkipWithError("a copy went wrong");
 }
 BENCHMARK(AllThenComplete)->UseRealTime();

@@ -203,7 +203,8 @@ void CompareWrappers(benchmark::State& st, lua_CFunction generated, lua_CFunctio
         },
         [&] {
             for (int i = 0; i < kBatch; ++i) stack.Call(handWritten);
-        });
+        },
+        "the hand-written wrapper on the same stack");
 }
 
 constexpr lua_CFunction kGeneratedAdd = &binding::detail::MethodWrap<&Meter::Add, binding::detail::Default>;

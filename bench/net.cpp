@@ -68,7 +68,8 @@ void FrameAndDecodeRatio(benchmark::State& state) {
         [&] {
             std::memcpy(target.data(), frame.data() + net::kFrameLengthSize, bodyLength);
             benchmark::ClobberMemory();
-        });
+        },
+        "one memcpy of the frame's body");
 }
 BENCHMARK(FrameAndDecodeRatio)->ArgsProduct({{1024, 64 * 1024}, {64 * 1024, 1024}});
 
@@ -127,7 +128,8 @@ void BytePoolRatio(benchmark::State& state) {
         [&] {
             for (int i = 0; i < 8; ++i) benchmark::DoNotOptimize(raw[i] = std::malloc(kSizes[i]));
             for (auto* p : raw) std::free(p);
-        });
+        },
+        "malloc and free of the same sizes");
 }
 BENCHMARK(BytePoolRatio);
 

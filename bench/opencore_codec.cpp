@@ -74,7 +74,7 @@ void BM_EncodeDecode60s(benchmark::State& state) {
         benchmark::DoNotOptimize(decoded.data());
     };
 
-    bench::RunRatio(state, 1.1, 1, measured, baseline);
+    bench::RunRatio(state, 1.1, 1, measured, baseline, "the same frames straight through the AMR-NB library");
     state.counters["realtime"] = kSeconds * 1e9 / state.counters["ns"].value;
 }
 

@@ -166,11 +166,12 @@ void RunFunction(benchmark::State& state, const char* name, const char* bytesGlo
 }
 
 // A pb call beside its baseline in the same iterations; ratio = pb / baseline.
-void RunPair(benchmark::State& state, const char* name, const char* baseline, double aim) {
+void RunPair(benchmark::State& state, const char* name, const char* baseline, double aim,
+             const char* against) {
     Lua lua;
     lua_State* L = lua.L;
     bench::RunRatio(
-        state, aim, 1, [&] { Call(state, L, name); }, [&] { Call(state, L, baseline); });
+        state, aim, 1, [&] { Call(state, L, name); }, [&] { Call(state, L, baseline); }, against);
     SetBytes(state, L, "pbBytes");
 }
 
@@ -187,13 +188,13 @@ void BM_TableWalk(benchmark::State& s) {
     RunFunction(s, "tableWalk", nullptr);
 }
 void BM_PbEncode(benchmark::State& s) {
-    RunPair(s, "pbEncode", "tableWalk", kEncodeAim);
+    RunPair(s, "pbEncode", "tableWalk", kEncodeAim, "a plain walk of the message's tables");
 }
 void BM_CjsonEncode(benchmark::State& s) {
     RunFunction(s, "jsonEncode", "jsonText");
 }
 void BM_PbDecode(benchmark::State& s) {
-    RunPair(s, "pbDecode", "jsonDecode", kDecodeAim);
+    RunPair(s, "pbDecode", "jsonDecode", kDecodeAim, "cjson.decode of the same data");
 }
 void BM_PbDecodeNoDefaults(benchmark::State& s) {
     RunFunction(s, "pbDecodeNoDefaults", "pbBytes");

@@ -1,14 +1,16 @@
 // A path beside its baseline in one run: each iteration runs the measured body a batch of times, then
 // the baseline as many times, each batch timed on its own, and the benchmark reports both per-item
 // figures, their ratio and the aim the ratio is held to (none for a ratio given kNoAim, which is printed
-// for reference). A batch lasts about 50 µs, so reading the clock costs nothing next to what it times,
-// however small one call is. `make bench` gathers every ratio and aim into its closing table.
+// for reference), and with against (what the baseline does) the label "against <baseline>". A batch
+// lasts about 50 µs, so reading the clock costs nothing next to what it times, however small one call
+// is. `make bench` gathers every ratio, aim and baseline into its closing table.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 
 namespace bench {
 
@@ -17,7 +19,7 @@ inline constexpr double kNoAim = 0;
 
 template <class Measured, class Baseline>
 void RunRatio(benchmark::State& state, double aim, double itemsPerIteration, Measured&& measured,
-              Baseline&& baseline) {
+              Baseline&& baseline, const char* against = nullptr) {
     using Clock = std::chrono::steady_clock;
     using Ns = std::chrono::duration<double, std::nano>;
     // One call of each, untimed, to warm caches; then the batch from the slower of one timed call each.
@@ -48,6 +50,7 @@ void RunRatio(benchmark::State& state, double aim, double itemsPerIteration, Mea
     state.counters["baseline_ns"] = baselineNs;
     state.counters["ratio"] = baselineNs > 0 ? measuredNs / baselineNs : 0;
     if (aim != kNoAim) state.counters["aim"] = aim;
+    if (against) state.SetLabel(std::string("against ") + against);
 }
 
 }  // namespace bench

@@ -131,7 +131,8 @@ void RecordFrame(benchmark::State& state) {
                                                   scene.material->properties().Snapshot(), 0, kInstances,
                                                   std::move(matrices), pass.block_.properties().Snapshot(), globals});
             benchmark::DoNotOptimize(plain.data());
-        });
+        },
+        "pushing the same records into a plain vector");
 }
 BENCHMARK(RecordFrame)->Unit(benchmark::kMicrosecond);
 
@@ -158,7 +159,8 @@ void Cull(benchmark::State& state) {
                 plain.push_back({scene.renderers[i], 1u, (boxes[i].center - eye).sqrMagnitude()});
             }
             benchmark::DoNotOptimize(plain.data());
-        });
+        },
+        "a plain loop over the same boxes and planes");
     if (results.visibleRenderers.size() != plain.size()) state.SkipWithError("culling and the plain loop disagree");
 }
 BENCHMARK(Cull)->Unit(benchmark::kMicrosecond);

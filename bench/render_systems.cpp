@@ -41,7 +41,8 @@ void MapBlocks(benchmark::State& state) {
         [&] {
             for (int i = 0; i < kSide * kSide; ++i) plain[i] = job.IsSeen(i);
             benchmark::DoNotOptimize(plain.data());
-        });
+        },
+        "a plain serial loop of the same tests");
     for (int i = 0; i < kSide * kSide; ++i)
         if (result->values[i] != plain[i]) {
             state.SkipWithError("the job and the plain loop disagree");

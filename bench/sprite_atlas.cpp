@@ -107,7 +107,8 @@ void AtlasInsertRatio(benchmark::State& state) {
                 atlas->Apply(/*updateMipmaps=*/false);
                 atlas->Destroy();
             }
-        });
+        },
+        "the same copies into as many textures, plainly on one thread, uploaded and released");
     state.counters["atlases"] = round.atlases;
 }
 BENCHMARK(AtlasInsertRatio)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -145,7 +146,8 @@ void AtlasInsertVsMemcpy(benchmark::State& state) {
                     std::memcpy(p.to + std::size_t(row) * kAtlas * 4, p.from + std::size_t(row * p.w) * 4,
                                 std::size_t(p.w) * 4);
             benchmark::ClobberMemory();
-        });
+        },
+        "memcpy of the same pixels, row by row, into buffers made beforehand");
     state.counters["baseline_buffers"] = static_cast<double>(buffers.size());
 }
 BENCHMARK(AtlasInsertVsMemcpy)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -76,7 +76,7 @@ void LoadDataRatio(benchmark::State& state) {
             for (int i = 0; i < kReads; ++i)
                 benchmark::DoNotOptimize(manager.LoadData(Key(i), res::LoadSource::Data));
         },
-        baseline);
+        baseline, "a hash-map lookup, fstat and pread of the same ranges on a descriptor held open");
 }
 BENCHMARK(LoadDataRatio)->Unit(benchmark::kMillisecond);
 

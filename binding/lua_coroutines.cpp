@@ -110,7 +110,7 @@ void RegisterWaitingCoroutines(LuaState& state, engine::Component* runner) {
 }
 
 void StartState(LuaState& state) {
-    state.DoFile(kStartScript);
+    state.DoString(kStartScriptText, std::string("@") + kStartScript);
 }
 
 }  // namespace binding

@@ -14,10 +14,13 @@ namespace binding {
 // The folder of the binding layer's scripts under the client's Lua folder, and its start script.
 inline constexpr const char* kScriptFolder = "binding";
 inline constexpr const char* kStartScript = "vandrel_binding.lua";
+// The start script's text (binding/vandrel_binding.lua), built into the client.
+extern const char kStartScriptText[];
 
 void RegisterWaitingCoroutines(LuaState& state, engine::Component* runner);
 
-// Runs the start script through the reader (after the search paths are in place). Throws LuaError.
+// Runs the start script, the client's own copy: it is written against the native functions above, so a
+// copy that a game's package or container may carry is never run in its place. Throws LuaError.
 void StartState(LuaState& state);
 
 }  // namespace binding

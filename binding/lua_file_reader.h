@@ -17,6 +17,9 @@ class LuaFileReader {
     virtual std::optional<std::string> ReadFile(const std::string& name) = 0;
     // Appends a search entry (a pattern with "?" for the name) unless it is already in the list.
     virtual void AddSearchPath(const std::string& pattern) = 0;
+    // For the message after ReadFile gave no source for name: the places searched, in order, or why
+    // the source found was refused; "" when the reader cannot say.
+    virtual std::string Searched(const std::string& /*name*/) { return {}; }
 
     // The installed reader (null when none). Installing replaces the one before; a reader that is
     // destroyed while installed uninstalls itself.

@@ -40,7 +40,8 @@ int RequireLoader(lua_State* L) {
     std::replace(name.begin(), name.end(), '.', '/');
     std::optional<std::string> bytes;
     std::string failure;
-    if (LuaFileReader* reader = LuaFileReader::Current()) {
+    LuaFileReader* reader = LuaFileReader::Current();
+    if (reader) {
         try {
             bytes = reader->ReadFile(name);
         } catch (const std::exception& e) {
@@ -50,7 +51,9 @@ int RequireLoader(lua_State* L) {
     if (!failure.empty())
         return luaL_error(L, "error reading module '%s': %s", moduleName.c_str(), failure.c_str());
     if (!bytes) {
-        lua_pushfstring(L, "\n\tno source '%s' from the script reader", name.c_str());
+        std::string searched = reader ? reader->Searched(name) : "";
+        if (!searched.empty()) searched = ": " + searched;
+        lua_pushfstring(L, "\n\tno source '%s' from the script reader%s", name.c_str(), searched.c_str());
         return 1;
     }
     std::string chunkName = "@" + moduleName;
@@ -148,7 +151,10 @@ int LuaState::DoFileResults(const std::string& name) {
     LuaFileReader* reader = LuaFileReader::Current();
     if (!reader) throw LuaError("no script reader installed to read " + name);
     std::optional<std::string> bytes = reader->ReadFile(name);
-    if (!bytes) throw LuaError("cannot open " + name);
+    if (!bytes) {
+        const std::string searched = reader->Searched(name);
+        throw LuaError("cannot open " + name + (searched.empty() ? "" : ": " + searched));
+    }
     int top = lua_gettop(L_);
     std::string chunkName = "@" + name;
     ThrowIfFailed(L_, luaL_loadbuffer(L_, bytes->data(), bytes->size(), chunkName.c_str()));

@@ -107,3 +107,19 @@ function(vandrel_link_whole_client target)
   target_link_options(${target} PRIVATE -Wl,--whole-archive ${archives} -Wl,--no-whole-archive)
   set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
 endfunction()
+
+# vandrel_embed_text(<target> <file> <namespace> <name>)
+#
+# Builds the text of <file> (relative to the source root) into <target> as the array
+# `extern const char <namespace>::<name>[]`; the array is made again whenever the file changes.
+function(vandrel_embed_text target file namespace name)
+  set(in ${PROJECT_SOURCE_DIR}/${file})
+  set(out ${CMAKE_BINARY_DIR}/embedded/${file}.cpp)
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -DIN=${in} -DOUT=${out} -DNAMESPACE=${namespace} -DNAME=${name}
+            -P ${PROJECT_SOURCE_DIR}/cmake/embed_text.cmake
+    DEPENDS ${in} ${PROJECT_SOURCE_DIR}/cmake/embed_text.cmake
+    COMMENT "Building ${file} into ${target}"
+    VERBATIM)
+  target_sources(${target} PRIVATE ${out})
+endfunction()

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "core/json_text.h"
 #include "engine/log.h"
 
 namespace core {
@@ -40,12 +41,18 @@ bool Settings::Load(const std::string& path, std::string* why) {
     std::stringstream text;
     text << in.rdbuf();
     if (in.bad()) return fail(std::string("cannot read the settings: ") + std::strerror(errno));
-    if (!LoadFromText(text.str())) return fail("the settings are not a JSON object");
+    std::string notJson;
+    std::optional<nlohmann::json> parsed = ParseJsonText(text.str(), &notJson);
+    if (!parsed) return fail(notJson);
+    if (!Hold(std::move(*parsed))) return fail("the settings are not a JSON object");
     return true;
 }
 
 bool Settings::LoadFromText(std::string_view json) {
-    nlohmann::json parsed = nlohmann::json::parse(json, nullptr, false);
+    return Hold(nlohmann::json::parse(json, nullptr, false));
+}
+
+bool Settings::Hold(nlohmann::json parsed) {
     std::lock_guard lock(H().mutex);
     if (parsed.is_discarded() || !parsed.is_object()) {
         H().values = nlohmann::json::object();

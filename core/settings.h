@@ -1,7 +1,7 @@
 // Settings of the build: the package's assets/data/settings.json (update server host, the trusted
 // list's public key, SDK identifiers, limits). A value the file does not give takes the caller's
 // fallback; a file that cannot be read or is no JSON object leaves every value at its fallback (and is
-// logged, naming the file and the cause).
+// logged, naming the file and the cause: for text that is not JSON, the line and column where it stops).
 // Read from any thread.
 #pragma once
 
@@ -29,6 +29,10 @@ class Settings {
     // Keys the client reads.
     static constexpr const char* kDigestPublicKey = "digestPublicKey";
     static constexpr const char* kUpdateServerHost = "updateServerHost";
+
+  private:
+    // Holds parsed when it is an object (else nothing); false when not.
+    static bool Hold(nlohmann::json parsed);
 };
 
 }  // namespace core

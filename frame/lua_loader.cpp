@@ -80,17 +80,18 @@ void LuaLoader::AddSearchPath(const std::string& pattern) {
         searchPaths_.push_back(pattern);
 }
 
-std::optional<std::string> LuaLoader::Confirmed(const std::string& key, const std::string& where,
-                                                std::string bytes) {
+std::optional<std::string> LuaLoader::Confirmed(const std::string& name, const std::string& key,
+                                                const std::string& where, std::string bytes) {
     if (core::TrustedDigests::Current()->Confirm(key, bytes)) return bytes;
     engine::Debug::LogError("script source refused, its digest is not confirmed: " + where);
+    refusal_ = Refusal{name, where + " was found but refused: the trusted digest list does not confirm it (" +
+                                 key + "), and a refused source ends the search"};
     return std::nullopt;
 }
 
-std::optional<std::string> LuaLoader::FindFile(const std::string& name) {
-    if (name.empty()) return std::string();
-    if (IsRooted(name)) return EndsWith(name, ".lua") ? name : name + ".lua";
+std::vector<std::string> LuaLoader::Candidates(const std::string& name) const {
     std::string base = EndsWith(name, ".lua") ? name.substr(0, name.size() - 4) : name;
+    std::vector<std::string> candidates;
     for (const auto& entry : searchPaths_) {
         std::string candidate;
         for (char c : entry) {
@@ -99,8 +100,16 @@ std::optional<std::string> LuaLoader::FindFile(const std::string& name) {
             else
                 candidate += c;
         }
-        if (loadManager().FileExists(candidate, LoadSource::Auto)) return candidate;
+        candidates.push_back(std::move(candidate));
     }
+    return candidates;
+}
+
+std::optional<std::string> LuaLoader::FindFile(const std::string& name) {
+    if (name.empty()) return std::string();
+    if (IsRooted(name)) return EndsWith(name, ".lua") ? name : name + ".lua";
+    for (const std::string& candidate : Candidates(name))
+        if (loadManager().FileExists(candidate, LoadSource::Auto)) return candidate;
     return std::nullopt;
 }
 
@@ -110,26 +119,36 @@ res::ILoadManager& LuaLoader::loadManager() {
     return plainLoadManager_;
 }
 
+std::optional<LuaLoader::DownloadedPlace> LuaLoader::DownloadedCopy(const std::string& name) {
+    binding::LuaState* state = currentState_ ? currentState_() : nullptr;
+    if (!state || state->GlobalIsTrue("IsBattleTest")) return std::nullopt;
+    const std::string& dataPath = LoadManagerUtils::dataPath();
+    std::string file = EndsWith(name, ".lua") ? name : name + ".lua";
+    if (IsRooted(file)) {
+        std::string candidate = LoadManagerUtils::StandardizePath(file);
+        std::string key = candidate.substr(LoadManagerUtils::StandardizePath(dataPath).size() + 1);
+        return DownloadedPlace{std::move(candidate), std::move(key)};
+    }
+    std::string key = std::string(is64Platform ? "lua64/" : "lua/") + LoadManagerUtils::StandardizePath(file);
+    return DownloadedPlace{dataPath + "/" + key, key};
+}
+
 std::optional<std::string> LuaLoader::ReadFile(const std::string& name) {
+    refusal_.reset();
     if (!IsAllowedName(name)) {
-        engine::Debug::LogError("script name refused: " + name.substr(0, name.find('\0')));
+        const std::string shown = name.substr(0, name.find('\0'));
+        engine::Debug::LogError("script name refused: " + shown);
+        refusal_ = Refusal{name, "the name " + shown +
+                                     " is refused (a \"..\" segment, a NUL, or a rooted path outside the "
+                                     "data folder)"};
         return std::nullopt;
     }
     const std::string& dataPath = LoadManagerUtils::dataPath();
 
     // 1. The downloaded copy, found by name alone.
-    binding::LuaState* state = currentState_ ? currentState_() : nullptr;
-    if (state && !state->GlobalIsTrue("IsBattleTest")) {
-        std::string file = EndsWith(name, ".lua") ? name : name + ".lua";
-        std::string candidate, key;
-        if (IsRooted(file)) {
-            candidate = LoadManagerUtils::StandardizePath(file);
-            key = candidate.substr(LoadManagerUtils::StandardizePath(dataPath).size() + 1);
-        } else {
-            key = std::string(is64Platform ? "lua64/" : "lua/") + LoadManagerUtils::StandardizePath(file);
-            candidate = dataPath + "/" + key;
-        }
-        if (auto bytes = ReadRegularFile(candidate)) return Confirmed(key, candidate, std::move(*bytes));
+    if (auto copy = DownloadedCopy(name)) {
+        if (auto bytes = ReadRegularFile(copy->file))
+            return Confirmed(name, copy->key, copy->file, std::move(*bytes));
     }
 
     // 2. Resolve on the search list.
@@ -141,8 +160,8 @@ std::optional<std::string> LuaLoader::ReadFile(const std::string& name) {
     if (!IsRooted(*found)) {
         if (auto bytes = ReadRegularFile(loose))
             return Confirmed(
-                LoadManagerUtils::luaRootPath() + "/" + LoadManagerUtils::StandardizePath(*found), loose,
-                std::move(*bytes));
+                name, LoadManagerUtils::luaRootPath() + "/" + LoadManagerUtils::StandardizePath(*found),
+                loose, std::move(*bytes));
     }
 
     // 4. The load manager: containers (and the data folder) need confirmation, the package does not.
@@ -151,8 +170,24 @@ std::optional<std::string> LuaLoader::ReadFile(const std::string& name) {
     bool fromData = lm.FileExists(*found, LoadSource::Data);
     auto bytes = lm.LoadData(*found, LoadSource::Auto);
     if (!bytes) return std::nullopt;
-    if (fromData) return Confirmed(LoadManagerUtils::StandardizePath(*found), *found, ToText(*bytes));
+    if (fromData) return Confirmed(name, LoadManagerUtils::StandardizePath(*found), *found, ToText(*bytes));
     return ToText(*bytes);
+}
+
+std::string LuaLoader::Searched(const std::string& name) {
+    if (refusal_ && refusal_->name == name) return refusal_->why;
+    std::string text = "searched, in order:";
+    if (auto copy = DownloadedCopy(name)) text += " the downloaded copy " + copy->file + ", then";
+    std::vector<std::string> candidates;
+    if (IsRooted(name))
+        candidates.push_back(*FindFile(name));
+    else
+        candidates = Candidates(name);
+    if (candidates.empty()) return text + " no search entry (the search list is empty)";
+    for (std::size_t i = 0; i < candidates.size(); ++i) text += (i ? ", " : " ") + candidates[i];
+    return text + (candidates.size() == 1 ? "," : ", each") + " first in " +
+           loadManager().DescribeDataSource() + ", then in the package folder " +
+           LoadManagerUtils::packagePath() + " (paths in lower case)";
 }
 
 }  // namespace frame

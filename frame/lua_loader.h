@@ -5,7 +5,8 @@
 // under the data folder's Lua root for the resolved path. Sources from the persistent data folder run
 // only when the trusted digest list confirms their bytes; a refused source ends the read (no later
 // source is tried). Names with a ".." segment or a NUL, and rooted names outside the data folder, are
-// refused before any file is touched.
+// refused before any file is touched. After a read that gave nothing, Searched says where the reader
+// looked, in order, or why it refused what it found.
 #pragma once
 
 #include <functional>
@@ -27,6 +28,7 @@ class LuaLoader : public binding::LuaFileReader {
     explicit LuaLoader(std::function<binding::LuaState*()> currentState = {});
 
     std::optional<std::string> ReadFile(const std::string& name) override;
+    std::string Searched(const std::string& name) override;
     // The resolved path on the search list; "" for the empty name; std::nullopt when none exists.
     std::optional<std::string> FindFile(const std::string& name);
     void AddSearchPath(const std::string& pattern) override;
@@ -42,8 +44,23 @@ class LuaLoader : public binding::LuaFileReader {
     const bool is64Platform;
 
   private:
-    std::optional<std::string> Confirmed(const std::string& key, const std::string& where, std::string bytes);
+    struct DownloadedPlace {
+        std::string file;  // where the copy would lie
+        std::string key;   // its key in the trusted digest list
+    };
+    // The place of a name's downloaded copy; none while there is no state or IsBattleTest is true.
+    std::optional<DownloadedPlace> DownloadedCopy(const std::string& name);
+    // The search list's candidates for a name that is not rooted, in list order.
+    std::vector<std::string> Candidates(const std::string& name) const;
+    std::optional<std::string> Confirmed(const std::string& name, const std::string& key,
+                                         const std::string& where, std::string bytes);
 
+    // Why the last read gave nothing although a source was found (or the name was refused).
+    struct Refusal {
+        std::string name;
+        std::string why;
+    };
+    std::optional<Refusal> refusal_;
     std::function<binding::LuaState*()> currentState_;
     std::vector<std::string> searchPaths_;
     res::ILoadManager* loadManager_ = nullptr;

@@ -30,8 +30,7 @@ void Main::Awake() {
     CancelStoredNotifications();
     // Throws when there is no "GameManager" object: the engine logs it and nothing below runs.
     AttachManagers();
-    AppendFileSystem(engine::Application::persistentDataPath() + "/" + res::LoadManagerUtils::platformName +
-                     "_0.vq5");
+    AppendFileSystem(engine::Application::persistentDataPath() + "/" + FirstContainerName());
     std::error_code error;
     if (std::filesystem::exists(
             std::filesystem::path(engine::Application::persistentDataPath()) / kMarkerFile, error))

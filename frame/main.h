@@ -12,6 +12,7 @@
 #include "engine/object.h"
 #include "engine/routine.h"
 #include "frame/scene_ui_references.h"
+#include "resources/load_manager_utils.h"
 
 namespace frame {
 
@@ -38,6 +39,10 @@ class Main : public core::Base, public SceneUIReferences {
 
     static constexpr const char* kMarkerFile = "pinkmarmalade";
     static constexpr const char* kLoadingModule = "Internal/Script/loading.dll.txt";
+    // The first container's file name in the persistent data folder: the platform name and "_0.vq5".
+    static std::string FirstContainerName() {
+        return std::string(res::LoadManagerUtils::platformName) + "_0.vq5";
+    }
 
     // Start-up at creation.
     void Awake() override;

@@ -34,7 +34,7 @@ void StartUpProc::onBegin() {
         LuaStartCreate();
         // 5. A refused module does not stop the start.
         if (auto* hotfix = core::AppFacade::Instance()->hotfixCodeManager())
-            hotfix->InitHotfixDll("Hotfix/hotfix.dll.txt", "hotfix", "HotFix");
+            hotfix->InitHotfixDll(kHotfixModule, "hotfix", "HotFix");
         // 6 to 9.
         LuaStartRun(startFunction_);
     } catch (...) {

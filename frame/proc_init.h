@@ -12,6 +12,9 @@ namespace frame {
 // What the two start-up states share; only the start function differs.
 class StartUpProc : public Proc {
   public:
+    // The hot-fix module, which runs before the Lua state starts; class "HotFix".
+    static constexpr const char* kHotfixModule = "Hotfix/hotfix.dll.txt";
+
     void process() override {}
     void fixedUpdate() override {}
     void onBegin() override;

@@ -54,6 +54,9 @@ class ILoadManager {
     virtual std::shared_ptr<engine::AssetBundleCreateRequest> LoadAssetBundleAsync(const std::string& path,
                                                                                    LoadSource source) = 0;
     virtual std::optional<RealFileInfo> GetFileInfo(const std::string& path, LoadSource source) = 0;
+
+    // Where the Data source reads from, for messages that say where a file was looked for.
+    virtual std::string DescribeDataSource() const { return "the data source"; }
 };
 
 }  // namespace res

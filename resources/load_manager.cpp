@@ -168,4 +168,8 @@ std::optional<RealFileInfo> LoadManager::GetFileInfo(const std::string& path, Lo
     return std::nullopt;
 }
 
+std::string LoadManager::DescribeDataSource() const {
+    return "the data folder " + LoadManagerUtils::dataPath();
+}
+
 }  // namespace res

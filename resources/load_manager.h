@@ -18,6 +18,8 @@ class LoadManager : public ILoadManager {
     std::string LoadText(const std::string& path, LoadSource source,
                          TextEncoding encoding = TextEncoding::UTF8) override;
     std::shared_ptr<engine::AssetBundle> LoadAssetBundle(const std::string& path, LoadSource source) override;
+    // "the data folder <dataPath>".
+    std::string DescribeDataSource() const override;
     std::shared_ptr<engine::AssetBundleCreateRequest> LoadAssetBundleAsync(const std::string& path,
                                                                            LoadSource source) override;
     std::optional<RealFileInfo> GetFileInfo(const std::string& path, LoadSource source) override;

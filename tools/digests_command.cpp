@@ -1,58 +1,16 @@
 // vtool digests: key pairs, signed digest lists, and checks of lists against their files.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "core/trusted_digests.h"
 #include "tools/command.h"
+#include "tools/packing.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadAll(const fs::path& p) {
-    std::error_code ec;
-    if (!fs::is_regular_file(p, ec)) throw std::runtime_error("cannot read " + p.string() + ": not a file");
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    if (in) ss << in.rdbuf();
-    if (!in || in.bad()) throw std::runtime_error("cannot read " + p.string());
-    return ss.str();
-}
-
-// Writes beside the target, then renames, so a reader never sees half a file; a failure leaves no
-// file behind. mode applies to new files.
-void WriteAtomically(const fs::path& p, const std::string& bytes, mode_t mode = 0644) {
-    fs::path tmp = p;
-    tmp += ".tmp";
-    auto fail = [&](int fd) {
-        const std::string reason = std::strerror(errno);
-        if (fd >= 0) ::close(fd);
-        ::unlink(tmp.c_str());
-        throw std::runtime_error("cannot write " + p.string() + ": " + reason);
-    };
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-    if (fd < 0) fail(fd);
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) fail(fd);
-        done += static_cast<size_t>(n);
-    }
-    if (::fsync(fd) != 0) fail(fd);
-    if (::close(fd) != 0) fail(-1);
-    if (::rename(tmp.c_str(), p.c_str()) != 0) fail(-1);
-}
 
 std::string Trim(std::string s) {
     while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
@@ -68,7 +26,7 @@ std::string PublicKeyArg(const std::string& arg) {
     if (IsKeyHex(arg)) return arg;
     std::error_code ec;
     if (!fs::exists(arg, ec)) throw std::runtime_error("the public key file " + arg + " does not exist");
-    std::string key = Trim(ReadAll(arg));
+    std::string key = Trim(tools::ReadWholeText(arg));
     if (!IsKeyHex(key)) throw std::runtime_error(arg + ": not a public key (expected 64 hex digits)");
     return key;
 }
@@ -78,9 +36,9 @@ int Keygen(const std::vector<std::string>& a) {
     for (size_t i = 1; i < 3; ++i)
         if (fs::exists(a[i])) throw std::runtime_error(a[i] + " exists; not overwritten");
     auto pair = core::TrustedDigests::GenerateKeyPair();
-    WriteAtomically(a[1], pair.privatePem, 0600);
+    tools::WriteAtomically(a[1], pair.privatePem, 0600);
     try {
-        WriteAtomically(a[2], pair.publicHex + "\n");
+        tools::WriteAtomically(a[2], pair.publicHex + "\n");
     } catch (...) {
         // Half a pair is of no use: the private key goes too.
         fs::remove(a[1]);
@@ -95,25 +53,25 @@ int Sign(const std::vector<std::string>& a) {
         throw tools::UsageError("digests sign takes a private key, a list, a version and files");
     core::DigestList list;
     list.version = tools::ParseWhole("<version>", a[3], 0, INT64_MAX);
-    std::string pem = ReadAll(a[1]);
+    const std::string pem = tools::ReadPrivateKeyFile(a[1]);
     for (size_t i = 4; i < a.size(); ++i) {
         const std::string& e = a[i];
         if (auto eq = e.find('='); eq != std::string::npos) {
             list.files[core::TrustedDigests::Key(e.substr(0, eq))] =
-                core::TrustedDigests::Sha256Hex(ReadAll(e.substr(eq + 1)));
+                core::TrustedDigests::Sha256Hex(tools::ReadWholeText(e.substr(eq + 1)));
             continue;
         }
         if (!fs::is_directory(e)) throw std::runtime_error(e + " is neither a folder nor <key>=<file>");
         for (const auto& f : fs::recursive_directory_iterator(e)) {
             if (!f.is_regular_file()) continue;
             std::string key = core::TrustedDigests::Key(fs::relative(f.path(), e).generic_string());
-            list.files[key] = core::TrustedDigests::Sha256Hex(ReadAll(f.path()));
+            list.files[key] = core::TrustedDigests::Sha256Hex(tools::ReadWholeText(f.path()));
         }
     }
     std::string bytes = list.Serialize();
     std::string sig = core::TrustedDigests::Sign(pem, bytes);
-    WriteAtomically(a[2], bytes);
-    WriteAtomically(a[2] + ".sig", sig);
+    tools::WriteAtomically(a[2], bytes);
+    tools::WriteAtomically(a[2] + ".sig", sig);
     std::printf("%zu files, version %lld\n", list.files.size(), list.version);
     return 0;
 }
@@ -122,7 +80,7 @@ int Verify(const std::vector<std::string>& a) {
     if (a.size() != 3 && a.size() != 4)
         throw tools::UsageError("digests verify takes a public key, a list and maybe a folder");
     std::string key = PublicKeyArg(a[1]);
-    std::string bytes = ReadAll(a[2]);
+    std::string bytes = tools::ReadWholeText(a[2]);
     const std::string sigPath = a[2] + ".sig";
     std::error_code ec;
     if (!fs::exists(sigPath, ec)) {
@@ -131,7 +89,7 @@ int Verify(const std::vector<std::string>& a) {
     }
     std::string sig;
     try {
-        sig = ReadAll(sigPath);
+        sig = tools::ReadWholeText(sigPath);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s: no signature: %s\n", a[2].c_str(), e.what());
         return 1;
@@ -159,7 +117,7 @@ int Verify(const std::vector<std::string>& a) {
             if (!fs::is_regular_file(p)) {
                 std::fprintf(stderr, "missing: %s\n", k.c_str());
                 ++bad;
-            } else if (core::TrustedDigests::Sha256Hex(ReadAll(p)) != digest) {
+            } else if (core::TrustedDigests::Sha256Hex(tools::ReadWholeText(p)) != digest) {
                 std::fprintf(stderr, "digest differs: %s\n", k.c_str());
                 ++bad;
             }

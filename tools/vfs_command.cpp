@@ -1,5 +1,4 @@
 // vtool vfs: builds containers (.vq5) from a folder, lists their index, and extracts their files.
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
@@ -8,9 +7,9 @@
 
 #include "resources/file_util.h"
 #include "resources/load_manager_utils.h"
-#include "resources/vfs/container_writer.h"
 #include "resources/vfs/virtual_file_system.h"
 #include "tools/command.h"
+#include "tools/packing.h"
 
 namespace {
 
@@ -44,47 +43,6 @@ of the count were read and where reading stopped, and exit with status 1.
 Exit status: 0 done, 1 failed, 2 bad command line.
 )";
 
-bool Inside(const fs::path& target, const fs::path& root) {
-    const auto rel = target.lexically_relative(root);
-    return !rel.empty() && *rel.begin() != "..";
-}
-
-// The files to pack, each with its stored path. Links follow the rules of the help text above.
-std::vector<std::pair<std::string, fs::path>> FilesToPack(const fs::path& folder, bool followLinks) {
-    const fs::path root = fs::canonical(folder);
-    std::vector<std::pair<std::string, fs::path>> files;
-    auto options =
-        followLinks ? fs::directory_options::follow_directory_symlink : fs::directory_options::none;
-    for (auto it = fs::recursive_directory_iterator(folder, options);
-         it != fs::recursive_directory_iterator(); ++it) {
-        // Lexically: fs::relative would resolve a link and name its target instead.
-        const fs::path relative = it->path().lexically_relative(folder);
-        if (it->is_symlink()) {
-            if (!followLinks)
-                throw std::runtime_error("symbolic link " + relative.generic_string() +
-                                         " refused (--follow-links stores what it points to)");
-            std::error_code ec;
-            const fs::path target = fs::canonical(it->path(), ec);
-            if (ec) throw std::runtime_error("symbolic link " + relative.generic_string() + " leads nowhere");
-            if (!Inside(target, root))
-                throw std::runtime_error("symbolic link " + relative.generic_string() +
-                                         " points outside the folder, to " + target.string());
-            // A link to a folder that holds it would be walked for ever.
-            if (fs::is_directory(target) && Inside(fs::canonical(it->path().parent_path()), target)) {
-                throw std::runtime_error("symbolic link " + relative.generic_string() +
-                                         " points to a folder that holds it");
-            }
-        }
-        if (!it->is_regular_file()) continue;
-        const std::string key = LoadManagerUtils::StandardizePath(relative.generic_string());
-        if (!LoadManagerUtils::IsSafeRelativePath(key))
-            throw std::runtime_error("the file " + relative.generic_string() +
-                                     " would be stored as the unsafe path " + key);
-        files.emplace_back(key, it->path());
-    }
-    return files;
-}
-
 // vfs pack <folder> <container> [--padding N] [--free N] [--follow-links]
 int Pack(const std::vector<std::string>& args) {
     std::vector<std::string> positional;
@@ -105,26 +63,7 @@ int Pack(const std::vector<std::string>& args) {
         }
     }
     if (positional.size() != 2) throw tools::UsageError("vfs pack takes a folder and a container");
-    const fs::path folder = positional[0];
-    if (!fs::is_directory(folder)) throw std::invalid_argument("not a folder: " + folder.string());
-
-    std::vector<std::pair<std::string, fs::path>> files = FilesToPack(folder, followLinks);
-    std::sort(files.begin(), files.end());
-    for (std::size_t i = 1; i < files.size(); ++i) {
-        if (files[i].first == files[i - 1].first)
-            throw std::invalid_argument("two files are both stored as " + files[i].first);
-    }
-    std::vector<res::ContainerItem> items;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        auto bytes = res::ReadWholeFile(files[i].second.string());
-        if (!bytes) throw std::runtime_error("cannot read " + files[i].second.string());
-        if (bytes->size() > 0x7fffffffu)
-            throw std::runtime_error("file too large: " + files[i].second.string());
-        if (i > 0 && freeSlot > 0)
-            items.push_back({"", res::ByteArray(static_cast<std::size_t>(freeSlot)), 0, true});
-        items.push_back({files[i].first, std::move(*bytes), padding, false});
-    }
-    res::WriteContainer(positional[1], items);
+    const auto files = tools::PackContainer(positional[0], positional[1], {padding, freeSlot, followLinks});
     std::printf("%zu files packed into %s\n", files.size(), positional[1].c_str());
     return 0;
 }

@@ -1,5 +1,4 @@
 // vtool: content tools for the client (containers, bundles, digest lists, a test game server).
-#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <exception>
@@ -7,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "core/json_text.h"
 #include "tools/command.h"
 
 namespace tools {
@@ -35,25 +35,10 @@ nlohmann::json ReadJsonFile(const std::string& path) {
     if (!in) throw std::runtime_error("cannot read " + path);
     std::stringstream buffer;
     buffer << in.rdbuf();
-    const std::string text = buffer.str();
-    try {
-        return nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        // The byte where the parser gave up, as a line and a column counted from 1.
-        const std::size_t at = std::min<std::size_t>(e.byte == 0 ? 0 : e.byte - 1, text.size());
-        std::size_t line = 1, column = 1;
-        for (std::size_t i = 0; i < at; ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                column = 1;
-            } else {
-                ++column;
-            }
-        }
-        throw std::runtime_error(path + ": line " + std::to_string(line) + ", column " +
-                                 std::to_string(column) + ": not valid JSON" +
-                                 (text.empty() ? " (the file is empty)" : ""));
-    }
+    std::string why;
+    auto document = core::ParseJsonText(buffer.str(), &why);
+    if (!document) throw std::runtime_error(path + ": " + why);
+    return std::move(*document);
 }
 }  // namespace tools
 

@@ -46,14 +46,16 @@ class RunDemo : public ::testing::Test {
         fs::copy(fs::path(VANDREL_DEMO_DIR) / "persistent", root / "persistent", fs::copy_options::recursive);
     }
     void TearDown() override { fs::remove_all(root); }
-    // The script's command line, its output into out.
-    std::string Command(int port, const std::string& extra) const {
-        return "DEMO_SERVER_PORT=" + std::to_string(port) +
-               " VANDREL_BIN=" + fs::path(VANDREL_EXE).parent_path().string() +
-               " DEMO_SERVER_LOG=" + (root / "server.log").string() +
+    // The script's command line on the demo's package and a copy of its persistent folder, its output
+    // into out.
+    std::string Command(const std::string& port, const std::string& extra) const {
+        return "DEMO_SERVER_PORT=" + port + " VANDREL_BIN=" + fs::path(VANDREL_EXE).parent_path().string() +
+               " DEMO_DIR=" VANDREL_DEMO_DIR " DEMO_SERVER_LOG=" + (root / "server.log").string() +
                " " VANDREL_SOURCE_DIR "/scripts/run-demo" + " --persistent " +
-               (root / "persistent").string() + " --package " VANDREL_DEMO_DIR "/package " + extra + " >" +
-               (root / "out").string() + " 2>&1";
+               (root / "persistent").string() + " " + extra + " >" + (root / "out").string() + " 2>&1";
+    }
+    std::string Command(int port, const std::string& extra) const {
+        return Command(std::to_string(port), extra);
     }
     fs::path root;
 };
@@ -74,22 +76,36 @@ TEST_F(RunDemo, APortInUseFailsBeforeTheClientStarts) {
     EXPECT_EQ(out.find("[Log]"), std::string::npos) << out;
 }
 
-TEST_F(RunDemo, SigtermEndsTheServerAndTheClient) {
-    int port = 0;
-    const int probe = Listen(port);  // a port that is free now
-    ASSERT_GE(probe, 0);
-    ::close(probe);
+// A bad port is refused before anything starts, so nothing of it outlives the command.
+TEST_F(RunDemo, ABadPortIsRefusedBeforeAnythingStarts) {
+    for (const std::string port : {"abc", "65536", "12x", "-1"}) {
+        const int status = std::system(Command(port, "--frames 5").c_str());
+        EXPECT_EQ(WEXITSTATUS(status), 2) << port;
+        const std::string out = ReadText(root / "out");
+        EXPECT_NE(out.find("make run: DEMO_SERVER_PORT must be a port number from 1 to 65535"),
+                  std::string::npos)
+            << port << ": " << out;
+        EXPECT_FALSE(fs::exists(root / "server.log")) << port;
+    }
+}
+
+// Port 0 gives the server any free port, and the scripts reach it there; SIGTERM then ends both.
+TEST_F(RunDemo, TheScriptsReachTheServerOnTheChosenPortAndSigtermEndsBoth) {
     const pid_t pid = ::fork();
     if (pid == 0) {
-        ::execl("/bin/sh", "sh", "-c", ("exec env " + Command(port, "--fps 100")).c_str(), nullptr);
+        ::execl("/bin/sh", "sh", "-c", ("exec env " + Command(0, "--fps 100")).c_str(), nullptr);
         ::_exit(127);
     }
-    bool running = false;
-    for (int i = 0; i < 400 && !running; ++i) {
-        running = ReadText(root / "out").find("Main: a waiting coroutine resumed") != std::string::npos;
+    bool replied = false;
+    for (int i = 0; i < 400 && !replied; ++i) {
+        replied =
+            ReadText(root / "out").find("Main: game server replied to message 100") != std::string::npos;
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
-    EXPECT_TRUE(running) << ReadText(root / "out");
+    EXPECT_TRUE(replied) << ReadText(root / "out");
+    const std::string listening = ReadText(root / "server.log");
+    const int port = std::atoi(listening.substr(listening.rfind(" port ") + 6).c_str());
+    ASSERT_GT(port, 0) << listening;
     ::kill(pid, SIGTERM);
     int status = 0;
     ::waitpid(pid, &status, 0);

@@ -1,28 +1,21 @@
 // The client's failures, each on a copy of the demo's folders: what a user meets, the status the run
 // ends with and the line that names the cause.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
-#include <thread>
 
+#include "app/test/background.h"
 #include "core/trusted_digests.h"
 #include "engine/bundle_writer.h"
 #include "resources/test/file_text.h"
 #include "resources/test/shell.h"
+#include "resources/vfs/container_writer.h"
 #include "resources/vfs/virtual_file_system.h"
-
-extern char** environ;
 
 namespace {
 
@@ -61,8 +54,7 @@ class VandrelFailures : public ::testing::Test {
     // A module that loads and is trusted but is no loading module: the demo's hot-fix module, packed in
     // the loading module's bundle, with the digest list signed again by the demo's key.
     void ReplaceLoadingModuleWithTheHotFixModule() {
-        const fs::path build = fs::path(VANDREL_DEMO_DIR).parent_path();
-        const std::string module = ReadText(build / "demo-staging/bundles/modules/hotfix.dll.txt");
+        const std::string module = ReadText(DEMO_HOTFIX_MODULE);
         ASSERT_FALSE(module.empty());
         const auto bundle = engine::BuildBundle({{"loading.dll", engine::AssetType::TextAsset,
                                                   std::vector<std::uint8_t>(module.begin(), module.end())}},
@@ -81,7 +73,7 @@ class VandrelFailures : public ::testing::Test {
         WriteText(Data() / "digests.json", serialized);
         WriteText(
             Data() / "digests.json.sig",
-            core::TrustedDigests::Sign(ReadText(fs::path(VANDREL_DEMO_DIR) / "keys/demo.key"), serialized));
+            core::TrustedDigests::Sign(ReadText(fs::path(VANDREL_DEMO_DIR) / "keys/game.key"), serialized));
     }
 
     fs::path root;
@@ -95,6 +87,7 @@ TEST_F(VandrelFailures, StartUpsThatCannotGoOnEndWithStatus1NamingTheCause) {
         std::string name;
         std::function<void()> damage;
         std::string line;
+        std::string alsoLine = "";
     };
     const Case cases[] = {
         {"no settings file", [&] { fs::remove(Data() / "settings.json"); },
@@ -105,7 +98,13 @@ TEST_F(VandrelFailures, StartUpsThatCannotGoOnEndWithStatus1NamingTheCause) {
              fs::create_directory(Data() / "settings.json");
          },
          data + "/settings.json: cannot read the settings: not a file"},
-        {"settings not JSON", [&] { WriteText(Data() / "settings.json", "{\"digestPublicKey\": "); },
+        {"settings not JSON",
+         [&] {
+             WriteText(Data() / "settings.json",
+                       "{\n  \"digestPublicKey\": \"ab\"\n  \"recvBufferSize\": 1\n}");
+         },
+         data + "/settings.json: line 3, column 18: not valid JSON"},
+        {"settings not an object", [&] { WriteText(Data() / "settings.json", "[]"); },
          data + "/settings.json: the settings are not a JSON object"},
         {"key too short", [&] { SetSetting("digestPublicKey", "\"abc\""); },
          "settings.json: digestPublicKey: expected 64 hex digits"},
@@ -126,7 +125,17 @@ TEST_F(VandrelFailures, StartUpsThatCannotGoOnEndWithStatus1NamingTheCause) {
          "start-up cannot go on: the loading module Internal/Script/loading.dll.txt did not load"},
         {"loading module without Loading.Main", [&] { ReplaceLoadingModuleWithTheHotFixModule(); },
          "start-up cannot go on: the loading module Internal/Script/loading.dll.txt has no Loading.Main"},
-        {"no Main.lua", [&] { fs::remove(Container()); }, "Main.lua"},
+        {"no container, so no Main.lua", [&] { fs::remove(Container()); },
+         "cannot open Main.lua: searched, in order: the downloaded copy " + (root / "persistent").string() +
+             "/data/lua64/main.lua, then ./Main.lua",
+         "Lua64/Main.lua, Lua64/binding/Main.lua, each first in the containers (none holding files is "
+         "appended), then in the package folder " +
+             data + " (paths in lower case)"},
+        {"a container without Main.lua",
+         [&] {
+             res::WriteContainer(Container().string(), {{"config/other.json", {'{', '}'}}});
+         },
+         "each first in the container " + Container().string() + ", then in the package folder " + data},
     };
     for (const Case& c : cases) {
         fs::remove_all(root / "package");
@@ -136,8 +145,9 @@ TEST_F(VandrelFailures, StartUpsThatCannotGoOnEndWithStatus1NamingTheCause) {
         c.damage();
         const Outcome run = Vandrel("--frames 100 --fps 1000");
         EXPECT_EQ(run.status, 1) << c.name << ":\n" << run.out;
-        EXPECT_NE(run.out.find(c.line), std::string::npos) << c.name << ": no line\n  " << c.line << "\n"
-                                                           << run.out;
+        for (const std::string& line : {c.line, c.alsoLine})
+            EXPECT_NE(run.out.find(line), std::string::npos) << c.name << ": no line\n  " << line << "\n"
+                                                             << run.out;
     }
 }
 
@@ -205,6 +215,9 @@ TEST_F(VandrelFailures, HelpAndUsageErrors) {
     const Case cases[] = {
         {"--help", 0, "--persistent DIR"},
         {"-h", 0, "OrvexLog.txt"},
+        {"--help", 0, "are on standard output (or standard error) only: the log file"},
+        {"--help", 0, "\"Failed to Initialize the Facebook SDK\""},
+        {"--help", 0, "\"RequestPermissionAsync encounted an error.\" are expected"},
         {"--frames 1x", 2, "--frames needs a whole number, 0 or more, not '1x'"},
         {"--fps abc", 2, "--fps needs a whole number from 1 to 1000, not 'abc'"},
         {"--frames", 2, "usage: vandrel"},
@@ -218,54 +231,12 @@ TEST_F(VandrelFailures, HelpAndUsageErrors) {
     }
 }
 
-// A client runs in the background until it is sent SIGTERM.
-class Background {
-  public:
-    Background(const std::string& args, const fs::path& out) {
-        std::vector<std::string> words{VANDREL_EXE};
-        std::istringstream in(args);
-        for (std::string w; in >> w;) words.push_back(w);
-        std::vector<char*> argv;
-        for (auto& w : words) argv.push_back(w.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        if (posix_spawn(&pid_, VANDREL_EXE, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Background() {
-        if (pid_ > 0) Stop(SIGKILL);
-    }
-    // The exit status after the signal.
-    int Stop(int signal) {
-        ::kill(pid_, signal);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    pid_t pid() const { return pid_; }
-
-  private:
-    pid_t pid_ = -1;
-};
-
-bool WaitFor(const fs::path& file, const std::string& text) {
-    for (int i = 0; i < 400; ++i) {
-        if (ReadText(file).find(text) != std::string::npos) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-    return false;
-}
-
 // One client per persistent folder; SIGTERM ends the first cleanly, with its log file complete.
 TEST_F(VandrelFailures, ASecondClientOnTheFolderIsRefusedAndSigtermLeavesACompleteLog) {
     const fs::path out = root / "first.out";
-    Background first(Args() + " --fps 100", out);
+    apptest::Background first(VANDREL_EXE, Args() + " --fps 100", out);
     ASSERT_GT(first.pid(), 0);
-    ASSERT_TRUE(WaitFor(out, "Main: a waiting coroutine resumed one frame later")) << ReadText(out);
+    ASSERT_TRUE(apptest::WaitFor(out, "Main: a waiting coroutine resumed one frame later")) << ReadText(out);
 
     const Outcome second = Vandrel("--frames 1");
     EXPECT_EQ(second.status, 1) << second.out;

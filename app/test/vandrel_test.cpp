@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/options.h"
-#include "resources/test/shell.h"
 #include "engine/graphics/gles/rgba_image.h"
+#include "resources/test/shell.h"
 
 namespace {
 
@@ -72,6 +72,31 @@ TEST(VandrelOptions, ParsesGoodValuesAndRefusesBadOnes) {
     EXPECT_EQ(shots->screenshotEvery, 10);
 }
 
+// Nothing names a folder for the client: a run needs both given, and says which it lacks.
+TEST(VandrelOptions, BothFoldersMustBeGiven) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;  // empty: parsed
+    };
+    const Case cases[] = {
+        {{},
+         "no folder to run: give --package DIR (the application package, DIR/assets/data/...) and "
+         "--persistent DIR (the writable data folder, made when missing)"},
+        {{"--package", "k", "--frames", "1"}, "no folder to run: give --persistent DIR"},
+        {{"--persistent", "p"}, "no folder to run: give --package DIR"},
+        {{"--persistent", "p", "--package", "k"}, ""},
+        {{"--help"}, ""},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        const auto parsed = app::ParseOptions(c.args, app::Options{}, error);
+        EXPECT_EQ(parsed.has_value(), c.error.empty()) << testing::PrintToString(c.args);
+        if (!parsed) {
+            EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+        }
+    }
+}
+
 // Runs vandrel with arguments; returns its exit status and standard output (and error).
 int RunVandrel(const std::string& args, std::string& output, const std::string& environment = "") {
     const res::testing::Outcome run =
@@ -104,7 +129,14 @@ TEST(VandrelRun, RunsTheStartSceneForTheGivenFramesAndReportsBadUse) {
     EXPECT_EQ(RunVandrel("--bogus", out), 2);
     EXPECT_NE(out.find("usage: vandrel"), std::string::npos);
     out.clear();
-    EXPECT_EQ(RunVandrel("--package " + (dir / "missing").string() + " --frames 1", out), 1);
+    EXPECT_EQ(RunVandrel("--frames 1", out), 2);
+    EXPECT_NE(out.find("vandrel: no folder to run: give --package DIR"), std::string::npos) << out;
+    EXPECT_NE(out.find("usage: vandrel --package DIR --persistent DIR"), std::string::npos) << out;
+    out.clear();
+    EXPECT_EQ(RunVandrel("--package " + (dir / "missing").string() + " --persistent " +
+                             (dir / "fresh").string() + " --frames 1",
+                         out),
+              1);
     EXPECT_NE(out.find("does not exist"), std::string::npos);
     fs::remove_all(dir);
 }
@@ -147,8 +179,8 @@ TEST(VandrelRun, GlesWritesScreenshotsOrSaysWhatIsMissing) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     fs::copy(fs::path(VANDREL_DEMO_DIR) / "persistent", dir / "persistent", fs::copy_options::recursive);
-    std::string base = "--persistent " + (dir / "persistent").string() + " --package " VANDREL_DEMO_DIR
-                       "/package --fps 1000 --render gles";
+    std::string base = "--persistent " + (dir / "persistent").string() +
+                       " --package " VANDREL_DEMO_DIR "/package --fps 1000 --render gles";
     std::string out;
     EXPECT_EQ(
         RunVandrel(base + " --frames 6 --screenshot " + (dir / "shots").string() + " --screenshot-every 3",
@@ -172,8 +204,7 @@ TEST(VandrelRun, GlesWritesScreenshotsOrSaysWhatIsMissing) {
     EXPECT_GT(ground[1], ground[0]) << "the ground's checker is green";
 
     out.clear();
-    EXPECT_EQ(RunVandrel("--frames 1 --render gles", out, "__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent.json"),
-              1)
+    EXPECT_EQ(RunVandrel(base + " --frames 1", out, "__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent.json"), 1)
         << out;
     EXPECT_NE(out.find("vandrel: --render gles: no usable EGL display"), std::string::npos) << out;
     fs::remove_all(dir);
@@ -191,8 +222,9 @@ TEST(VandrelRun, StartStateProcInitEntersTheStartUpStateOnce) {
     fs::create_directories(dir);
     fs::copy(fs::path(VANDREL_DEMO_DIR) / "persistent", dir / "persistent", fs::copy_options::recursive);
     std::string out;
-    EXPECT_EQ(RunVandrel("--persistent " + (dir / "persistent").string() + " --package " VANDREL_DEMO_DIR
-                         "/package --frames 30 --fps 1000 --start-state ProcInit",
+    EXPECT_EQ(RunVandrel("--persistent " + (dir / "persistent").string() +
+                             " --package " VANDREL_DEMO_DIR
+                             "/package --frames 30 --fps 1000 --start-state ProcInit",
                          out),
               0)
         << out;

@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
+#include <algorithm>
 
 #include "binding/lua_coroutines.h"
 #include "binding/test/fake_reader.h"
@@ -13,15 +12,6 @@
 namespace binding {
 namespace {
 
-std::string StartScript() {
-    const char* src = std::getenv("VANDREL_SOURCE_DIR");
-    std::ifstream in(std::string(src ? src : ".") +
-                     "/examples/demo/package/assets/data/lua64/binding/vandrel_binding.lua");
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 class Runner : public engine::Component {};
 
 class BindingFrameTest : public enginetest::EngineTest {
@@ -29,8 +19,8 @@ class BindingFrameTest : public enginetest::EngineTest {
     void SetUp() override {
         EngineTest::SetUp();
         reader = std::make_unique<testing::FakeReader>();
-        reader->files[kStartScript] = StartScript();
-        ASSERT_FALSE(reader->files[kStartScript].empty());
+        // A game's own copy of the start script, which must never run in place of the client's.
+        reader->files[kStartScript] = "error('a copy of the start script ran')";
         state = std::make_unique<LuaState>();
         object = engine::GameObject::Create("host");
         runner = object->AddComponent<Runner>();
@@ -47,6 +37,12 @@ class BindingFrameTest : public enginetest::EngineTest {
     engine::GameObject* object = nullptr;
     Runner* runner = nullptr;
 };
+
+TEST_F(BindingFrameTest, TheStartScriptIsTheClientsOwn) {
+    EXPECT_TRUE(std::find(reader->reads.begin(), reader->reads.end(), kStartScript) == reader->reads.end());
+    state->DoString("assert(type(coroutine.start) == 'function' and type(coroutine.step) == 'function')",
+                    "t");
+}
 
 TEST_F(BindingFrameTest, BeatsCallTheScriptsEachFrame) {
     state->DoString(

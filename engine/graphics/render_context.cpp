@@ -382,9 +382,11 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& cullingResults
         const MeshRenderer* r = c.renderer;
         const auto& mesh = r->mesh();
         const auto& material = *c.material;
-        records.emplace_back(std::in_place_type<record::Draw>, c.name ? *c.name : std::string(), mesh->name(),
-                             mesh->drawData(), c.subMesh, material, material->properties().Snapshot(), c.pass,
-                             c.queue, r->cachedLocalToWorld(), BlockOrNull(r->propertyBlock()), globals, state);
+        records.emplace_back(
+            std::in_place_type<record::Draw>,
+            record::Draw{c.name ? *c.name : std::string(), mesh->name(), mesh->drawData(), c.subMesh,
+                         material, material->properties().Snapshot(), c.pass, c.queue,
+                         r->cachedLocalToWorld(), BlockOrNull(r->propertyBlock()), globals, state});
     }
 }
 

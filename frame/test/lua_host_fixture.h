@@ -1,11 +1,8 @@
-// A running engine with the object "GameManager", application folders in a temporary folder, the
-// binding layer's start script in the package, and a Lua manager attached through the facade.
+// A running engine with the object "GameManager", application folders in a temporary folder and a Lua
+// manager attached through the facade.
 #pragma once
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 #include "core/app_facade.h"
 #include "core/trusted_digests.h"
@@ -16,14 +13,6 @@
 
 namespace frame::testing {
 
-inline std::string SourceFile(const std::string& relative) {
-    const char* src = std::getenv("VANDREL_SOURCE_DIR");
-    std::ifstream in(std::string(src ? src : ".") + "/" + relative, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 class LuaHostTest : public enginetest::EngineTest {
   protected:
     void SetUp() override {
@@ -31,8 +20,6 @@ class LuaHostTest : public enginetest::EngineTest {
         core::Facade::ResetRegistry();
         folder = std::make_unique<res::testing::TestFolder>();
         folders = std::make_unique<res::testing::AppFolders>(*folder);
-        folder->Write("package/assets/data/lua64/binding/vandrel_binding.lua",
-                      SourceFile("examples/demo/package/assets/data/lua64/binding/vandrel_binding.lua"));
         engine::GameObject::Create("GameManager");
         core::AppFacade::Instance()->AddManager<LuaManager>(core::ManagerName::Lua);
         lua = core::AppFacade::Instance()->luaManager();

@@ -117,6 +117,50 @@ TEST_F(LuaLoaderTest, ReadFileRules) {
     }
 }
 
+// After a read that gave nothing, the reader says where it looked, in order, or why it refused what it
+// found.
+TEST_F(LuaLoaderTest, SearchedNamesThePlacesInOrderOrTheRefusal) {
+    const std::string refused = " was found but refused: the trusted digest list does not confirm it (";
+    struct Expect {
+        Case c;
+        std::string searched;  // $P stands for the persistent folder, $K for the package folder
+    };
+    const std::string places =
+        "Lua64/ui/login.lua, Lua64/binding/ui/login.lua, each first in the data source, "
+        "then in the package folder $K/assets/data (paths in lower case)";
+    const Expect cases[] = {
+        {{"nothing anywhere", 0, 0},
+         "searched, in order: the downloaded copy $P/data/lua64/ui/login.lua, then " + places},
+        {{"battle test: no downloaded copy", 0, 0, true}, "searched, in order: " + places},
+        {{"refused downloaded copy", Downloaded | Package, 0},
+         "$P/data/lua64/ui/login.lua" + refused +
+             "lua64/ui/login.lua), and a refused source ends the search"},
+        {{"refused container copy", Container | Package, 0},
+         "Lua64/ui/login.lua" + refused + "lua64/ui/login.lua), and a refused source ends the search"},
+        {{"refused name", 0, 0, false, true, "../secret"},
+         "the name ../secret is refused (a \"..\" segment, a NUL, or a rooted path outside the data folder)"},
+    };
+    for (const Expect& e : cases) {
+        SCOPED_TRACE(e.c.what);
+        folder = std::make_unique<res::testing::TestFolder>();
+        res::testing::AppFolders folders(*folder);
+        lm = testing::FakeLoadManager();
+        Arrange(folders, e.c);
+        state->SetGlobal("IsBattleTest", e.c.battleTest);
+        LuaLoader loader([this] { return state.get(); });
+        loader.SetLoadManager(&lm);
+        loader.AddSearchPath("Lua64/?.lua");
+        loader.AddSearchPath("Lua64/binding/?.lua");
+        res::testing::LogCapture log;
+        ASSERT_EQ(loader.ReadFile(e.c.name), std::nullopt);
+        std::string expected = e.searched;
+        for (auto [mark, path] : {std::pair{"$P", folders.persistent}, std::pair{"$K", folders.package}})
+            for (auto at = expected.find(mark); at != std::string::npos; at = expected.find(mark))
+                expected.replace(at, 2, path);
+        EXPECT_EQ(loader.Searched(e.c.name), expected);
+    }
+}
+
 TEST_F(LuaLoaderTest, FindFileAndRefusedNames) {
     folder = std::make_unique<res::testing::TestFolder>();
     res::testing::AppFolders folders(*folder);
@@ -166,6 +210,23 @@ TEST_F(LuaLoaderTest, RequireThroughTheReader) {
     loader.SetLoadManager(&lm);
     loader.AddSearchPath("Lua64/?.lua");
     state->DoString("assert(require('a.b.c') == 'abc')", "t");
+    // What the scripts see when there is no source: the places searched, for require and for a start file.
+    const std::string searched = "searched, in order: the downloaded copy " + folders.persistent +
+                                 "/data/lua64/a/x.lua, then Lua64/a/x.lua, first in the data source";
+    try {
+        state->DoString("require('a.x')", "t");
+        ADD_FAILURE() << "require of a missing module succeeded";
+    } catch (const binding::LuaError& e) {
+        EXPECT_NE(std::string(e.what()).find("no source 'a/x' from the script reader: " + searched),
+                  std::string::npos)
+            << e.what();
+    }
+    try {
+        state->DoFile("a/x.lua");
+        ADD_FAILURE() << "a missing start file ran";
+    } catch (const binding::LuaError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("cannot open a/x.lua: " + searched, 0), 0u) << e.what();
+    }
 }
 
 }  // namespace

@@ -267,4 +267,13 @@ std::optional<RealFileInfo> VFSLoadManager::GetFileInfo(const std::string& path,
     return RealFileInfo{slot->container->path, slot->offset, slot->length};
 }
 
+std::string VFSLoadManager::DescribeDataSource() const {
+    std::lock_guard guard(shared_->fileEntryDictSpinLock);
+    if (shared_->containers.empty()) return "the containers (none holding files is appended)";
+    std::string text = shared_->containers.size() == 1 ? "the container " : "the containers ";
+    for (std::size_t i = 0; i < shared_->containers.size(); ++i)
+        text += (i ? ", " : "") + shared_->containers[i].path;
+    return text;
+}
+
 }  // namespace res

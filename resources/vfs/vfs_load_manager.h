@@ -39,6 +39,8 @@ class VFSLoadManager : public ILoadManager, private ContainerListener {
                                                                            LoadSource source) override;
     // Data: the container file, the slot's offset and the file's length. Package: null.
     std::optional<RealFileInfo> GetFileInfo(const std::string& path, LoadSource source) override;
+    // "the containers <path>, <path>" in append order, or that none is appended.
+    std::string DescribeDataSource() const override;
 
     static std::string GetFullPackagePath(const std::string& path);
     static std::string GetFullDataPath(const std::string& path);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/asset_bundle.h"
+#include "engine/asset_types.h"
 #include "engine/audio.h"
 #include "engine/test/audio_files.h"
 #include "tools/test/vtool_runner.h"
@@ -45,16 +46,18 @@ TEST_F(BundleCommand, PacksBundlesAndTheRootManifest) {
 
 TEST_F(BundleCommand, PacksTheRenderAssetTypes) {
     // A 1x1 white PNG.
-    const unsigned char png[] = {
-        0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
-        0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x02, 0x00, 0x00, 0x00, 0x90, 0x77, 0x53, 0xde, 0x00, 0x00, 0x00,
-        0x0c, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0xff, 0xff, 0x3f, 0x00, 0x05, 0xfe, 0x02, 0xfe, 0x0d,
-        0xef, 0x46, 0xb8, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+    const unsigned char png[] = {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d,
+                                 0x49, 0x48, 0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01,
+                                 0x08, 0x02, 0x00, 0x00, 0x00, 0x90, 0x77, 0x53, 0xde, 0x00, 0x00, 0x00,
+                                 0x0c, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0xff, 0xff, 0x3f,
+                                 0x00, 0x05, 0xfe, 0x02, 0xfe, 0x0d, 0xef, 0x46, 0xb8, 0x00, 0x00, 0x00,
+                                 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
     Write("src/white.png", std::string(reinterpret_cast<const char*>(png), sizeof png));
     Write("src/unlit.json", R"({"passes": [{"name": "Main"}]})");
     Write("src/ground.json", R"({"shader": "Unlit", "textures": {"_MainTex": "White"}})");
     Write("src/quad.json", R"({"vertices": [0,0,0, 1,0,0, 0,0,1], "triangles": [0,1,2]})");
-    Write("src/renderer.json", R"({"features": [{"type": "OutBorder", "materials": {"mapMaterial": "Ground"}}]})");
+    Write("src/renderer.json",
+          R"({"features": [{"type": "OutBorder", "materials": {"mapMaterial": "Ground"}}]})");
     Write("src/bundles.json", R"({"bundles": [{"name": "render.orvex3d", "assets": [
         {"name": "White", "type": "Texture2D", "file": "white.png"},
         {"name": "Unlit", "type": "Shader", "file": "unlit.json"},
@@ -84,7 +87,10 @@ TEST_F(BundleCommand, BadDescriptionsFailWithAMessage) {
         {R"({"bundles": [{"name": "a"}, {"name": "a"}]})", "listed twice"},
         {R"({"bundles": [{"name": "a", "dependencies": ["b"]}]})", "which is not described"},
         {R"({"bundles": [{"name": "a", "assets": [{"name": "x", "type": "Sound", "file": "login.txt"}]}]})",
-         "unknown type Sound"},
+         "unknown type Sound (the types: TextAsset, Scene, Texture2D, Mesh, Shader, Material, RendererData, "
+         "AudioClip, Manifest)"},
+        {R"({"bundles": [{"name": "a", "assets": [{"name": "x", "type": "RenderTexture", "file": "login.txt"}]}]})",
+         "unknown type RenderTexture (the types: TextAsset,"},
         {R"({"bundles": [{"name": "a", "assets": [{"name": "x", "type": "Mesh", "file": "login.txt"}]}]})",
          "mesh x is not JSON"},
         {R"({"bundles": [{"name": "a", "assets": [{"name": "x", "type": "Texture2D", "file": "login.txt"}]}]})",
@@ -111,6 +117,17 @@ TEST_F(BundleCommand, BadDescriptionsFailWithAMessage) {
     EXPECT_FALSE(std::filesystem::exists(root / "out/data"));  // nothing written for a bad description
     EXPECT_EQ(Vtool("bundle").status, 2);
     EXPECT_EQ(Vtool("bundle pack " + P("src/bad.json")).status, 2);
+}
+
+// The help gives every type a bundle can store, each with the file it is made from.
+TEST(BundleCommandHelp, ListsEveryAssetTypeABundleStores) {
+    const auto run = Vtool("bundle pack --help");
+    ASSERT_EQ(run.status, 0);
+    for (const engine::AssetTypeInfo& row : engine::AllAssetTypes()) {
+        const std::string line = "\n  " + std::string(row.name) + " ";
+        EXPECT_EQ(run.out.find(line) != std::string::npos, row.load != nullptr) << row.name << "\n"
+                                                                                << run.out;
+    }
 }
 
 TEST_F(BundleCommand, PacksSoundFilesAsAudioClips) {

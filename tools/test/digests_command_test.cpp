@@ -107,6 +107,26 @@ TEST_F(DigestsCommandErrors, VerifyTellsItsFailuresApart) {
     }
 }
 
+// sign names the private key file that it cannot use, and writes no list.
+TEST_F(DigestsCommandErrors, SignNamesAKeyFileThatHoldsNoPrivateKey) {
+    Write("data/a.lua", "return 1");
+    ASSERT_EQ(Tool("digests keygen " + P("key.pem") + " " + P("key.pub")).status, 0);
+    struct Case {
+        std::string key, message;
+    };
+    const Case cases[] = {
+        {P("key.pub"), P("key.pub") + ": not an Ed25519 private key"},
+        {P("data/a.lua"), P("data/a.lua") + ": not an Ed25519 private key"},
+        {P("none.pem"), "cannot read " + P("none.pem") + ": not a file"},
+    };
+    for (const Case& c : cases) {
+        const auto run = Tool("digests sign " + c.key + " " + P("list.json") + " 1 " + P("data"));
+        EXPECT_EQ(run.status, 1) << c.key << ": " << run.out;
+        EXPECT_NE(run.out.find(c.message), std::string::npos) << c.key << ": " << run.out;
+        EXPECT_FALSE(fs::exists(root / "list.json")) << c.key;
+    }
+}
+
 TEST_F(DigestsCommandErrors, KeygenLeavesNoPartialPairAndUsageErrorsExit2) {
     const auto run = Tool("digests keygen " + P("key.pem") + " " + P("no/such/folder/key.pub"));
     EXPECT_EQ(run.status, 1) << run.out;

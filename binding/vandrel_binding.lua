@@ -1,4 +1,4 @@
--- The binding layer's Lua side, run once when the state starts.
+-- The binding layer's Lua side, built into the client and run once when the state starts.
 --
 -- Waiting coroutines: coroutine.wait(seconds) and coroutine.step(frames) suspend the running
 -- coroutine; the host resumes it from a frame-stepped routine of its runner component.

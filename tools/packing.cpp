@@ -1,0 +1,335 @@
+#include "tools/packing.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+
+#include "core/trusted_digests.h"
+#include "engine/asset_types.h"
+#include "engine/atomic_file.h"
+#include "engine/log.h"
+#include "resources/file_util.h"
+#include "resources/load_manager_utils.h"
+#include "tools/command.h"
+
+namespace tools {
+namespace {
+
+namespace fs = std::filesystem;
+using res::LoadManagerUtils;
+
+// The bundle layer reports why a bundle does not open through the engine log.
+void ReportEngineErrors() {
+    static const bool installed = [] {
+        engine::Logger::AddCallback([](const std::string& message, const std::string&, engine::LogType type) {
+            if (type == engine::LogType::Error) std::fprintf(stderr, "%s\n", message.c_str());
+        });
+        return true;
+    }();
+    (void)installed;
+}
+
+// Every type a bundle can store, by name.
+std::string KnownTypes() {
+    std::string names;
+    for (const AssetFormat& row : AssetFormats())
+        names += (names.empty() ? "" : ", ") + std::string(engine::AssetTypeName(row.type));
+    return names;
+}
+
+// The first dependency cycle found, as "a -> b -> a", or "" when there is none.
+std::string FindCycle(const std::map<std::string, std::vector<std::string>>& dependsOn) {
+    std::map<std::string, int> state;  // 1: on the current path, 2: done
+    std::vector<std::string> path;
+    std::string cycle;
+    std::function<bool(const std::string&)> visit = [&](const std::string& name) {
+        state[name] = 1;
+        path.push_back(name);
+        for (const std::string& next : dependsOn.at(name)) {
+            if (state[next] == 1) {
+                auto from = std::find(path.begin(), path.end(), next);
+                for (auto it = from; it != path.end(); ++it) cycle += *it + " -> ";
+                cycle += next;
+                return true;
+            }
+            if (state[next] == 0 && visit(next)) return true;
+        }
+        path.pop_back();
+        state[name] = 2;
+        return false;
+    };
+    for (const auto& [name, deps] : dependsOn)
+        if (state[name] == 0 && visit(name)) return cycle;
+    return "";
+}
+
+void WriteOut(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+    fs::create_directories(path.parent_path());
+    engine::WriteFileAtomically(path.string(),
+                                std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+std::string Text(const nlohmann::json& value, const std::string& what) {
+    if (!value.is_string()) throw std::invalid_argument(what + " must be a text");
+    return value.get<std::string>();
+}
+
+bool Inside(const fs::path& target, const fs::path& root) {
+    const auto rel = target.lexically_relative(root);
+    return !rel.empty() && *rel.begin() != "..";
+}
+
+// The files to pack, each with its stored path. Links follow the rules of the help text above.
+std::vector<std::pair<std::string, fs::path>> FilesToPack(const fs::path& folder, bool followLinks) {
+    const fs::path root = fs::canonical(folder);
+    std::vector<std::pair<std::string, fs::path>> files;
+    auto options =
+        followLinks ? fs::directory_options::follow_directory_symlink : fs::directory_options::none;
+    for (auto it = fs::recursive_directory_iterator(folder, options);
+         it != fs::recursive_directory_iterator(); ++it) {
+        // Lexically: fs::relative would resolve a link and name its target instead.
+        const fs::path relative = it->path().lexically_relative(folder);
+        if (it->is_symlink()) {
+            if (!followLinks)
+                throw std::runtime_error("symbolic link " + relative.generic_string() +
+                                         " refused (--follow-links stores what it points to)");
+            std::error_code ec;
+            const fs::path target = fs::canonical(it->path(), ec);
+            if (ec) throw std::runtime_error("symbolic link " + relative.generic_string() + " leads nowhere");
+            if (!Inside(target, root))
+                throw std::runtime_error("symbolic link " + relative.generic_string() +
+                                         " points outside the folder, to " + target.string());
+            // A link to a folder that holds it would be walked for ever.
+            if (fs::is_directory(target) && Inside(fs::canonical(it->path().parent_path()), target)) {
+                throw std::runtime_error("symbolic link " + relative.generic_string() +
+                                         " points to a folder that holds it");
+            }
+        }
+        if (!it->is_regular_file()) continue;
+        const std::string key = LoadManagerUtils::StandardizePath(relative.generic_string());
+        if (!LoadManagerUtils::IsSafeRelativePath(key))
+            throw std::runtime_error("the file " + relative.generic_string() +
+                                     " would be stored as the unsafe path " + key);
+        files.emplace_back(key, it->path());
+    }
+    return files;
+}
+
+}  // namespace
+
+const std::vector<AssetFormat>& AssetFormats() {
+    static const std::vector<AssetFormat> formats = {
+        {engine::AssetType::TextAsset, "any file, kept byte for byte (scripts, data, a hot-update module)"},
+        {engine::AssetType::Scene,
+         "a scene description, JSON:\n"
+         "{\"objects\": [{\"name\": \"Root\", \"active\": true, \"layer\": 0, \"position\": [0, 0, 0],\n"
+         " \"rotation\": [0, 0, 0, 1], \"scale\": [1, 1, 1],\n"
+         " \"components\": [\"Type\", {\"type\": \"Type\", \"fields\": {\"speed\": 2}}]},\n"
+         " {\"name\": \"Child\", \"parent\": 0}]}\n"
+         "Every key but \"name\" may be left out; \"parent\" is the index of an earlier object;\n"
+         "a component is its registered type name, or the type with its fields"},
+        {engine::AssetType::Texture2D, "a PNG file; its pixels stay readable"},
+        {engine::AssetType::Mesh,
+         "JSON {\"vertices\": [x, y, z, ...], \"normals\": [...], \"uv\": [u, v, ...],\n"
+         " \"subMeshes\": [[i0, i1, i2, ...], ...]} (or \"triangles\": [...] for one sub-mesh)"},
+        {engine::AssetType::Shader,
+         "JSON {\"renderQueue\": 2000, \"instancing\": true,\n"
+         " \"passes\": [{\"name\": \"Main\", \"tags\": {\"LightMode\": \"Forward\"}, \"cull\": \"Back\",\n"
+         "  \"zWrite\": true, \"zTest\": \"LessEqual\", \"blend\": \"Opaque\"|\"Alpha\"|\"Additive\",\n"
+         "  \"stencil\": {\"ref\": 8, \"readMask\": 255, \"writeMask\": 255, \"comp\": \"Always\",\n"
+         "   \"pass\": \"Replace\", \"fail\": \"Keep\", \"zFail\": \"Keep\"}, \"program\": \"GLSL ES "
+         "text\"}]}\n"
+         "The shader's name is the asset's name; at least one pass"},
+        {engine::AssetType::Material,
+         "JSON {\"shader\": shader name, \"renderQueue\": -1, \"instancing\": false,\n"
+         " \"floats\": {\"_X\": 1}, \"vectors\": {\"_V\": [x, y, z, w]},\n"
+         " \"colors\": {\"_Color\": [r, g, b, a]},\n"
+         " \"matrices\": {\"_M\": [16 floats, column by column]}, \"floatArrays\": {\"_A\": [...]},\n"
+         " \"textures\": {\"_MainTex\": texture asset name}}\n"
+         "Its shader and textures are assets listed before it (a loaded shader serves too)"},
+        {engine::AssetType::RendererData,
+         "JSON {\"features\": [{\"type\": \"MaskRender\", \"name\": \"Mask\", \"active\": true,\n"
+         " \"settings\": {\"renderPassEvent\": 250},\n"
+         " \"materials\": {\"maskMaterial\": material name}}, ...]}\n"
+         "\"type\" is a registered render feature; its materials are listed before it"},
+        {engine::AssetType::AudioClip, "a WAV, Ogg Vorbis or FLAC file"},
+        {engine::AssetType::Manifest,
+         "JSON {\"bundle name\": [direct dependencies in order], ...}; the root bundle\n"
+         "\"data\" gets its own from the description, as the asset \"AssetBundleManifest\""},
+    };
+    return formats;
+}
+
+std::vector<PackedBundle> PackBundles(const fs::path& descriptionPath, const fs::path& out,
+                                      const AssetFileResolver& resolve) {
+    ReportEngineErrors();
+    const nlohmann::json description = ReadJsonFile(descriptionPath.string());
+    if (!description.is_object() || !description.contains("bundles") || !description["bundles"].is_array()) {
+        throw std::invalid_argument(descriptionPath.string() + ": the description needs a \"bundles\" array");
+    }
+    const fs::path base = descriptionPath.parent_path();
+
+    std::set<std::string> names;
+    for (const auto& bundle : description["bundles"]) {
+        if (!bundle.is_object())
+            throw std::invalid_argument(descriptionPath.string() + ": a bundle must be an object");
+        for (const char* list : {"assets", "scenes", "dependencies"}) {
+            if (bundle.contains(list) && !bundle[list].is_array())
+                throw std::invalid_argument(descriptionPath.string() + ": \"" + list + "\" must be an array");
+        }
+        const std::string name = Text(bundle.value("name", nlohmann::json()), "a bundle's \"name\"");
+        if (name != LoadManagerUtils::StandardizePath(name) || !LoadManagerUtils::IsSafeRelativePath(name) ||
+            name == LoadManagerUtils::DATA) {
+            throw std::invalid_argument("bad bundle name '" + name +
+                                        "' (lower case, relative, not \"data\")");
+        }
+        if (!names.insert(name).second) throw std::invalid_argument("bundle " + name + " is listed twice");
+    }
+    // Dependencies are checked whole before anything is written.
+    std::map<std::string, std::vector<std::string>> dependsOn;
+    for (const auto& bundle : description["bundles"]) {
+        const std::string name = bundle["name"].get<std::string>();
+        auto& deps = dependsOn[name];
+        for (const auto& dependency : bundle.value("dependencies", nlohmann::json::array())) {
+            const std::string d = Text(dependency, "a dependency");
+            if (d == name) throw std::invalid_argument("bundle " + name + " depends on itself");
+            if (!names.count(d))
+                throw std::invalid_argument(name + " depends on " + d + ", which is not described");
+            deps.push_back(d);
+        }
+    }
+    if (const std::string cycle = FindCycle(dependsOn); !cycle.empty())
+        throw std::invalid_argument("the dependencies form a cycle: " + cycle);
+
+    std::vector<std::pair<std::string, std::vector<std::string>>> manifest;
+    std::vector<PackedBundle> packed;
+    for (const auto& bundle : description["bundles"]) {
+        const std::string name = bundle["name"].get<std::string>();
+        std::vector<engine::BundleAssetSource> assets;
+        std::set<std::string> assetNames;
+        for (const auto& asset : bundle.value("assets", nlohmann::json::array())) {
+            if (!asset.is_object()) throw std::invalid_argument("an asset of " + name + " must be an object");
+            const std::string assetName = Text(asset.value("name", nlohmann::json()), "an asset's \"name\"");
+            if (!assetNames.insert(assetName).second)
+                throw std::invalid_argument("bundle " + name + " lists the asset " + assetName + " twice");
+            const std::string typeName =
+                Text(asset.value("type", nlohmann::json("TextAsset")), "an asset's \"type\"");
+            const auto type = engine::AssetTypeFromName(typeName);
+            if (!type || !engine::AssetTypeInfoOf(*type).load) {
+                throw std::invalid_argument("asset " + assetName + " of " + name + " has the unknown type " +
+                                            typeName + " (the types: " + KnownTypes() + ")");
+            }
+            const std::string file = Text(asset.value("file", nlohmann::json()), "an asset's \"file\"");
+            const fs::path source = resolve ? resolve(file) : base / file;
+            auto bytes = res::ReadWholeFile(source.string());
+            if (!bytes) throw std::invalid_argument("cannot read " + source.string());
+            assets.push_back({assetName, *type, std::move(*bytes)});
+        }
+        std::vector<std::string> scenes;
+        for (const auto& scene : bundle.value("scenes", nlohmann::json::array())) {
+            scenes.push_back(Text(scene, "a scene name"));
+        }
+        std::vector<std::string> dependencies = dependsOn.at(name);
+        const auto bytes = engine::BuildBundle(assets, scenes);
+        // Opened once as the client would, so a bad asset fails here and not in the game.
+        if (!engine::AssetBundle::LoadFromMemory(bytes.data(), bytes.size(), name)) {
+            throw std::invalid_argument("bundle " + name + " does not open (see the error above)");
+        }
+        WriteOut(out / name, bytes);
+        manifest.emplace_back(name, std::move(dependencies));
+        packed.push_back({name, std::move(assets)});
+    }
+    WriteOut(out / LoadManagerUtils::DATA, engine::BuildBundle({engine::ManifestAsset(manifest)}));
+    return packed;
+}
+
+std::vector<StoredFile> FilesBelow(const fs::path& folder, bool followLinks) {
+    if (!fs::is_directory(folder)) throw std::invalid_argument("not a folder: " + folder.string());
+    return FilesToPack(folder, followLinks);
+}
+
+std::vector<res::ContainerItem> PackFiles(std::vector<StoredFile> files, const fs::path& container,
+                                          const ContainerOptions& options) {
+    std::sort(files.begin(), files.end());
+    for (std::size_t i = 1; i < files.size(); ++i) {
+        if (files[i].first == files[i - 1].first)
+            throw std::invalid_argument("two files are both stored as " + files[i].first);
+    }
+    std::vector<res::ContainerItem> items;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        auto bytes = res::ReadWholeFile(files[i].second.string());
+        if (!bytes) throw std::runtime_error("cannot read " + files[i].second.string());
+        if (bytes->size() > 0x7fffffffu)
+            throw std::runtime_error("file too large: " + files[i].second.string());
+        if (i > 0 && options.freeSlot > 0)
+            items.push_back({"", res::ByteArray(static_cast<std::size_t>(options.freeSlot)), 0, true});
+        items.push_back({files[i].first, std::move(*bytes), options.padding, false});
+    }
+    res::WriteContainer(container.string(), items);
+    std::erase_if(items, [](const res::ContainerItem& item) { return item.free; });
+    return items;
+}
+
+std::vector<res::ContainerItem> PackContainer(const fs::path& folder, const fs::path& container,
+                                              const ContainerOptions& options) {
+    return PackFiles(FilesBelow(folder, options.followLinks), container, options);
+}
+
+std::string ReadWholeText(const fs::path& p) {
+    std::error_code ec;
+    if (!fs::is_regular_file(p, ec)) throw std::runtime_error("cannot read " + p.string() + ": not a file");
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream ss;
+    if (in) ss << in.rdbuf();
+    if (!in || in.bad()) throw std::runtime_error("cannot read " + p.string());
+    return ss.str();
+}
+
+// A failure leaves no file behind.
+void WriteAtomically(const fs::path& p, const std::string& bytes, unsigned mode) {
+    fs::path tmp = p;
+    tmp += ".tmp";
+    auto fail = [&](int fd) {
+        const std::string reason = std::strerror(errno);
+        if (fd >= 0) ::close(fd);
+        ::unlink(tmp.c_str());
+        throw std::runtime_error("cannot write " + p.string() + ": " + reason);
+    };
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(mode));
+    if (fd < 0) fail(fd);
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) fail(fd);
+        done += static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0) fail(fd);
+    if (::close(fd) != 0) fail(-1);
+    if (::rename(tmp.c_str(), p.c_str()) != 0) fail(-1);
+}
+
+std::string ReadPrivateKeyFile(const fs::path& p) {
+    std::string pem = ReadWholeText(p);
+    try {
+        core::TrustedDigests::PublicKeyOf(pem);
+    } catch (const std::exception&) {
+        throw std::runtime_error(p.string() +
+                                 ": not an Ed25519 private key (expected the PEM file of digests keygen)");
+    }
+    return pem;
+}
+
+}  // namespace tools
