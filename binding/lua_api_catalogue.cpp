@@ -446,7 +446,7 @@ std::string LuaApiCatalogue::Markdown() const {
                     out << "Class";
                     break;
                 case LuaApiClass::Form::StaticClass:
-                    out << "Static class (no instances)";
+                    out << "Static class (class-wide members only)";
                     break;
                 case LuaApiClass::Form::Module:
                     out << "Members of the module itself";

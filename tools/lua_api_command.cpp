@@ -16,10 +16,11 @@ namespace {
 constexpr const char* kPreamble = R"(# Script API reference
 
 What the client's Lua scripts can reach: every class, function and value the client registers on its
-Lua state when the start-up game state creates it. Written by `vtool lua-api docs/lua-api.md` from the
-registrations themselves, in registration order; a test fails when this file differs from what the
-command writes. The descriptions live in the doc table beside each file's registration function: change
-them there, then run the command again.
+Lua state when the start-up game state creates it, grouped by the folder that registers it. Written by
+`vtool lua-api docs/lua-api.md` from the registrations themselves; folders, classes and members come in
+registration order. A test fails when this file differs from what the command writes: the descriptions
+live in the doc table beside each file's registration function, so change them there and run the
+command again.
 
 How to read the tables:
 
@@ -31,8 +32,8 @@ How to read the tables:
   C++ functions give the types only, in order.
 - Types: `nil`, `boolean`, `integer` (a number with no fraction, in the range of the C++ type),
   `number`, `string` (texts and byte strings alike), `table`, `function`, `any`, or a class by its
-  name here. `T?` is T or nil, and an optional argument at the end may be left out; `T[]` is an array
-  (a table with keys 1 to n); `A|B` is either.
+  name here (a result of a class is nil when there is no object). `T?` is T or nil, and an optional
+  argument at the end may be left out; `T[]` is an array (a table with keys 1 to n); `A|B` is either.
 - `Vector2`, `Vector3`, `Vector4`, `Quaternion`, `Color` and `Matrix4x4` values are plain tables
   (`{x=, y=, z=}`, `{r=, g=, b=, a=}`, `{m00=, ..., m33=}`), so a literal serves wherever one is taken.
 - Objects that belong to the engine (game objects, components, assets) read as nil once destroyed.

@@ -256,7 +256,7 @@ TEST_F(LuaApiCatalogueTest, MarkdownShowsEachClassWithItsMembersTable) {
              "\n## binding/\n",
              "\n### Zoo.Cat\n\nClass in module `Zoo`, base [`Zoo.Pet`](#zoopet). Registered in "
              "`binding/test/lua_api_catalogue_test.cpp`.\n\nA cat.\n",
-             "\n### Zoo.Keeper\n\nStatic class (no instances) in module `Zoo`.",
+             "\n### Zoo.Keeper\n\nStatic class (class-wide members only) in module `Zoo`.",
              "| Member | Kind | Signature | Description |\n|---|---|---|---|\n| `New` | constructor | `() -> "
              "Zoo.Pet` "
              "| Makes a pet. |\n",
