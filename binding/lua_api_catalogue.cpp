@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <source_location>
@@ -43,46 +44,21 @@ bool Fits(LuaApiMember::Via via, LuaApiKind kind) {
     }
 }
 
+// By LuaApiKind, LuaApiAccess and LuaApiClass::Form value.
+constexpr const char* kKindNames[] = {"?",        "constructor", "method",   "class function",
+                                      "property", "class value", "callback", "constant",
+                                      "indexer",  "field",       "preload"};
+constexpr const char* kAccessNames[] = {"", "read/write", "read-only", "write-only"};
+static_assert(std::size(kKindNames) == static_cast<std::size_t>(LuaApiKind::Preload) + 1);
+static_assert(std::size(kAccessNames) == static_cast<std::size_t>(LuaApiAccess::WriteOnly) + 1);
+constexpr const char* kFormNames[] = {"Class", "Static class (class-wide members only)",
+                                      "Members of the module itself", "Modules that `require` opens"};
+static_assert(std::size(kFormNames) == static_cast<std::size_t>(LuaApiClass::Form::Preload) + 1);
 const char* KindName(LuaApiKind kind) {
-    switch (kind) {
-        case LuaApiKind::Constructor:
-            return "constructor";
-        case LuaApiKind::Method:
-            return "method";
-        case LuaApiKind::Function:
-            return "class function";
-        case LuaApiKind::Property:
-            return "property";
-        case LuaApiKind::ClassValue:
-            return "class value";
-        case LuaApiKind::Callback:
-            return "callback";
-        case LuaApiKind::Constant:
-            return "constant";
-        case LuaApiKind::Indexer:
-            return "indexer";
-        case LuaApiKind::Field:
-            return "field";
-        case LuaApiKind::Preload:
-            return "preload";
-        case LuaApiKind::Unset:
-            break;
-    }
-    return "?";
+    return kKindNames[static_cast<int>(kind)];
 }
-
 const char* AccessName(LuaApiAccess access) {
-    switch (access) {
-        case LuaApiAccess::ReadWrite:
-            return "read/write";
-        case LuaApiAccess::ReadOnly:
-            return "read-only";
-        case LuaApiAccess::WriteOnly:
-            return "write-only";
-        case LuaApiAccess::None:
-            break;
-    }
-    return "";
+    return kAccessNames[static_cast<int>(access)];
 }
 
 std::string Join(const std::vector<std::string>& parts, const char* sep) {
@@ -441,20 +417,7 @@ std::string LuaApiCatalogue::Markdown() const {
         out << "\n## " << folder << "/\n";
         for (const LuaApiClass* c : list) {
             out << "\n### " << Heading(*c) << "\n\n";
-            switch (c->form) {
-                case LuaApiClass::Form::Class:
-                    out << "Class";
-                    break;
-                case LuaApiClass::Form::StaticClass:
-                    out << "Static class (class-wide members only)";
-                    break;
-                case LuaApiClass::Form::Module:
-                    out << "Members of the module itself";
-                    break;
-                case LuaApiClass::Form::Preload:
-                    out << "Modules that `require` opens";
-                    break;
-            }
+            out << kFormNames[static_cast<int>(c->form)];
             if (c->form == LuaApiClass::Form::Class || c->form == LuaApiClass::Form::StaticClass)
                 out << (c->module.empty() ? " in the globals" : " in module `" + c->module + "`");
             if (!c->base.empty()) out << ", base [`" << c->base << "`](#" << Anchor(c->base) << ")";

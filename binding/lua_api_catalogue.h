@@ -66,24 +66,18 @@ struct LuaApiMemberDoc {
     const char* signature = nullptr;
     LuaApiKind kind = LuaApiKind::Unset;
 
-    static constexpr LuaApiMemberDoc Constructor(const char* name, const char* signature, const char* text) {
-        return {name, text, signature, LuaApiKind::Constructor};
+    // The row of a hand-written member of the kind: its name, its signature (a property's or class
+    // value's type) and its text.
+    template <LuaApiKind K>
+    static constexpr LuaApiMemberDoc Of(const char* name, const char* signature, const char* text) {
+        return {name, text, signature, K};
     }
-    static constexpr LuaApiMemberDoc Method(const char* name, const char* signature, const char* text) {
-        return {name, text, signature, LuaApiKind::Method};
-    }
-    static constexpr LuaApiMemberDoc Function(const char* name, const char* signature, const char* text) {
-        return {name, text, signature, LuaApiKind::Function};
-    }
-    static constexpr LuaApiMemberDoc Property(const char* name, const char* type, const char* text) {
-        return {name, text, type, LuaApiKind::Property};
-    }
-    static constexpr LuaApiMemberDoc ClassValue(const char* name, const char* type, const char* text) {
-        return {name, text, type, LuaApiKind::ClassValue};
-    }
-    static constexpr LuaApiMemberDoc Callback(const char* name, const char* signature, const char* text) {
-        return {name, text, signature, LuaApiKind::Callback};
-    }
+    static constexpr auto Constructor = &Of<LuaApiKind::Constructor>;
+    static constexpr auto Method = &Of<LuaApiKind::Method>;
+    static constexpr auto Function = &Of<LuaApiKind::Function>;
+    static constexpr auto Property = &Of<LuaApiKind::Property>;
+    static constexpr auto ClassValue = &Of<LuaApiKind::ClassValue>;
+    static constexpr auto Callback = &Of<LuaApiKind::Callback>;
     static constexpr LuaApiMemberDoc Indexer(const char* signature, const char* text) {
         return {kIndexerName, text, signature, LuaApiKind::Indexer};
     }
