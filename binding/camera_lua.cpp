@@ -42,8 +42,35 @@ int AllCamerasCount() {
 
 }  // namespace
 
+// Descriptions for the script API reference.
+const LuaApiClassDoc kCameraDocs[] = {
+    {"Camera",
+     "A component that renders the scene from its object's pose; enabled cameras render in ascending "
+     "depth.",
+     {
+         {"main", "The first enabled camera, or nil."},
+         {"allCamerasCount", "The number of enabled cameras on active objects."},
+         {"fieldOfView", "The vertical field of view in degrees."},
+         {"nearClipPlane", "The distance of the near clipping plane."},
+         {"farClipPlane", "The distance of the far clipping plane."},
+         {"orthographic", "Whether it projects orthographically."},
+         {"orthographicSize", "Half the view's height in orthographic mode."},
+         {"depth", "Its place in the rendering order."},
+         {"cullingMask",
+          "The layers it renders, a 32-bit mask; -1 is every layer. Other values are refused."},
+         {"clearFlags",
+          "What it clears first: 1 skybox, 2 solid colour, 3 depth only, 4 nothing; others are refused."},
+         {"backgroundColor", "The colour it clears to."},
+         {"aspect", "Width over height: the pixel rectangle's unless set."},
+         {"ResetAspect", "Goes back to the pixel rectangle's aspect."},
+         {"pixelWidth", "The width of its viewport in pixels."},
+         {"pixelHeight", "The height of its viewport in pixels."},
+     }},
+};
+
 void RegisterCameraWrappers(lua_State* L) {
     Registrar r(L);
+    r.Docs(kCameraDocs);
     r.BeginClass<Camera, engine::Component>("Camera");
     r.StaticProperty<&Camera::main, nullptr>("main");
     r.StaticProperty<&AllCamerasCount, nullptr>("allCamerasCount");

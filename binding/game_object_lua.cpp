@@ -58,8 +58,53 @@ int Destroy(lua_State* L) {
 
 }  // namespace
 
+// Descriptions for the script API reference.
+const LuaApiClassDoc kGameObjectDocs[] = {
+    {"Component",
+     "A part of a game object that the engine calls each frame. Every component class derives from it.",
+     {
+         {"gameObject", "The game object it is attached to."},
+         {"transform", "Its game object's transform."},
+         {"enabled", "Whether the engine calls it; setting it runs its enable or disable callback."},
+         {"name", "Its game object's name."},
+         {"isActiveAndEnabled", "Whether it is enabled and its game object is active in the hierarchy."},
+         {"GetComponent",
+          "The first component of its game object whose class, or a base class, has the name "
+          "(\"Transform\", \"HideOutsideView\"); nil when there is none."},
+     }},
+    {"GameObject",
+     "A named scene object that holds components; every one has a Transform that places it in the "
+     "hierarchy.",
+     {
+         {"New", "Makes an object in the active scene, named \"New Game Object\" when no name is given."},
+         {"Find",
+          "The first live object with the name, active or not; a name with \"/\" is a path from a root "
+          "object. nil when there is none."},
+         LuaApiMemberDoc::Function(
+             "Destroy", "(object: GameObject|Component)",
+             "Destroys a game object (with its children) or a component at the end of the frame."),
+         {"DontDestroyOnLoad", "Keeps the object when another scene is loaded."},
+         {"name", "Its name."},
+         {"activeSelf", "Its own active flag."},
+         {"activeInHierarchy",
+          "Whether it and every ancestor are active (only then are its components called)."},
+         {"layer",
+          "The layer (0 to 31) cameras and renderers select it by; a layer out of range is refused."},
+         {"transform", "Its transform."},
+         {"SetActive",
+          "Sets its own active flag, enabling or disabling its components as the hierarchy changes."},
+         {"AddComponent",
+          "Attaches a new component of the type registered under the name for scenes; nil for an unknown "
+          "name."},
+         {"GetComponent",
+          "The first component whose class, or a base class, has the name (\"Transform\", "
+          "\"HideOutsideView\"); nil when there is none."},
+     }},
+};
+
 void RegisterGameObjectWrappers(lua_State* L) {
     Registrar r(L);
+    r.Docs(kGameObjectDocs);
     r.BeginClass<Component>("Component");
     r.Property<&Component::gameObject, nullptr>("gameObject");
     r.Property<&Component::transform, nullptr>("transform");

@@ -14,6 +14,7 @@
 
 #include "binding/lua_call.h"
 #include "binding/lua_stack.h"
+#include "binding/lua_type_name.h"
 
 namespace binding {
 
@@ -111,6 +112,20 @@ class LuaTable : public LuaRef {
     }
 };
 
+// Their names in the script API reference: any value, a function, a table.
+template <>
+struct LuaTypeName<LuaRef> {
+    static std::string Get() { return "any"; }
+};
+template <>
+struct LuaTypeName<LuaFunction> {
+    static std::string Get() { return "function"; }
+};
+template <>
+struct LuaTypeName<LuaTable> {
+    static std::string Get() { return "table"; }
+};
+
 template <>
 struct Stack<LuaRef> {
     static void Push(lua_State* L, const LuaRef& v) { v.Push(L); }
@@ -194,6 +209,10 @@ class Object {
     Value v_;
 };
 
+template <>
+struct LuaTypeName<Object> {
+    static std::string Get() { return "any"; }
+};
 template <>
 struct Stack<Object> {
     static void Push(lua_State* L, const Object& v);

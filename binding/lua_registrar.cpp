@@ -198,7 +198,8 @@ int StaticNewIndex(lua_State* L) {
 
 }  // namespace
 
-Registrar::Registrar(lua_State* L) : L_(L), top_(lua_gettop(L)) {
+Registrar::Registrar(lua_State* L, std::source_location where)
+    : L_(L), top_(lua_gettop(L)), api_(LuaApiCatalogue::Current()), file_(where.file_name()) {
     lua_pushvalue(L_, LUA_GLOBALSINDEX);
 }
 
@@ -214,6 +215,35 @@ std::string Registrar::FullName(std::string_view name) const {
         full += '.';
     }
     return full + std::string(name);
+}
+
+std::string Registrar::JoinedNames(std::size_t count) const {
+    std::string full;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (names_[i].empty()) continue;
+        if (!full.empty()) full += '.';
+        full += names_[i];
+    }
+    return full;
+}
+
+std::string Registrar::CurrentName() const {
+    if (!kinds_.empty() && kinds_.back() == Kind::Preload) return "package.preload";
+    return JoinedNames(names_.size());
+}
+
+void Registrar::RecordOwner(LuaApiClass::Form form, const std::string& base) {
+    if (api_) api_->BeginOwner(CurrentName(), JoinedNames(names_.size() - 1), form, base, file_);
+}
+
+void Registrar::Record(LuaApiMember::Via via, const char* name, bool get, bool set) {
+    if (!api_) return;
+    LuaApiMember m{via, name};
+    if (via != LuaApiMember::Via::Function && via != LuaApiMember::Via::Preload)
+        m.access = get && set ? LuaApiAccess::ReadWrite
+                   : get      ? LuaApiAccess::ReadOnly
+                              : LuaApiAccess::WriteOnly;
+    api_->AddMember(CurrentName(), std::move(m));
 }
 
 void Registrar::BeginModule(std::string_view name) {
@@ -282,10 +312,12 @@ void Registrar::BeginClassTable(std::string_view name, const std::string& fullNa
 
 void Registrar::BeginStaticClass(std::string_view name) {
     BeginClassTable(name, FullName(name), nullptr);
+    RecordOwner(LuaApiClass::Form::StaticClass, {});
 }
 
 void Registrar::EndClass() {
     if (kinds_.empty() || kinds_.back() != Kind::Class) throw std::logic_error("EndClass without BeginClass");
+    if (api_) api_->AddUnregisteredFields(CurrentName(), L_);
     kinds_.pop_back();
     names_.pop_back();
     lua_pop(L_, 1);
@@ -301,6 +333,7 @@ void Registrar::PushFunction(lua_CFunction fn, double id) {
 void Registrar::RegFunction(const char* name, lua_CFunction fn, double id) {
     PushFunction(fn, id);
     SetRaw(name);
+    Record(LuaApiMember::Via::Function, name, true, false);
 }
 
 namespace {
@@ -320,12 +353,14 @@ void SetAccessor(Registrar& r, char* key, const char* name, lua_CFunction fn, do
 void Registrar::RegVar(const char* name, lua_CFunction get, lua_CFunction set, double getId, double setId) {
     SetAccessor(*this, &kGetters, name, get, getId);
     SetAccessor(*this, &kSetters, name, set, setId);
+    Record(LuaApiMember::Via::Var, name, get, set);
 }
 
 void Registrar::RegStaticVar(const char* name, lua_CFunction get, lua_CFunction set, double getId,
                              double setId) {
     SetAccessor(*this, &kStaticGetters, name, get, getId);
     SetAccessor(*this, &kStaticSetters, name, set, setId);
+    Record(LuaApiMember::Via::StaticVar, name, get, set);
 }
 
 void Registrar::RegThis(lua_CFunction get, lua_CFunction set, double getId, double setId) {
@@ -340,6 +375,7 @@ void Registrar::RegThis(lua_CFunction get, lua_CFunction set, double getId, doub
         PushFunction(set, setId);
         lua_rawset(L_, cls);
     }
+    Record(LuaApiMember::Via::Indexer, LuaApiMemberDoc::kIndexerName, get, set);
 }
 
 void Registrar::BeginPreLoad() {
@@ -348,11 +384,13 @@ void Registrar::BeginPreLoad() {
     lua_getglobal(L_, "package");
     lua_getfield(L_, -1, "preload");
     lua_remove(L_, -2);
+    RecordOwner(LuaApiClass::Form::Preload, {});
 }
 
 void Registrar::AddPreLoad(const char* moduleName, lua_CFunction opener, double id) {
     PushFunction(opener, id);
     SetRaw(moduleName);
+    Record(LuaApiMember::Via::Preload, moduleName, true, false);
 }
 
 void Registrar::EndPreLoad() {

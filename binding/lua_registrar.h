@@ -28,16 +28,23 @@
 //
 // Hot-update ids, delegates, untyped Lua values, nil standing for a default, and results with rules of
 // their own need wrappers of their own (RegFunction).
+//
+// While a script API reference is being written, a Registrar also records what it registers
+// (lua_api_catalogue.h); each file hands over its descriptions with r.Docs(table).
 #pragma once
 
 #include <lua.hpp>
+#include <source_location>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "binding/lua_api_catalogue.h"
 #include "binding/lua_bind.h"
 #include "binding/lua_object.h"
 #include "binding/lua_stack.h"
+#include "binding/lua_type_name.h"
 
 namespace binding {
 
@@ -47,12 +54,19 @@ using Default = detail::Default;
 
 class Registrar {
   public:
-    explicit Registrar(lua_State* L);
+    // `where` names the registering file in the script API reference.
+    explicit Registrar(lua_State* L, std::source_location where = std::source_location::current());
     ~Registrar();  // the stack is back where it was
     Registrar(const Registrar&) = delete;
     Registrar& operator=(const Registrar&) = delete;
 
     lua_State* L() const { return L_; }
+
+    // The descriptions of the entries this file registers, for the script API reference; kept only
+    // while one is being written.
+    void Docs(std::span<const LuaApiClassDoc> docs) {
+        if (api_) api_->AddDocs(docs, file_);
+    }
 
     // Modules: a name "" stays at the globals. Modules nest.
     void BeginModule(std::string_view name);
@@ -64,6 +78,7 @@ class Registrar {
         std::string full = FullName(name);
         const ClassInfo& info = DeclareClass<T, Base>(full);
         BeginClassTable(name, info.name, info.base ? info.base->name.c_str() : nullptr);
+        RecordOwner(LuaApiClass::Form::Class, info.base ? info.base->name : std::string());
     }
     // A class with no instances (class-wide members only), inside the current module.
     void BeginStaticClass(std::string_view name);
@@ -84,6 +99,7 @@ class Registrar {
     template <class V>
     void RegConstant(const char* name, const V& value) {
         binding::Push(L_, value);
+        if (api_) api_->AddConstant(CurrentName(), name, &detail::ConstantTypes<V>, L_);
         SetRaw(name);
     }
 
@@ -95,6 +111,7 @@ class Registrar {
     template <auto M, class Self = detail::Default>
     void Method(const char* name) {
         RegFunction(name, &detail::MethodWrap<M, Self>);
+        Derive(LuaApiKind::Method, &detail::MethodTypes<M>);
     }
     // obj.name: Get is a member function without arguments (or a free function of the object) or a
     // data member; Set a member function with one argument (or a free function of the object and the
@@ -103,22 +120,26 @@ class Registrar {
     template <auto Get, auto Set = detail::Default{}, class Self = detail::Default>
     void Property(const char* name) {
         RegVar(name, detail::InstanceGetter<Get, Self>(), detail::InstanceSetter<Get, Set, Self>());
+        Derive(LuaApiKind::Property, &detail::ValueTypes<Get>);
     }
     // Class.name (also read through instances): Get is a function without arguments or a pointer to a
     // static variable; Set a function with one argument, a variable, or nullptr. Defaults as Property.
     template <auto Get, auto Set = detail::Default{}>
     void StaticProperty(const char* name) {
         RegStaticVar(name, detail::StaticGetter<Get>(), detail::StaticSetter<Get, Set>());
+        Derive(LuaApiKind::ClassValue, &detail::ValueTypes<Get>);
     }
     // Class.name(args...): a free or static function.
     template <auto F>
     void Function(const char* name) {
         RegFunction(name, &detail::FunctionWrap<F>);
+        Derive(LuaApiKind::Function, &detail::FunctionTypes<F>);
     }
     // Class.name(args...): a new T made from the arguments, shared with the scripts.
     template <class T, class... A>
     void Constructor(const char* name) {
         RegFunction(name, &detail::ConstructorWrap<T, A...>);
+        Derive(LuaApiKind::Constructor, &detail::ConstructorTypes<T, A...>);
     }
 
     // The preload table (package.preload): openers that `require` runs for a module name.
@@ -142,10 +163,22 @@ class Registrar {
     enum class Kind { Module, Class, Preload };
     std::string FullName(std::string_view name) const;
     void BeginClassTable(std::string_view name, const std::string& fullName, const char* baseName);
+    // The reference's record of the member just registered through RegFunction, RegVar or
+    // RegStaticVar, which a declaration from pointers completes.
+    void Record(LuaApiMember::Via via, const char* name, bool get, bool set);
+    void RecordOwner(LuaApiClass::Form form, const std::string& base);
+    void Derive(LuaApiKind kind, LuaApiTypesFn types) {
+        if (api_) api_->DeriveLast(CurrentName(), kind, types);
+    }
+    // The script name of the current module, class or preload table, and of the first count tables.
+    std::string CurrentName() const;
+    std::string JoinedNames(std::size_t count) const;
     lua_State* L_;
     int top_;
     std::vector<Kind> kinds_;
     std::vector<std::string> names_;
+    LuaApiCatalogue* api_ = nullptr;
+    const char* file_ = nullptr;
 };
 
 }  // namespace binding

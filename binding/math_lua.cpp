@@ -259,8 +259,82 @@ int ColorMul(lua_State* L) {
 
 }  // namespace
 
+// Descriptions for the script API reference.
+using Doc = LuaApiMemberDoc;
+const LuaApiClassDoc kMathDocs[] = {
+    {"Vector2",
+     "A 2D vector, the table {x=, y=}. Values the client gives out add +, -, * and / by a number, unary "
+     "-, ==, tostring, and the computed members magnitude, sqrMagnitude and normalized.",
+     {
+         {"New", "A vector of the two components; a missing one is 0."},
+         {"zero", "(0, 0)."},
+         {"one", "(1, 1)."},
+         {"Dot", "The dot product."},
+         {"Distance", "The distance between two points."},
+         {"Lerp", "a + (b - a) * t, with t clamped to 0..1."},
+         {"Normalize", "The vector of length 1 in the same direction; zero for one too short to have one."},
+     }},
+    {"Vector3",
+     "A 3D vector, the table {x=, y=, z=}. Values the client gives out add +, -, * and / by a number, "
+     "unary -, ==, tostring, and the computed members magnitude, sqrMagnitude and normalized.",
+     {
+         {"New", "A vector of the three components; a missing one is 0."},
+         {"zero", "(0, 0, 0)."},
+         {"one", "(1, 1, 1)."},
+         {"up", "(0, 1, 0)."},
+         {"right", "(1, 0, 0)."},
+         {"forward", "(0, 0, 1)."},
+         {"Dot", "The dot product."},
+         {"Cross", "The cross product."},
+         {"Scale", "The component-wise product."},
+         {"Min", "The smaller of each component."},
+         {"Max", "The larger of each component."},
+         {"Distance", "The distance between two points."},
+         {"Lerp", "a + (b - a) * t, with t clamped to 0..1."},
+         {"Normalize", "The vector of length 1 in the same direction; zero for one too short to have one."},
+     }},
+    {"Vector4",
+     "A 4D vector, the table {x=, y=, z=, w=}. Values the client gives out add +, -, * and / by a number, "
+     "unary -, ==, tostring, and the computed members magnitude and sqrMagnitude.",
+     {
+         {"New", "A vector of the four components; a missing one is 0."},
+         {"zero", "(0, 0, 0, 0)."},
+         {"Dot", "The dot product."},
+         {"Lerp", "a + (b - a) * t, with t clamped to 0..1."},
+     }},
+    {"Quaternion",
+     "A rotation, the table {x=, y=, z=, w=}. Angles are degrees; Euler angles turn about z, then x, then "
+     "y. Values the client gives out add q1 * q2 (q2 applied first), q * v (the vector turned), ==, "
+     "tostring, and the computed members eulerAngles and normalized.",
+     {
+         {"New", "The quaternion of the four components, as given."},
+         {"identity", "No rotation."},
+         Doc::Function("Euler", "(x: number|Vector3, y: number?, z: number?) -> Quaternion",
+                       "The rotation of the Euler angles x, y and z, or of the one vector x."),
+         {"AngleAxis",
+          "A turn of the angle about the axis (normalised first; a zero axis gives the identity)."},
+         {"LookRotation",
+          "The rotation whose forward axis points along the first vector and whose up axis lies towards "
+          "the second (up when missing)."},
+         {"FromToRotation", "The shortest rotation that turns the first direction into the second."},
+         {"Inverse", "The opposite rotation."},
+         {"Angle", "The angle between two rotations."},
+         {"Dot", "The dot product of the four components."},
+     }},
+    {"Color",
+     "A colour, the table {r=, g=, b=, a=} with channels 0..1. Values the client gives out add +, * by a "
+     "colour (channel by channel) or a number, == and tostring.",
+     {
+         {"New", "A colour of the channels; alpha is 1 when missing."},
+         {"white", "(1, 1, 1, 1)."},
+         {"black", "(0, 0, 0, 1)."},
+         {"clear", "(0, 0, 0, 0)."},
+     }},
+};
+
 void RegisterMathWrappers(lua_State* L) {
     Registrar r(L);
+    r.Docs(kMathDocs);
     r.BeginStaticClass(kVector2);
     r.Function<&NewVector2>("New");
     r.StaticProperty<&Vector2::zero, nullptr>("zero");

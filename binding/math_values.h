@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "binding/lua_stack.h"
+#include "binding/lua_type_name.h"
 #include "engine/math/color.h"
 #include "engine/math/matrix4x4.h"
 #include "engine/math/quaternion.h"
@@ -108,5 +109,19 @@ struct Stack<engine::Matrix4x4> {
         return *v;
     }
 };
+
+// The values' names in the script API reference.
+#define VANDREL_MATH_NAME(Type, Name)             \
+    template <>                                   \
+    struct LuaTypeName<Type> {                    \
+        static std::string Get() { return Name; } \
+    };
+VANDREL_MATH_NAME(engine::Vector2, kVector2)
+VANDREL_MATH_NAME(engine::Vector3, kVector3)
+VANDREL_MATH_NAME(engine::Vector4, kVector4)
+VANDREL_MATH_NAME(engine::Quaternion, kQuaternion)
+VANDREL_MATH_NAME(engine::Color, kColor)
+VANDREL_MATH_NAME(engine::Matrix4x4, kMatrix4x4)
+#undef VANDREL_MATH_NAME
 
 }  // namespace binding

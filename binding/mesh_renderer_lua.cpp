@@ -18,8 +18,20 @@ std::string MaterialName(const Material& m) {
 
 }  // namespace
 
+// Descriptions for the script API reference.
+const LuaApiClassDoc kMeshRendererDocs[] = {
+    {"Material", "A shader with its values, which renderers draw with.", {{"name", "Its name."}}},
+    {"MeshRenderer",
+     "A component that draws its object's mesh with one material per sub-mesh.",
+     {
+         {"material", "Its own instance of its first material (made on first use), or nil."},
+         {"materials", "Its own instances of all its materials (made on first use)."},
+     }},
+};
+
 void RegisterMeshRendererWrappers(lua_State* L) {
     Registrar r(L);
+    r.Docs(kMeshRendererDocs);
     r.BeginClass<Material>("Material");
     r.Property<&MaterialName, nullptr>("name");
     r.EndClass();

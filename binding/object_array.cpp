@@ -21,8 +21,22 @@ int Item(lua_State* L) {
 
 }  // namespace
 
+// Descriptions for the script API reference.
+const LuaApiClassDoc kObjectArrayDocs[] = {
+    {"ObjectArray",
+     "An array of script values handed over as one object (a Lua game state's operations get an empty one "
+     "after their table).",
+     {
+         LuaApiMemberDoc::Property("Length", "integer", "The number of values."),
+         LuaApiMemberDoc::Indexer(
+             "(index: integer) -> any",
+             "The value at index, counted from 0; nil for an index outside 0 to Length - 1."),
+     }},
+};
+
 void RegisterObjectArray(lua_State* L) {
     Registrar r(L);
+    r.Docs(kObjectArrayDocs);
     r.BeginClass<ObjectArray>("ObjectArray");
     r.RegVar("Length", Length, nullptr);
     r.RegThis(Item, nullptr);

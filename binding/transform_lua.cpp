@@ -38,8 +38,53 @@ int LookAt(lua_State* L) {
 
 }  // namespace
 
+// Descriptions for the script API reference.
+const LuaApiClassDoc kTransformDocs[] = {
+    {"Transform",
+     "The position, rotation and scale of a game object, and its place in the hierarchy. Angles are "
+     "degrees.",
+     {
+         {"position", "The position in the world."},
+         {"localPosition", "The position relative to the parent."},
+         {"rotation", "The rotation in the world."},
+         {"localRotation", "The rotation relative to the parent."},
+         {"eulerAngles", "The world rotation as Euler angles."},
+         {"localEulerAngles", "The local rotation as Euler angles."},
+         {"localScale", "The scale relative to the parent."},
+         {"lossyScale", "The scale in the world, as far as a vector can give it."},
+         {"right", "The object's x axis in the world."},
+         {"up", "The object's y axis in the world."},
+         {"forward", "The object's z axis in the world."},
+         {"parent", "The parent transform, nil for a root; setting it keeps the world pose."},
+         {"root", "The topmost transform above it (itself for a root)."},
+         {"childCount", "The number of children."},
+         {"SetParent",
+          "Moves it under the parent (nil: a root). When the flag is true or missing it keeps its world "
+          "pose, when false its local pose. A parent that is the object itself or below it is refused."},
+         {"GetChild", "The child at the index, counted from 0; nil when out of range."},
+         {"Find",
+          "The descendant at a path of child names joined by \"/\" (\"Arm/Hand\"); nil when there is "
+          "none."},
+         {"IsChildOf", "Whether the transform is the given one or below it."},
+         {"GetSiblingIndex", "Its index among its parent's children."},
+         {"SetAsLastSibling", "Moves it to the end of its parent's children."},
+         {"TransformPoint", "A point from local to world space."},
+         {"InverseTransformPoint", "A point from world to local space."},
+         {"TransformDirection", "A direction from local to world space (rotation only)."},
+         {"InverseTransformDirection", "A direction from world to local space (rotation only)."},
+         {"TransformVector", "A vector from local to world space (rotation and scale)."},
+         {"InverseTransformVector", "A vector from world to local space (rotation and scale)."},
+         LuaApiMemberDoc::Method(
+             "LookAt", "(target: Transform|Vector3, worldUp: Vector3?)",
+             "Turns it so that its forward axis points at the target (a transform's position or a world "
+             "point), its up axis towards worldUp (up when missing)."),
+     }},
+    {"RectTransform", "The transform of a UI element.", {}},
+};
+
 void RegisterTransformWrappers(lua_State* L) {
     Registrar r(L);
+    r.Docs(kTransformDocs);
     r.BeginClass<Transform, engine::Component>("Transform");
     r.Property<&Transform::position, &Transform::SetPosition>("position");
     r.Property<&Transform::localPosition, &Transform::SetLocalPosition>("localPosition");

@@ -66,8 +66,101 @@ constexpr const char* kEvent = ManagerName::Event;
 
 }  // namespace
 
+// Descriptions for the script API reference.
+using Doc = binding::LuaApiMemberDoc;
+const binding::LuaApiClassDoc kAppFacadeDocs[] = {
+    {"LuaFramework.Base", "The component every manager derives from; it reaches the application facade.", {}},
+    {"LuaFramework.Manager",
+     "A manager: a component of the scene object \"GameManager\", held by the registry.",
+     {}},
+    {"LuaFramework.Facade",
+     "The manager registry: one process-wide map from registry name to manager. Every facade sees the "
+     "same map.",
+     {
+         Doc::Method("AddManager", "(name: string, manager: LuaFramework.Base)",
+                     "Stores the manager under the name, unless a live one is stored there already."),
+         Doc::Method(
+             "GetManagerByName", "(name: string) -> LuaFramework.Base?",
+             "The manager stored under the name, as its own class; nil when none is (or it is destroyed)."),
+         {"RemoveManager", "Destroys the manager stored under the name and forgets the name."},
+         {"AppGameManager", "The scene object named \"GameManager\" that carries the managers, or nil."},
+     }},
+    {"LuaFramework.AppFacade",
+     "The one application facade: the registry with a getter for each manager, and the shutting-down "
+     "flag.",
+     {
+         {"New", "A facade of its own; it sees the same managers as every other."},
+         {"Destroy",
+          "Forgets the one facade (the next read of Instance makes a new one); the managers stay."},
+         {"StartUp",
+          "Clears isShuttingDown and runs the static \"Restart\" of the loading module's class "
+          "\"Loading\"."},
+         {"StartBattleTest",
+          "The battle-test start: attaches the battle test's managers, reads files from the data folder, "
+          "initialises the resources and switches to the state ProcInitBattleTest."},
+         {"LoadTMPSetting",
+          "Loads the text-rendering settings from the bundle \"internal/font.orvex3d\" and makes them the "
+          "active ones."},
+         {"Instance", "The one facade, made on first use."},
+         {"isShuttingDown", "True from the moment the application starts to quit."},
+         Doc::Property("gameManager", "LuaFramework.GameManager?",
+                       "The manager registered as \"GameManager\"."),
+         Doc::Property("luaManager", "LuaFramework.Manager?", "The manager registered as \"LuaManager\"."),
+         Doc::Property("hotfixCodeManager", "LuaFramework.Manager?",
+                       "The manager registered as \"HotfixCode\"."),
+         Doc::Property("resourceManager", "LuaFramework.ResourceManager?",
+                       "The manager registered as \"ResourceManager\"."),
+         Doc::Property("soundManager", "LuaFramework.SoundManager?",
+                       "The manager registered as \"SoundManager\"."),
+         Doc::Property("networkManager", "LuaFramework.NetworkManager?",
+                       "The manager registered as \"NetworkManager\"."),
+         Doc::Property("threadManager", "LuaFramework.ThreadManager?",
+                       "The manager registered as \"ThreadManager\"."),
+         Doc::Property("eventManager", "LuaFramework.EventManager?",
+                       "The manager registered as \"EventManager\"."),
+     }},
+    {"LuaFramework.AppConst",
+     "The constants of the client's configuration that the scripts read; every member is class-wide.",
+     {
+         {"New", "An empty instance."},
+         {"channelName", "The channel's name."},
+         {"updateServerUrl", "The update server's address (a setting) followed by \"/updaty2/zs/\"."},
+         {"configUrl", "A text the scripts may set; empty at load."},
+         {"ConfigPath", "A path the scripts may set; \"/sea/lua/Configs\" at load."},
+         {"DebugMode", "A switch of the build; off."},
+         {"ExampleMode", "A switch of the build; off."},
+         {"UpdateMode", "A switch of the build; off."},
+         {"LuaByteMode", "A switch of the build; off."},
+         {"LuaBundleMode", "A switch of the build; off."},
+         {"AppName", "The application's name."},
+         {"LuaTempDir", "The scripts' temporary folder's name."},
+         {"AppPrefix", "The application's prefix."},
+         {"ExtName", "The file name extension of asset bundles."},
+         {"AssetDir", "The packaged assets' folder's name."},
+         {"WebUrl", "A web address; empty."},
+         {"FrameworkRoot", "The application data folder followed by \"/Vandrel\"."},
+     }},
+    {"LuaFramework.VersionInfo",
+     "Class-wide version numbers that the scripts and the hot-update modules read and write; the client "
+     "itself writes only onlinePatchVer (in the battle-test start).",
+     {
+         {"New", "An empty instance."},
+         {"urlConfigStr", "A text; nil at load."},
+         {"onlineVersionInfo", "A text; nil at load."},
+         {"resVersion", "The resource version."},
+         {"localPatchVer", "The patch version installed."},
+         {"onlinePatchVer", "The patch version online."},
+         {"dataVer", "The data version."},
+         {"cppVersion", "The version of the native client."},
+         {"coreVersion", "The core version."},
+         {"buildVersion", "The build number."},
+         {"bundleVersion", "The bundle version."},
+     }},
+};
+
 void RegisterAppFacadeWrappers(lua_State* L) {
     binding::Registrar r(L);
+    r.Docs(kAppFacadeDocs);
     r.BeginModule("LuaFramework");
 
     r.BeginClass<Base>("Base");

@@ -53,8 +53,29 @@ int DispatchEvent(lua_State* L) {
 
 }  // namespace
 
+// Descriptions for the script API reference.
+using Doc = binding::LuaApiMemberDoc;
+const binding::LuaApiClassDoc kEventManagerDocs[] = {
+    {"LuaFramework.EventManager",
+     "The event bus: notifications by integer or text key, always delivered on the main thread. A handler "
+     "is a function; the same function given twice is the same handler.",
+     {
+         {"IsMainThread", "Whether the caller runs on the main thread."},
+         Doc::Method("RegisterEvent", "(key: integer|string, handler: function?)",
+                     "Adds the handler for the key; it is called with the event's parameter."),
+         Doc::Method("UnregisterEvent", "(key: integer|string, handler: function?)",
+                     "Removes the handler's most recent registration for the key."),
+         Doc::Method(
+             "DispatchEvent", "(key: integer|string, param: any)",
+             "Delivers the event to the key's handlers at once (queued to the main thread when called on "
+             "another)."),
+         {"Clear", "Forgets every handler of an integer key; text keys and queued events stay."},
+     }},
+};
+
 void RegisterEventManagerWrappers(lua_State* L) {
     binding::Registrar r(L);
+    r.Docs(kEventManagerDocs);
     r.BeginModule("LuaFramework");
     r.BeginClass<EventManager, Manager>("EventManager");
     r.Property<&EventManager::IsMainThread>("IsMainThread");

@@ -93,9 +93,35 @@ int ConvertToObj(lua_State* L) {
 
 }  // namespace
 
+// Descriptions for the script API reference.
+using Doc = binding::LuaApiMemberDoc;
+const binding::LuaApiClassDoc kMessageStructDocs[] = {
+    {"MessageStruct",
+     "A message of the update flow: a code and its parameters, which the loading module and the scripts "
+     "pass around.",
+     {
+         Doc::Constructor(
+             "New", "(code: integer|any[]?, params: any[]?) -> MessageStruct",
+             "A message of the code (None when the first argument is no number) and the parameters (an "
+             "array, or nil for none)."),
+         Doc::Function("ConvertToObj", "(value: any) -> MessageStruct?",
+                       "The value itself when it is a MessageStruct, else nil."),
+         {"e", "The code, a value of MessageStruct.Message."},
+         Doc::Property(
+             "param", "any[]?",
+             "The parameters, as a new array on each read (nil for none); set from an array or nil."),
+         {"Message",
+          "The codes by name: None 0, CheckClientVersionFailed 1, CheckVersion 2, CheckVersionFailed 3, "
+          "Download 4, DownloadSucc 5, DownloadUseMobileData 6, DownloadUseWifi 7, DownloadFailed 8, "
+          "ZipError 9, Unzip 10, UnzipFailed 11, Finish 12, UpdateClient 13, RestartClient 14, "
+          "RequestFailed 15, CopyFailed 16, Copy 17 (the code 18, CopySucc, has no name here)."},
+     }},
+};
+
 void RegisterMessageStructWrappers(lua_State* L) {
     using M = MessageStruct::Message;
     binding::Registrar r(L);
+    r.Docs(kMessageStructDocs);
     r.BeginModule("");
     r.BeginClass<MessageStruct>("MessageStruct");
     r.RegFunction("New", New);

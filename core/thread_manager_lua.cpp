@@ -71,8 +71,45 @@ int JobCurrent(lua_State* L) {
 
 }  // namespace
 
+// Descriptions for the script API reference.
+using Doc = binding::LuaApiMemberDoc;
+const binding::LuaApiClassDoc kThreadManagerDocs[] = {
+    {"LuaFramework.ThreadManager",
+     "Runs background jobs, each on a thread of its own, and hands back a ThreadJob to poll or wait on.",
+     {
+         Doc::Method(
+             "SetJob", "(work: function) -> LuaFramework.ThreadJob",
+             "Starts a job that calls the function on the main thread at the next frame (the Lua state "
+             "belongs to the main thread) and ends with it; its error becomes the job's error."),
+         Doc::Method("OnResultCallback", "(jobID: integer, result: any)",
+                     "Ends the running job with the id with the result."),
+         Doc::Method("OnErrorCallback", "(jobID: integer, message: string)",
+                     "Ends the running job with the id with an error of the message."),
+         {"OnJobCancel", "Forgets the running job with the id."},
+         {"NextThreadJobID", "The next job id; each read advances it."},
+     }},
+    {"LuaFramework.ThreadJob",
+     "The record of one background job: its result or error, and whether it has finished or was "
+     "cancelled. A routine can wait on it (MoveNext is true while it runs).",
+     {
+         {"New", "A record with the id and no thread."},
+         Doc::Method("SetResult", "(result: any)", "Stores the result and marks the job finished."),
+         Doc::Method("SetError", "(message: string)",
+                     "Stores an error of the message and marks the job finished."),
+         {"Cancel", "Marks the job finished and cancelled and asks its thread to stop."},
+         {"MoveNext", "True while the job has not finished."},
+         {"Reset", "Makes the record unfinished again, without a result."},
+         {"finished", "Whether the job has ended (with a result, an error, or cancelled)."},
+         {"canceled", "Whether the job was cancelled."},
+         {"JobID", "Its id, counted from 0 per manager."},
+         Doc::Property("error", "string?", "The error that ended the job (its type and message), or nil."),
+         Doc::Property("Current", "any", "The result; nil while none is set."),
+     }},
+};
+
 void RegisterThreadManagerWrappers(lua_State* L) {
     binding::Registrar r(L);
+    r.Docs(kThreadManagerDocs);
     r.BeginModule("LuaFramework");
     r.BeginClass<ThreadManager, core::Manager>("ThreadManager");
     r.RegFunction("SetJob", SetJob);

@@ -76,8 +76,32 @@ int SetIsDebug(lua_State* L) {
 
 }  // namespace
 
+// Descriptions for the script API reference.
+using Doc = binding::LuaApiMemberDoc;
+const binding::LuaApiClassDoc kULogDocs[] = {
+    {"ULog",
+     "The log sink: every log message also goes to \"OrvexLog.txt\" in the persistent data folder, and "
+     "errors and messages are listed on screen. Values are logged as Lua's tostring gives them.",
+     {
+         Doc::Function("Log", "(message: any)", "Logs a message."),
+         Doc::Function("LogError", "(message: any)", "Logs an error."),
+         Doc::Function("LogWarning", "(message: any)", "Logs a warning."),
+         Doc::Function(
+             "LogException", "(error: any, stackTrace: string?)",
+             "Logs a script's error (what pcall caught) as an exception, with the stack trace; nil only "
+             "reaches the engine log."),
+         Doc::Function("ShowLog", "(...: any)",
+                       "Joins the values' texts with \", \" and adds the line to the on-screen list."),
+         Doc::ClassValue(
+             "IsDebug", "boolean",
+             "The sink's switch: while false nothing is written or shown and the functions here log "
+             "nothing."),
+     }},
+};
+
 void RegisterULogWrappers(lua_State* L) {
     binding::Registrar r(L);
+    r.Docs(kULogDocs);
     r.BeginModule("");
     r.BeginStaticClass("ULog");
     r.RegFunction("Log", Log);

@@ -39,8 +39,47 @@ int CurrentState(lua_State* L) {
 
 }  // namespace
 
+// Descriptions for the script API reference.
+using Doc = binding::LuaApiMemberDoc;
+const binding::LuaApiClassDoc kGameManagerDocs[] = {
+    {"LuaFramework.Coroutine",
+     "A routine the client started, to poll or wait on.",
+     {{"isDone", "Whether it has ended."}}},
+    {"LuaFramework.GameManager",
+     "The manager that runs the game states: it forwards each frame and physics step to the current "
+     "state, and the application's focus, pause, quit and scene-loaded notifications to the scripts.",
+     {
+         Doc::Method(
+             "ChangeState", "(next: LuaFramework.Proc) -> LuaFramework.Coroutine",
+             "Switches to the state: the current one ends at once, the next one's scene (if it names one) "
+             "is loaded, and two frames later it becomes current and begins. An error for nil, before "
+             "anything changes."),
+         Doc::Property("CurrentState", "LuaFramework.Proc?", "The current state as its own class, or nil."),
+         {"CurrentStateName", "The current state's type, or \"\" when there is none."},
+     }},
+    {"LuaFramework.Proc",
+     "A game state. The client is in at most one at a time; the game manager forwards frames to it.",
+     {
+         {"type", "Its name: its class name unless the state gives another."},
+         {"process", "Runs its per-frame step."},
+         {"fixedUpdate", "Runs its per-physics-step step."},
+         {"onBegin", "Runs what it does on becoming current."},
+         {"onEnd", "Runs what it does on stopping being current."},
+         {"loadSceneName", "The scene to load on switching to it, or nil for none."},
+     }},
+    {"LuaFramework.StartUpProc", "What the two start-up states share: beginning starts the Lua state.", {}},
+    {"LuaFramework.ProcInit",
+     "The start-up state: it creates and starts the Lua state, runs \"Main.lua\" and calls the global "
+     "function \"Main\".",
+     {{"New", "A new start-up state."}}},
+    {"LuaFramework.ProcInitBattleTest",
+     "The battle test's start-up state: as ProcInit, but it calls the global function \"MainBattleTest\".",
+     {{"New", "A new battle-test start-up state."}}},
+};
+
 void RegisterGameManagerWrappers(lua_State* L) {
     binding::Registrar r(L);
+    r.Docs(kGameManagerDocs);
     r.BeginModule("LuaFramework");
 
     r.BeginClass<engine::Coroutine>("Coroutine");

@@ -28,8 +28,25 @@ int ChangeLuaStateWrap(lua_State* L) {
 
 }  // namespace
 
+// Descriptions for the script API reference.
+using Doc = binding::LuaApiMemberDoc;
+const binding::LuaApiClassDoc kLuaProcDocs[] = {
+    {"LuaFramework.GameManager",
+     nullptr,
+     {
+         Doc::Method("ChangeLuaState", "(state: table) -> LuaFramework.Coroutine",
+                     "Switches to a game state made of the table (see LuaProc), as ChangeState does."),
+     }},
+    {"LuaFramework.LuaProc",
+     "A game state whose operations are the functions process, fixedUpdate, onBegin, onEnd and "
+     "loadSceneName of a script's table, called with the table first; its type is the table's field "
+     "\"__cname\". A missing function does nothing.",
+     {{"LuaObject", "The table."}}},
+};
+
 void RegisterLuaProcWrappers(lua_State* L) {
     binding::Registrar r(L);
+    r.Docs(kLuaProcDocs);
     r.BeginModule("LuaFramework");
     r.BeginClass<GameManager, core::Manager>("GameManager");
     r.RegFunction("ChangeLuaState", ChangeLuaStateWrap);

@@ -20,8 +20,48 @@ int PlayVoice(lua_State* L) {
 
 }  // namespace
 
+// Descriptions for the script API reference.
+using Doc = binding::LuaApiMemberDoc;
+const binding::LuaApiClassDoc kSoundManagerDocs[] = {
+    {"AudioClip",
+     "A sound: interleaved float samples.",
+     {
+         {"name", "Its name."},
+         {"samples", "Its length in samples per channel."},
+         {"channels", "Its number of channels."},
+         {"frequency", "Its sample rate in Hz."},
+     }},
+    {"AudioSource",
+     "A component that plays clips.",
+     {
+         {"clip", "The clip it plays, or nil."},
+         {"volume", "Its volume, 0..1."},
+         {"loop", "Whether the clip repeats."},
+         {"isPlaying", "Whether it plays."},
+     }},
+    {"LuaFramework.SoundManager",
+     "Background music, one-shot sound effects and recorded voice, on three audio sources of the "
+     "manager's object.",
+     {
+         {"BGaudio", "The source of the background music."},
+         {"VoiceAudio", "The source of recorded voice."},
+         {"BattleAudio", "The source of the battle's sounds."},
+         {"effectVolume", "The volume sound effects play at, whatever the background's."},
+         {"PlayBacksound",
+          "Loops the clip as the background from its beginning; another clip playing stops first."},
+         {"PlayBacksoundOnce", "Plays the clip once as the background."},
+         {"StopBackground", "Stops the background and takes its clip away."},
+         {"PlaySoundEffect", "Plays the clip once over the background."},
+         Doc::Method(
+             "PlayVoice", "(samples: number[])",
+             "Plays the samples (mono, 8000 Hz) as a new clip \"Voice\" on the voice source; no samples, "
+             "no clip."),
+     }},
+};
+
 void RegisterSoundManagerWrappers(lua_State* L) {
     binding::Registrar r(L);
+    r.Docs(kSoundManagerDocs);
     r.BeginModule("");
     r.BeginClass<engine::AudioClip>("AudioClip");
     r.Property<&engine::AudioClip::name, nullptr, engine::AudioClip>("name");  // declared on Asset

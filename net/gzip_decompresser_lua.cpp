@@ -41,8 +41,25 @@ int TryGetDataPackage(lua_State* L) {
 
 }  // namespace
 
+// Descriptions for the script API reference.
+using Doc = binding::LuaApiMemberDoc;
+const binding::LuaApiClassDoc kGZipDecompresserDocs[] = {
+    {"Network.GZipDecompresser",
+     "The message decoder of one connection: it turns each frame body into a message record, gunzipping "
+     "the body when flag bit 0 is set.",
+     {
+         {"New", "A decoder with no records."},
+         Doc::Method("TryGetDataPackage", "() -> table?",
+                     "The oldest decoded record as a table {userID, msgID, roomID, requestID, sequence, "
+                     "flag, apkVersion, resVersion, dataVersion, sessionID, msgLen, data, e} (data only "
+                     "with a body, e only for a failure), or nil."),
+         {"Destroy", "Forgets every queued record."},
+     }},
+};
+
 void RegisterGZipDecompresserWrappers(lua_State* L) {
     binding::Registrar r(L);
+    r.Docs(kGZipDecompresserDocs);
     r.BeginModule("Network");
     r.BeginClass<GZipDecompresser>("GZipDecompresser");
     r.Constructor<GZipDecompresser>("New");

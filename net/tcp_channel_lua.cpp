@@ -161,8 +161,64 @@ int OnRevDataDelegate(lua_State* L) {
 
 }  // namespace
 
+// Descriptions for the script API reference. Send's arguments and OnRevData's differ in order: Send takes
+// the session id fifth and flag before sequence, OnRevData gives sequence before flag and the session id
+// tenth.
+using Doc = binding::LuaApiMemberDoc;
+const binding::LuaApiClassDoc kTcpChannelDocs[] = {
+    {"Network.TcpChannel",
+     "One connection to the game server: an asynchronous connect watched for ConnectTimeout seconds, a "
+     "queue of outgoing frames, one receive outstanding, and a call of OnRevData for each message "
+     "received. Everything but the socket's completions happens in Tick, on the main thread; a channel "
+     "made here is ticked by the script, one made by the NetworkManager by the manager.",
+     {
+         Doc::Constructor("New", "(host: string?, port: integer?, tag: string?) -> Network.TcpChannel",
+                          "A stopped channel of the host, port and tag; without arguments all three are "
+                          "unset."),
+         Doc::Method("Connect", "(host: string?, port: integer?)",
+                     "Starts connecting to host:port (not stored), or without arguments to the stored "
+                     "host and port; nothing unless stopped. An error when the host is unset or cannot be "
+                     "resolved or the port is outside 0..65535. OnConnectFinish tells the outcome."),
+         Doc::Method("Send",
+                     "(UserID: integer, MsgID: integer, RoomID: integer, RequestID: integer, SessionID: "
+                     "string, flag: integer, sequence: integer, apkVersion: integer, resVersion: integer, "
+                     "dataVersion: integer, data: string?)",
+                     "Queues one message (also while connecting) of the header fields, flag a byte "
+                     "0..255, and the body's bytes (nil: none), each sent as given (flag bit 0 tells the "
+                     "server the body is gzipped). Nothing before Connect or after Close; an error for a "
+                     "missing or too long SessionID."),
+         Doc::Method("Tick", "(deltaTime: number?)",
+                     "Handles what the socket did, keeps one send and one receive going and delivers the "
+                     "messages received (the time is not used)."),
+         {"Receive", "Delivers the messages already received to OnRevData."},
+         {"Close", "Stops the channel without any callback; it can connect again later."},
+         Doc::Function("OnRevDataDelegate", "(func: function, self: table?) -> function",
+                       "A function for OnRevData that calls func with self first (method-style), or func "
+                       "itself without self."),
+         {"IsConnected", "Whether the connection is established."},
+         {"tag", "The channel's name, by which the NetworkManager finds it; unset (nil) differs from \"\"."},
+         {"host", "The host name or address that Connect without arguments uses; nil while unset."},
+         {"port", "The port that Connect without arguments uses."},
+         Doc::Callback("OnConnectFinish", "function(ok: boolean)",
+                       "Called with the outcome of each connect attempt (false when it is refused or no "
+                       "answer comes within ConnectTimeout seconds)."),
+         Doc::Callback("OnDisconnect", "function()",
+                       "Called when an established connection is lost (an error or the server's close), "
+                       "not on Close."),
+         Doc::Callback("OnChannelError", "function()", "Settable; nothing calls it."),
+         Doc::Callback("OnRevData",
+                       "function(userID: integer, msgID: integer, roomID: integer, requestID: integer, "
+                       "sequence: integer, flag: integer, apkVersion: integer, resVersion: integer, "
+                       "dataVersion: integer, sessionID: string, data: string)",
+                       "Called once for each message received, with its header fields and its body "
+                       "(gunzipped when flag bit 0 is set) as a string of exactly its length."),
+         {"ConnectTimeout", "How many seconds a connect attempt may take."},
+     }},
+};
+
 void RegisterTcpChannelWrappers(lua_State* L) {
     binding::Registrar r(L);
+    r.Docs(kTcpChannelDocs);
     r.BeginModule("Network");
     r.BeginClass<TcpChannel>("TcpChannel");
     r.RegFunction("New", New);

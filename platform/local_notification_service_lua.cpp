@@ -42,8 +42,28 @@ int CancelNotification(lua_State* L) {
 
 }  // namespace
 
+// Descriptions for the script API reference.
+using Doc = binding::LuaApiMemberDoc;
+const binding::LuaApiClassDoc kLocalNotificationServiceDocs[] = {
+    {"LocalNotificationService",
+     "Local notifications through the application's plugin, with a stored list of every id ever "
+     "scheduled, which start-up cancels. No operation fails: a failure is written to the error log.",
+     {
+         Doc::Constructor("New", "() -> LocalNotificationService",
+                          "An instance; every instance behaves alike (they hold no state)."),
+         Doc::Method("Init", "()", "Cancels every id in the stored list."),
+         Doc::Method("CreateNotification", "(id: string, seconds: integer, content: string)",
+                     "Schedules the notification in the seconds and adds the id to the list once; an id "
+                     "holding \"=\" is refused."),
+         Doc::Method("CancelNotification", "(id: string)",
+                     "Cancels the notification; the list keeps the id."),
+         Doc::ClassValue("Inst", "LocalNotificationService", "The shared instance, made on first use."),
+     }},
+};
+
 void RegisterLocalNotificationServiceWrappers(lua_State* L) {
     binding::Registrar r(L);
+    r.Docs(kLocalNotificationServiceDocs);
     r.BeginModule("");
     r.BeginClass<LocalNotificationService>("LocalNotificationService");
     r.RegFunction("New", New);

@@ -85,8 +85,44 @@ int OnGPlusSignIn(lua_State* L) {
 
 }  // namespace
 
+// Descriptions for the script API reference.
+using Doc = binding::LuaApiMemberDoc;
+const binding::LuaApiClassDoc kPlatformUtilsSharpDocs[] = {
+    {"PlatformUtilsSharp",
+     "The component that speaks to the application's Android plugin and the device services: web "
+     "addresses, quit, language, version, contact form, notch test, the advertising identifier, the "
+     "attribution SDK. Off Android each operation gives a fixed answer; a failure of the Java bridge is a "
+     "Lua error.",
+     {
+         Doc::Function("OpenUrl", "(url: string)", "Opens the web address."),
+         Doc::Function("QuitGame", "()", "Asks the plugin to quit the game."),
+         Doc::Function("GetLocalLanguage", "() -> string",
+                       "The device's language from the plugin; \"en\" off Android."),
+         Doc::Function("GetSystemLanguage", "() -> integer", "The engine's system-language value."),
+         Doc::Function("IsShowDownloadPrompt", "() -> boolean", "False on Android, true elsewhere."),
+         Doc::Function("GetAdid", "() -> string", "The advertising identifier; \"\" until it has arrived."),
+         Doc::Function("TrackEvent", "(name: string, values: table?)",
+                       "Sends the attribution SDK's in-app event with the values (a text-to-text table)."),
+         Doc::Function("Rate", "()", "Does nothing."),
+         Doc::Function("ContactUs", "(destination: string, title: string, content: string)",
+                       "Shows the plugin's contact form."),
+         Doc::Function("IsNotchDevice", "() -> boolean",
+                       "Whether the screen has a notch; asked of the plugin once, then kept."),
+         Doc::Function("GetVersion", "() -> string",
+                       "The application's version from the plugin; \"\" off Android."),
+         Doc::Function("InitAppsFlyer", "(devKey: string, appId: string)",
+                       "Initialises the attribution SDK with the developer key and the application id, "
+                       "turns its debug logging on and starts it."),
+         Doc::Method("OnGPlusSignIn", "(text: string)",
+                     "Takes the plugin's Google sign-in answer (normally an engine message) and hands it "
+                     "to the Google channel, when one is listening."),
+         Doc::ClassValue("Instance", "PlatformUtilsSharp?", "The component, set when it is created."),
+     }},
+};
+
 void RegisterPlatformUtilsSharpWrappers(lua_State* L) {
     binding::Registrar r(L);
+    r.Docs(kPlatformUtilsSharpDocs);
     r.BeginModule("");
     r.BeginClass<PlatformUtilsSharp>("PlatformUtilsSharp");
     r.RegFunction("OpenUrl", OpenUrl);

@@ -52,8 +52,29 @@ int SetToken(lua_State* L) {
 
 }  // namespace
 
+// Descriptions for the script API reference.
+using Doc = binding::LuaApiMemberDoc;
+const binding::LuaApiClassDoc kPushMessageManagerDocs[] = {
+    {"PushMessageManager",
+     "Push messaging: set up, take down, topics, and the registration token of the last successful fetch "
+     "(never logged).",
+     {
+         Doc::Function("Init", "()",
+                       "Sets messaging up (its handlers and the permission request) and fetches the "
+                       "token."),
+         Doc::Function("Destroy", "()", "Removes the message handlers."),
+         Doc::Function("Subscribe", "(topic: string, callback: function?)",
+                       "Subscribes to the topic; callback(completed) is called on the main thread, "
+                       "completed true when the SDK completed the call."),
+         Doc::Function("Unsubscribe", "(topic: string, callback: function?)",
+                       "Unsubscribes from the topic; the callback as for Subscribe."),
+         Doc::ClassValue("Token", "string", "The registration token; \"\" until one has been fetched."),
+     }},
+};
+
 void RegisterPushMessageManagerWrappers(lua_State* L) {
     binding::Registrar r(L);
+    r.Docs(kPushMessageManagerDocs);
     r.BeginModule("");
     r.BeginStaticClass("PushMessageManager");
     r.RegFunction("Init", Init);

@@ -22,8 +22,23 @@ int TrackEvent(lua_State* L) {
 
 }  // namespace
 
+// Descriptions for the script API reference.
+using Doc = binding::LuaApiMemberDoc;
+const binding::LuaApiClassDoc kTrackManagerDocs[] = {
+    {"TrackManager",
+     "The scripts' one analytics call, fanned out by type.",
+     {
+         Doc::Function("TrackEvent", "(name: string?, type: integer, values: table?)",
+                       "Sends the event with the values (a text-to-text table) to the attribution SDK "
+                       "(type 1), the analytics SDK (2) or the social SDK's app events (3); any other "
+                       "type sends nothing. Numbers are read in the \"en-US\" form; a value that must be "
+                       "a number and is not one is an error."),
+     }},
+};
+
 void RegisterTrackManagerWrappers(lua_State* L) {
     binding::Registrar r(L);
+    r.Docs(kTrackManagerDocs);
     r.BeginModule("");
     r.BeginStaticClass("TrackManager");
     r.RegFunction("TrackEvent", TrackEvent);

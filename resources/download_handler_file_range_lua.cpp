@@ -68,8 +68,48 @@ int SetStartDownloadEvent(lua_State* L) {
 
 }  // namespace
 
+// Descriptions for the script API reference.
+using Doc = binding::LuaApiMemberDoc;
+const binding::LuaApiClassDoc kDownloadDocs[] = {
+    {"DownloadHandler", "What receives the body of a web request.", {}},
+    {"DownloadHandlerFileRange",
+     "A download handler that writes the body straight into a file and resumes an interrupted download: a "
+     "file that holds bytes already asks only for the rest. An error status writes nothing; a failed "
+     "write raises \"WRITE_FILE_ERROR\" and stops the download.",
+     {
+         Doc::Constructor("New",
+                          "(path: string, request: WebRequest, progress: function?) -> "
+                          "DownloadHandlerFileRange",
+                          "Opens (creates) the file for appending and, when it holds bytes, asks the "
+                          "request for the rest; progress(progress, speed) is called as the body comes "
+                          "in. An error when the file cannot be opened."),
+         {"Speed", "The speed in KB/s, with two decimals."},
+         {"FileSize", "The whole file's size in bytes, once known."},
+         {"DownloadProgress", "How far the download is, 0 to 1."},
+         Doc::Callback("StartDownloadEvent", "function()",
+                       "Called once the whole size is known; nil when none is set (or host code set it)."),
+         {"Dispose", "Flushes and closes the file; only the first call does anything."},
+     }},
+    {"WebRequest",
+     "An HTTP request, driven by the engine's pump once sent; poll isDone.",
+     {
+         {"Get", "A GET request of the address."},
+         {"SetRequestHeader", "Sets a header of the request (before it is sent)."},
+         {"GetRequestHeader", "A header of the request."},
+         {"GetResponseHeader",
+          "A header of the final response, matched without regard to case; \"\" when absent."},
+         {"SendWebRequest", "Starts the transfer; a second call does nothing."},
+         {"Abort", "Stops a running transfer; the request is done with the error \"Request aborted\"."},
+         {"isDone", "Whether the transfer is over."},
+         {"responseCode", "The final response's status, 0 until it has arrived."},
+         {"error", "Why the transfer failed; \"\" on success."},
+         {"downloadHandler", "What receives the body."},
+     }},
+};
+
 void RegisterDownloadHandlerFileRangeWrappers(lua_State* L) {
     binding::Registrar r(L);
+    r.Docs(kDownloadDocs);
     r.BeginModule("");
     r.BeginClass<engine::DownloadHandler>("DownloadHandler");
     r.EndClass();

@@ -69,8 +69,35 @@ int StartUnzipThreadJob(lua_State* L) {
 
 }  // namespace
 
+// Descriptions for the script API reference.
+using Doc = binding::LuaApiMemberDoc;
+const binding::LuaApiClassDoc kLuaUnzipHelperDocs[] = {
+    {"LuaUnzipHelper",
+     "Unpacks zip packages (a Lua string of the archive's bytes) into a folder, safely and within caps, "
+     "and checks the unpacked files against the package's \"MD5\" digest manifest. An entry name that "
+     "would leave the folder fails the unpack.",
+     {
+         Doc::Function("StartUnzipJobSync",
+                       "(package: string, releasePath: string, progress: function?, onUnzip: function?)",
+                       "Unpacks on the calling thread; after each entry onUnzip(path), progress(entries "
+                       "done / entry count) and the event \"UNZIP_PROGRESS\". An error of either function "
+                       "ends the unpack."),
+         Doc::Function("StartUnzipJob",
+                       "(package: string, releasePath: string, progress: function?) -> "
+                       "LuaFramework.ThreadJob",
+                       "Makes the folder, deletes the files lying directly in it, then unpacks on a job "
+                       "of the thread manager; progress(value) is called on the main thread."),
+         Doc::Function("StartUnzipThreadJob",
+                       "(package: string, releasePath: string, progress: function?) -> "
+                       "LuaFramework.ThreadJob",
+                       "Unpacks on a job of the thread manager, then checks the \"MD5\" manifest; "
+                       "progress(value) is called on the main thread."),
+     }},
+};
+
 void RegisterLuaUnzipHelperWrappers(lua_State* L) {
     binding::Registrar r(L);
+    r.Docs(kLuaUnzipHelperDocs);
     r.BeginModule("");
     r.BeginStaticClass("LuaUnzipHelper");
     r.RegFunction("StartUnzipJobSync", StartUnzipJobSync);

@@ -40,8 +40,31 @@ int HexDump(lua_State* L) {
 
 }  // namespace
 
+// Descriptions for the script API reference.
+using Doc = binding::LuaApiMemberDoc;
+const binding::LuaApiClassDoc kMD5HelperDocs[] = {
+    {"MD5Helper",
+     "MD5 digests as 32 upper-case hexadecimal digits.",
+     {
+         Doc::Function("ComputeMD5", "(bytes: string) -> string", "The digest of the bytes."),
+         Doc::Function("MD5ByteToStr", "(digest: string) -> string",
+                       "The 16 bytes of a digest as 32 upper-case hexadecimal digits; an error for any "
+                       "other length."),
+     }},
+    {"Binutils",
+     "Hex dumps of bytes and the positions of flag bytes.",
+     {
+         Doc::Function("HexDump", "(bytes: string?, bytesPerLine: integer?) -> string",
+                       "A dump of bytesPerLine bytes (16 when missing) a line: the offset, the hex pairs "
+                       "and the bytes as characters; nil dumps as \"<null>\". An error for bytesPerLine "
+                       "below 1."),
+         {"BytesToIndexArray", "The positions, ascending, of the bytes of value 1 in the text."},
+     }},
+};
+
 void RegisterMD5HelperWrappers(lua_State* L) {
     binding::Registrar r(L);
+    r.Docs(kMD5HelperDocs);
     r.BeginModule("");
     r.BeginStaticClass("MD5Helper");
     r.RegFunction("ComputeMD5", ComputeMD5);

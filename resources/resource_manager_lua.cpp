@@ -603,8 +603,309 @@ void RegisterContainers(binding::Registrar& r) {
 
 }  // namespace
 
+// Descriptions for the script API reference. A source is a LoadSource value (nil: Auto), an asset type a
+// type's name (nil: any asset), an encoding "utf-8", "unicode" or "ascii" (nil: utf-8).
+using Doc = binding::LuaApiMemberDoc;
+const binding::LuaApiClassDoc kResourceDocs[] = {
+    {"LoadManagerUtils",
+     "Where game data lies and how its paths are spelled.",
+     {
+         {"platformName", "The platform's name, \"android\"."},
+         {"loadFromEditor", "The editor-mode switch: bundle names keep no suffix and files are read loose."},
+         {"rootPath", "The project's asset root, \"Assets/Vandrel\"."},
+         {"DATA", "The name of the root bundle and of the data folders, \"data\"."},
+         {"dataPath", "The persistent data folder followed by \"/data\"."},
+         {"packagePath", "The packaged assets' folder followed by \"/data\"."},
+         {"configPath", "The data folder's \"<Lua root>/model/luavo\"."},
+         {"luaRootPath", "The Lua root: \"lua64\" in a 64-bit client, else \"lua\"."},
+         {"StandardizePath", "The path in lower case with every \"\\\" turned into \"/\"."},
+         {"PathEquals",
+          "Whether two paths are equal without regard to case, \"\\\" equal to \"/\"; two nils are equal."},
+         Doc::Function("PathCharEquals", "(a: string, b: string) -> boolean",
+                       "Whether two one-character texts are equal as path characters."),
+         {"RemoveBOM", "The bytes without a leading UTF-8 byte-order mark."},
+         {"GetRealPath",
+          "The bundle name of a path: lower case with the suffix \".orvex3d\" (without it in editor "
+          "mode); \"data\" stays."},
+     }},
+    {"LoadSource",
+     "Where a file is read from.",
+     {
+         {"Auto", "The data folder when the file is there, else the application package."},
+         {"Package", "The application package."},
+         {"Data", "Downloaded data in the persistent data folder."},
+     }},
+    {"RealFileInfo",
+     "Where the bytes of one file lie on disk: a loose file, or a slot of a container file.",
+     {
+         {"New", "An empty record."},
+         {"absolutePath", "The file that holds the bytes."},
+         {"offset", "Where they start in it."},
+         {"size", "How many there are."},
+     }},
+    {"ILoadManager",
+     "The file-access interface every read of game data goes through.",
+     {
+         {"AppendFileSystem", "Makes the container file at the full path part of the Data source."},
+         Doc::Method("FileExists", "(path: string, source: integer?) -> boolean", "Whether the file exists."),
+         Doc::Method("GetFileSize", "(path: string, source: integer?) -> integer",
+                     "The file's size in bytes; 0 when it is absent."),
+         Doc::Method("LoadData", "(path: string, source: integer?) -> string?",
+                     "The file's bytes; nil when it is absent or cannot be read."),
+         Doc::Method("LoadLuaByteBuffer", "(path: string, source: integer?) -> string",
+                     "The file's bytes; an error when it cannot be read."),
+         Doc::Method(
+             "LoadText", "(path: string, source: integer?, encoding: string?) -> string",
+             "The file's text in UTF-8, decoded from the encoding without a byte-order mark; \"\" when it "
+             "is absent."),
+         Doc::Method("LoadAssetBundle", "(path: string, source: integer?) -> AssetBundle?",
+                     "Opens the file as an asset bundle; nil when it is none."),
+         Doc::Method("LoadAssetBundleAsync", "(path: string, source: integer?) -> AssetBundleCreateRequest",
+                     "Opens the file as an asset bundle on a later step."),
+         Doc::Method("GetFileInfo", "(path: string, source: integer?) -> RealFileInfo?",
+                     "Where the file's bytes lie on disk; nil when it is absent."),
+     }},
+    {"LoadManager",
+     "The plain-file load manager: loose files in the data folder and files of the application package.",
+     {
+         {"New", "A new plain-file load manager."},
+         Doc::Function(
+             "GetFullPath", "(path: string, source: integer?) -> string",
+             "The data folder's or the package folder's path of the file; with Auto the path as given."),
+     }},
+    {"VFSLoadManager",
+     "The load manager the client uses: the Data source is the merged index of the appended containers "
+     "(the one appended last wins a path), the Package source the application package.",
+     {
+         {"New", "A load manager without containers."},
+         {"GetFullPackagePath", "The package folder's path of the file."},
+         {"GetFullDataPath", "The data folder's path of the file."},
+     }},
+    {"AssetBundleCreateRequest",
+     "The opening of an asset bundle that finishes on a later step.",
+     {
+         {"isDone", "Whether the opening is over."},
+         {"progress", "How far it is, 0 to 1."},
+         Doc::Property("assetBundle", "AssetBundle?",
+                       "The bundle, nil when it could not be opened; finishes the opening first if "
+                       "needed."),
+     }},
+    {"Object", "An engine object that reads as nil once destroyed: asset bundles and assets.", {}},
+    {"AssetBundle",
+     "A bundle of assets and scenes.",
+     {
+         {"name", "Its name."},
+         {"GetAllAssetNames", "The names of its assets, in bundle order; none once unloaded."},
+         {"GetAllScenePaths", "The names of its scenes."},
+         Doc::Method(
+             "LoadAsset", "(name: string, type: string?) -> Asset?",
+             "The first asset of the name (compared without regard to case) and type; nil when there is "
+             "none. The same asset loaded twice is the same object."),
+         {"Unload",
+          "Drops the bundle's content; when the flag is true the assets loaded from it are destroyed too."},
+     }},
+    {"Asset",
+     "An asset of a bundle; it reads as nil once its bundle is unloaded with its assets.",
+     {
+         {"name", "Its name."},
+         Doc::Property("type", "string", "Its type's name (\"TextAsset\", \"Texture2D\", ...)."),
+     }},
+    {"TextAsset",
+     "The bytes of a text file.",
+     {
+         {"bytes", "The bytes."},
+         {"text", "The same bytes, as text."},
+     }},
+    {"AssetBundleManifest",
+     "The root bundle's list of bundles and their dependencies.",
+     {
+         {"GetAllAssetBundles", "The names of every bundle."},
+         {"GetDirectDependencies",
+          "The bundles a bundle depends on directly, in order; none for one it does not list."},
+     }},
+    {"LoadTask",
+     "What a bundle or asset load gives back: poll it, or wait on it from a routine (MoveNext is true "
+     "while it runs).",
+     {
+         Doc::Property("resource", "Object?", "What the task loaded; nil while none."),
+         Doc::Property("resourceType", "string", "The type of asset it loads (\"Object\": any)."),
+         {"path", "The path it loads."},
+         Doc::Property("source", "integer", "The source it loads from (a LoadSource value)."),
+         Doc::Property("Current", "Object?", "The same as resource."),
+         {"Reset", "Does nothing."},
+         {"MoveNext", "Steps the task; true while it still runs."},
+         {"progress", "How far it is, 0 to 1."},
+         {"error", "Why it failed; \"\" when it did not."},
+         {"isDone", "Whether it has ended."},
+         {"Destroy", "Lets go of what it loaded."},
+         Doc::Method("PathEquals", "(path: string, source: integer?) -> boolean",
+                     "Whether its path equals the given one as paths compare; the source is not compared."),
+     }},
+    {"BundleTask",
+     "The load task of one asset bundle, with the tasks of the bundles it depends on. The bundle cache "
+     "counts references on it.",
+     {
+         {"referenceCount", "How many loads hold the bundle."},
+         Doc::Property("bundle", "AssetBundle?", "The bundle it loaded, or nil."),
+         {"New",
+          "A task that finishes with the request (none: finished by SetDone); one reference, not done."},
+         {"m_IsDone", "Whether it has finished."},
+         Doc::Property("dependencies", "BundleTask[]",
+                       "The tasks of its direct dependencies, in manifest order."),
+         Doc::Method("SetDone", "(bundle: AssetBundle?)", "Finishes the task with the bundle."),
+         Doc::Method("SetDependencies", "(tasks: BundleTask[]?)",
+                     "Replaces the dependencies' tasks (nil: none)."),
+         {"ForceDone", "Finishes the task now, its dependencies first."},
+         {"ReleaseBundleAssets",
+          "Unloads the bundle with every asset loaded from it and forgets the dependencies; the task is "
+          "not done any more."},
+     }},
+    {"BundleManager",
+     "The bundle cache: one counted task per bundle path, each holding a reference on the bundles it "
+     "depends on as the root bundle's manifest names them.",
+     {
+         Doc::ClassValue("manifest", "AssetBundleManifest?", "The root bundle's manifest; nil without one."),
+         Doc::Function(
+             "Init", "(loadManager: ILoadManager, manifestName: string)",
+             "Loads the root bundle and takes its manifest; without it loads follow no dependencies."),
+         Doc::Function("FindCache", "(path: string, source: integer?) -> BundleTask?",
+                       "The cached task of the bundle, or nil."),
+         Doc::Function("LoadTask",
+                       "(loadManager: ILoadManager, path: string, source: integer?) -> BundleTask",
+                       "Loads the bundle now, its dependencies first, and takes one reference."),
+         Doc::Function("LoadAsync",
+                       "(loadManager: ILoadManager, path: string, source: integer?) -> BundleTask",
+                       "Loads the bundle step by step and takes one reference."),
+         Doc::Function(
+             "UnloadAssetBundles", "(path: string, source: integer?)",
+             "Gives back one reference; the last one unloads the bundle with its assets, then gives back "
+             "its references on its dependencies."),
+         {"UnloadAllAssetBundles",
+          "Unloads every cached bundle (with its assets when the flag is true) and empties the cache."},
+     }},
+    {"AssetManager",
+     "The asset cache: one task per bundle path and asset name, so the same asset is not asked for twice. "
+     "Bundle paths follow GetRealPath.",
+     {
+         Doc::Function("FindCache", "(path: string, name: string?, source: integer?) -> LoadTask?",
+                       "The cached task of the asset, or nil."),
+         Doc::Function("Load",
+                       "(loadManager: ILoadManager, path: string, name: string?, type: string?, source: "
+                       "integer?) -> Asset?",
+                       "Loads the asset now, taking one reference on its bundle on every call; nil when "
+                       "the bundle or the asset is missing."),
+         Doc::Function(
+             "LoadAsync",
+             "(loadManager: ILoadManager, path: string, name: string?, type: string?, source: integer?) "
+             "-> LoadTask",
+             "Loads the asset step by step; a cached task comes back as it is, a new one takes one bundle "
+             "reference."),
+         Doc::Function("GetAssetBundle", "(path: string, name: string?, source: integer?) -> AssetBundle?",
+                       "The bundle the cached asset came from, or nil."),
+         Doc::Function("UnloadAsset", "(path: string, name: string?, source: integer?)",
+                       "Gives back the asset's reference on its bundle and forgets its task."),
+     }},
+    {"FileEntryState",
+     "Whether a container's slot holds a file.",
+     {
+         {"Unoccupy", "Free."},
+         {"Occupied", "In use."},
+     }},
+    {"FileEntry",
+     "One record of a container's index: where a packed file's slot lies and whether it is in use.",
+     {
+         {"New", "An empty record."},
+         {"filePath", "The packed file's path."},
+         {"offset", "Where its slot starts in the container."},
+         {"length", "The file's size in bytes."},
+         {"fileEntryLength", "The slot's size in bytes."},
+         {"state", "A FileEntryState value."},
+         {"Serialize", "The record in the container's index format."},
+         Doc::Method("Deserialize", "(bytes: string) -> boolean",
+                     "Fills the record from the start of the bytes; false when they are too short."),
+     }},
+    {"VirtualFileSystem",
+     "One container file (.vq5): packed game files in slots, then an index of the slots. Containers are "
+     "built outside the client, so the writing operations do nothing.",
+     {
+         {"New", "An empty container."},
+         {"CHUNK_SIZE", "The size of a chunk file, 1 MiB."},
+         {"IDX", "The extension of the index chunk."},
+         {"PART", "The extension of a data chunk."},
+         {"Load",
+          "Reads the index of the container file and adds its records; a missing file leaves it empty, "
+          "damage ends the reading quietly."},
+         Doc::Method("Get", "(path: string) -> FileEntry?",
+                     "A copy of the occupied record with exactly the path (the later of two), or nil."),
+         Doc::Method("GetAllFiles", "() -> FileEntry[]", "Copies of the occupied records, in index order."),
+         Doc::Property(
+             "allNodes", "FileEntry[]",
+             "Copies of every record, free ones too, in index order; setting it replaces the records "
+             "(nil: none) and rebuilds the lookup by path."),
+         {"indexOffset", "Where the index starts in the file."},
+         {"fileSystemPath", "The file it was loaded from."},
+         Doc::Method("Save", "()", "Does nothing."),
+         Doc::Method("Create", "()", "Does nothing."),
+         Doc::Method("Replace", "()", "Does nothing."),
+         Doc::Method("Delete", "()", "Does nothing."),
+         {"GetAllUnoccupiedEntries", "0."},
+         {"Defragmentation",
+          "Packs the container file, dropping its free slots, and loads the packed file; a damaged "
+          "container is left untouched."},
+         Doc::Function(
+             "SplitVFSToChunks", "(vfsFilePath: string, outputPath: string) -> string[]",
+             "Writes the container's chunk files into the folder (emptied first) and gives their paths, "
+             "the \".part\" files in order and the \".idx\" file last."),
+         Doc::Function("CombineFromChunks", "(stream: ContainerFileStream, chunkPath: string)",
+                       "Writes one chunk file into the open container at its place."),
+         Doc::Function(
+             "StartPatchJob",
+             "(package: string, vfsPath: string, progress: function?) -> LuaFramework.ThreadJob",
+             "Unpacks the patch package (the archive's bytes) on a job and writes each chunk file into "
+             "the container as it comes out; progress(value) is called on the main thread."),
+     }},
+    {"ContainerFileStream",
+     "A container file open for reading and writing (created when missing), which CombineFromChunks "
+     "writes into.",
+     {
+         {"New", "Opens the file; an error when it cannot be opened."},
+         {"Close", "Flushes to the disk and closes; an error when that fails."},
+     }},
+    {"LuaFramework.ResourceManager",
+     "The manager through which the scripts reach game data: it owns the container load manager, loads "
+     "the bundle manifest, assets and scenes from bundles, and answers plain file queries.",
+     {
+         Doc::Property("loadManager", "ILoadManager", "The container load manager."),
+         {"currentSceneBundlePath", "The bundle path of the scene last loaded through it, or nil."},
+         {"AppendVFS", "Makes the container file at the full path part of the Data source."},
+         {"Initialize",
+          "Empties the bundle cache (keeping loaded assets) and, outside editor mode, loads the manifest "
+          "of the root bundle of the name."},
+         Doc::Method("LoadAsset", "(path: string, name: string?, type: string?, source: integer?) -> Asset?",
+                     "AssetManager.Load through its load manager, the path taken as a bundle name."),
+         Doc::Method("LoadAssetAsync",
+                     "(path: string, name: string?, type: string?, source: integer?) -> LoadTask",
+                     "AssetManager.LoadAsync through its load manager, the path taken as a bundle name."),
+         Doc::Method(
+             "LoadScene", "(path: string, additive: boolean?)",
+             "Loads the bundle \"<path>.orvex\" when it exists and the scene named by the path's last "
+             "part, in place of the current scenes or beside them, then gives back the previous scene's "
+             "bundle; the scene is there on a later frame."),
+         Doc::Method("LoadSceneAsync", "(name: string, additive: boolean?) -> LuaFramework.Coroutine",
+                     "The same step by step, on a routine started at once, for the bundle "
+                     "\"scenes/assetbundle/<name>.orvex\" and the scene of the name."),
+         Doc::Method("FileExists", "(path: string, isAssetbundle: boolean?) -> boolean",
+                     "Whether the file exists (with the bundle suffix added when the flag is true)."),
+         {"GetFileSize", "The file's size in bytes; 0 when it is absent."},
+         {"LoadData", "The file's bytes, or nil."},
+         Doc::Method("LoadText", "(path: string, source: integer?, encoding: string?) -> string",
+                     "The file's text in UTF-8; \"\" when it is absent."),
+     }},
+};
+
 void RegisterResourceWrappers(lua_State* L) {
     binding::Registrar r(L);
+    r.Docs(kResourceDocs);
     r.BeginModule("");
     RegisterLoadManagers(r);
     RegisterBundles(r);

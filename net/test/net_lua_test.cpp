@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <thread>
 
+#include "binding/lua_api_catalogue.h"
 #include "binding/lua_error.h"
 #include "binding/lua_state.h"
 #include "binding/test/fake_reader.h"
 #include "engine/log.h"
 #include "net/network_manager.h"
+#include "net/test/echo_peer.h"
 #include "net/test/loopback_peer.h"
 #include "net/test/net_test_util.h"
 
@@ -84,6 +87,65 @@ TEST_F(NetLuaThreaded, ScriptsConnectSendAndReceive) {
         ch.OnRevData = nil
         assert(ch.OnRevData == nil)
         assert(not pcall(ch.Connect, ch, '127.0.0.1', 70000))
+    )",
+                 "check");
+}
+
+// The script API reference names Send's arguments and OnRevData's; a message sent in Send's documented
+// order and echoed back must bring each field back in OnRevData's documented place.
+TEST_F(NetLuaThreaded, SendAndOnRevDataTakeTheirFieldsInTheDocumentedOrder) {
+    binding::LuaApiCatalogue catalogue;
+    {
+        binding::LuaApiCatalogue::Recording recording(catalogue);
+        RegisterTcpChannelWrappers(lua.L());
+    }
+    // The parameter names of a member's signature, as a Lua list.
+    auto names = [&](const std::string& member) {
+        std::string list = "{";
+        for (const binding::LuaApiClass& c : catalogue.classes()) {
+            if (c.name != "Network.TcpChannel") continue;
+            for (const binding::LuaApiMember& m : c.members) {
+                if (m.name != member) continue;
+                const std::string sig = catalogue.SignatureOf(c, m);
+                const std::regex param(R"((\w+):)");
+                for (std::sregex_iterator it(sig.begin(), sig.end(), param), end; it != end; ++it)
+                    list += "'" + (*it)[1].str() + "', ";
+            }
+        }
+        return list + "}";
+    };
+    testing::EchoPeer peer;
+    // The peer's echo ends when the channel closes, whatever the test's outcome.
+    struct Closer {
+        binding::LuaState& lua;
+        ~Closer() { lua.DoString("if ch then ch:Close() end", "close"); }
+    } closer{lua};
+    lua.SetGlobal("port", peer.port);
+    lua.DoString("sent, got = " + names("Send") + ", " + names("OnRevData"), "names");
+    lua.DoString(R"(
+        assert(#sent == 11 and #got == 11, #sent .. ' ' .. #got)
+        -- A value of its own for each field, by its name in any case; flag 2 leaves the body plain.
+        value = {}
+        for i, name in ipairs(sent) do value[name:lower()] = 100 + i end
+        value.sessionid, value.flag, value.data = 'sid', 2, 'body'
+        local args = {}
+        for i, name in ipairs(sent) do args[i] = value[name:lower()] end
+        ch = Network.TcpChannel.New('127.0.0.1', port)
+        ch.OnRevData = function(...)
+            local a = {...}
+            received = {}
+            for i, name in ipairs(got) do received[name:lower()] = a[i] end
+            done = true
+        end
+        ch:Connect()
+        ch:Send(unpack(args, 1, 11))
+    )",
+                 "send");
+    ASSERT_TRUE(RunUntilDone("ch:Tick()"));
+    lua.DoString(R"(
+        for name, v in pairs(value) do
+            assert(received[name] == v, name .. ': ' .. tostring(received[name]) .. ' for ' .. tostring(v))
+        end
     )",
                  "check");
 }

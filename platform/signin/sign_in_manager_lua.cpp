@@ -132,8 +132,52 @@ int ChannelGetProfile(lua_State* L) {
 
 }  // namespace
 
+// Descriptions for the script API reference.
+using Doc = binding::LuaApiMemberDoc;
+const binding::LuaApiClassDoc kSignInManagerDocs[] = {
+    {"ISignInManager",
+     "One sign-in channel (an outside account service). Login starts a sign-in, IsLogging says whether it "
+     "still runs, LoginResultState gives its result: 0 none, 1 signed in, 2 cancelled.",
+     {
+         Doc::Method("Init", "()", "Sets the channel up."),
+         Doc::Method("Login", "()", "Starts signing in."),
+         Doc::Method("IsLogging", "() -> boolean", "Whether a sign-in still runs."),
+         Doc::Method("LoginResultState", "() -> integer", "The last sign-in's result code."),
+         Doc::Method("Logout", "()", "Signs out."),
+         Doc::Method("hasLogin", "() -> boolean", "Whether the channel is signed in."),
+         Doc::Method("GetUserIDAndToken", "() -> string?, string?",
+                     "The user id and the access token; both nil unless signed in."),
+         Doc::Method("GetProfile", "() -> string?, string?, string?",
+                     "The user's name, gender and e-mail address; \"\", \"\" and nil unless signed in."),
+     }},
+    {"SignInManager",
+     "The sign-in channels by name (\"Facebook\", \"GoogleSignIn\", ...), each operation taking the "
+     "channel's name first. An unregistered name is no error: the operations do nothing and answer false, "
+     "0 or nil; a nil name is an error.",
+     {
+         Doc::Function("hasSignInAbility", "(name: string) -> boolean", "Whether a channel has the name."),
+         Doc::Function("Login", "(name: string)", "Starts the channel's sign-in."),
+         Doc::Function("IsLogging", "(name: string) -> boolean",
+                       "Whether the channel's sign-in still "
+                       "runs."),
+         Doc::Function("Logout", "(name: string)", "Signs the channel out."),
+         Doc::Function("hasLogin", "(name: string) -> boolean", "Whether the channel is signed in."),
+         Doc::Function("LoginResultState", "(name: string) -> integer",
+                       "The channel's last sign-in result code."),
+         Doc::Function("GetUserIDAndToken", "(name: string) -> string?, string?",
+                       "The channel's user id and access token; both nil unless signed in."),
+         Doc::Function("GetProfile", "(name: string) -> string?, string?, string?",
+                       "The channel's user name, gender and e-mail address; \"\", \"\" and nil unless "
+                       "signed in."),
+         Doc::ClassValue("managers", "table",
+                         "The channels as a table from name to ISignInManager (a copy); assigning such a "
+                         "table (or nil) replaces them."),
+     }},
+};
+
 void RegisterSignInManagerWrappers(lua_State* L) {
     binding::Registrar r(L);
+    r.Docs(kSignInManagerDocs);
     r.BeginModule("");
     r.BeginClass<ISignInManager>("ISignInManager");
     r.RegFunction("Init", ChannelInit);

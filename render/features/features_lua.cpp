@@ -51,8 +51,73 @@ void SetEventOf(Settings& s, std::int32_t event) {
 
 }  // namespace
 
+// Descriptions for the script API reference.
+using Doc = binding::LuaApiMemberDoc;
+const binding::LuaApiClassDoc kFeatureDocs[] = {
+    {"StringSet",
+     "A set of texts compared exactly (case-sensitive), such as the names of the Kawase blurs that run.",
+     {
+         {"New", "An empty set."},
+         {"Add", "Adds the text; true when it was not held yet."},
+         {"Remove", "Removes the text; true when it was held."},
+         {"Contains", "Whether the text is held."},
+         {"Clear", "Removes every text."},
+         {"Count", "How many texts it holds."},
+     }},
+    {"BokehBlurSettings",
+     "The settings of a bokeh blur feature.",
+     {
+         {"renderPassEvent",
+          "When the pass runs: 250 before opaque objects, 300 after them, 500 after transparent ones."},
+         {"BlurRadius", "The blur's radius."},
+         {"Iteration", "The number of samples."},
+         {"RTDownScaling", "What the camera size is divided by for the blur buffer."},
+         {"blurMaterial", "The material the blur draws with."},
+     }},
+    {"BokehBlur",
+     "The render feature that blurs the camera colour with a golden-angle bokeh: the colour is copied "
+     "into a buffer of the camera size divided by RTDownScaling and drawn back through the blur material. "
+     "Its class-wide values, which every Create overwrites from the feature's settings, tune every bokeh "
+     "pass.",
+     {
+         {"New", "A feature with the default settings."},
+         {"Create", "Makes its pass and overwrites the class-wide values from its settings."},
+         Doc::Property("settings", "BokehBlurSettings",
+                       "Its own settings (they keep the feature alive while a script holds them); an "
+                       "error for a feature the scripts did not make."),
+         {"BlurRadius", "The blur radius every pass uses."},
+         {"Iteration", "The number of samples every pass takes."},
+         {"RTDownScaling", "What the camera size is divided by; a pass with an unusable value is skipped."},
+     }},
+    {"KawaseBlurSettings",
+     "The settings of a Kawase blur feature.",
+     {
+         {"renderPassEvent",
+          "When the pass runs: 250 before opaque objects, 300 after them, 500 after transparent ones."},
+         {"blurPasses", "The number of blur passes (at least 1)."},
+         {"downsample", "What the camera size is divided by (at least 1)."},
+         {"copyToFramebuffer",
+          "Whether the result replaces the camera colour, else it is published as a global texture."},
+         {"targetName", "The global texture's name."},
+         {"blurName", "The name that must be in KawaseBlur.Enabled for the pass to run."},
+         {"blurMaterial", "The material the blur draws with."},
+     }},
+    {"KawaseBlur",
+     "The render feature that blurs the camera colour with the Kawase chain, at the camera size divided "
+     "by a whole number; it runs only while its blur name is in Enabled.",
+     {
+         {"New", "A feature with the default settings."},
+         {"Create", "Makes its pass from its settings."},
+         Doc::Property("settings", "KawaseBlurSettings",
+                       "Its own settings (they keep the feature alive while a script holds them); an "
+                       "error for a feature the scripts did not make."),
+         {"Enabled", "The set of blur names that run, empty at start; it may be replaced, never by nil."},
+     }},
+};
+
 void RegisterFeatureWrappers(lua_State* L) {
     binding::Registrar r(L);
+    r.Docs(kFeatureDocs);
     r.BeginClass<StringSet>("StringSet");
     r.Constructor<StringSet>("New");
     r.Method<&StringSet::Add>("Add");

@@ -16,8 +16,36 @@ void FollowApplyChange(UIFollow3DGo& c, float x, float y) {
 
 }  // namespace
 
+// Descriptions for the script API reference.
+const binding::LuaApiClassDoc kFollowComponentDocs[] = {
+    {"HideOutsideView",
+     "A component that tells the scripts whenever its object's position enters or leaves a camera's view "
+     "widened by a margin. The first result is always reported, later ones only when they differ.",
+     {
+         {"onVisibilityChange", "Called with true or false when the visibility changes."},
+         {"worldCamera", "The camera whose view counts; the component is not computed while it is unset."},
+         {"marginRate", "The margin on each side, as fractions of the view's width and height."},
+         {"NeedCalculation", "True: the system computes it every frame."},
+         {"ApplyChange", "Reports the visibility unless it equals the last one reported."},
+     }},
+    {"UIFollow3DGo",
+     "A component that keeps a UI element over a scene object: late in every frame the element moves to "
+     "where the scene camera shows the target, as the UI camera sees that place.",
+     {
+         {"rootCanvasRtf", "The root canvas, kept for the scripts; the component does not use it."},
+         {"targetTf", "The scene object to follow; while unset the element keeps its place."},
+         {"targetTfOffset", "An offset added to the target's position."},
+         {"worldCamera", "The camera that shows the scene."},
+         {"uiCamera", "The camera that shows the UI."},
+         {"offset", "An offset added to the element's place, in its parent's space."},
+         {"NeedCalculation", "Whether the system computes it: while targetTf is set."},
+         {"ApplyChange", "Sets the element's local position to (x, y, 0)."},
+     }},
+};
+
 void RegisterFollowComponentWrappers(lua_State* L) {
     binding::Registrar r(L);
+    r.Docs(kFollowComponentDocs);
     r.BeginClass<HideOutsideView, engine::Component>("HideOutsideView");
     r.Property<&HideOutsideView::onVisibilityChange>("onVisibilityChange");
     r.Property<&HideOutsideView::worldCamera>("worldCamera");

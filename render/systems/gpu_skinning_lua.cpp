@@ -7,8 +7,23 @@
 
 namespace render {
 
+// Descriptions for the script API reference.
+const binding::LuaApiClassDoc kGpuSkinningDocs[] = {
+    {"GpuSkinning",
+     "The component of a skinned model drawn by mesh renderers whose shaders skin: late in every frame a "
+     "job computes one matrix per bone into the buffer \"BonesCBuffer\" that the materials read.",
+     {
+         {"MAX_BONE_COUNT", "The most bones a model has."},
+         {"bones", "The bones' transforms."},
+         {"bindPoses", "The bones' bind poses, one per bone."},
+         {"meshRenderers", "The renderers whose own materials get the buffer on the first frame."},
+         {"InitMaterial", "Binds the bone buffer to the material; before the first frame it does nothing."},
+     }},
+};
+
 void RegisterGpuSkinningWrappers(lua_State* L) {
     binding::Registrar r(L);
+    r.Docs(kGpuSkinningDocs);
     r.BeginClass<GpuSkinning, engine::Component>("GpuSkinning");
     r.RegConstant("MAX_BONE_COUNT", GpuSkinning::MAX_BONE_COUNT);
     r.Property<&GpuSkinning::bones>("bones");

@@ -26,8 +26,29 @@ int Item(lua_State* L) {
 
 }  // namespace
 
+// Descriptions for the script API reference.
+using Doc = binding::LuaApiMemberDoc;
+const binding::LuaApiClassDoc kMapStreamerDocs[] = {
+    {"BoolArray",
+     "An array of booleans the client keeps.",
+     {
+         Doc::Property("Length", "integer", "The number of entries."),
+         Doc::Indexer("(index: integer) -> boolean?",
+                      "The entry at index, counted from 0; nil for an index outside 0 to Length - 1."),
+     }},
+    {"MapStreamerCalculator",
+     "Which square blocks of a ground map (the plane y = 0) a camera sees.",
+     {
+         {"DoCalculateMapBlockVisibility",
+          "Computes for each of xLen × yLen blocks of the size whether the camera sees it (block i has "
+          "column i / xLen and row i % xLen) and returns the one shared array, which only grows: entries "
+          "past the blocks keep earlier values. An error for a nil camera or too many blocks."},
+     }},
+};
+
 void RegisterMapStreamerCalculatorWrappers(lua_State* L) {
     binding::Registrar r(L);
+    r.Docs(kMapStreamerDocs);
     r.BeginClass<BoolArray>("BoolArray");
     r.RegVar("Length", Length, nullptr);
     r.RegThis(Item, nullptr);

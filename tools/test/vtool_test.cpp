@@ -24,6 +24,7 @@ TEST_F(VtoolCommandLine, HelpOnEveryCommandExplainsItAndExits0) {
         {"digests -h", "A digest list is JSON"},
         {"server --help", "The rules file is JSON"},
         {"server --port 1x --help", "--max-connections N"},
+        {"lua-api --help", "registration order"},
     };
     for (const Case& c : cases) {
         const auto run = Vtool(c.args + " 2>/dev/null");
@@ -49,6 +50,7 @@ TEST_F(VtoolCommandLine, UsageErrorsExit2NamingTheOption) {
         {"server --max-connections 2.5", "--max-connections needs a whole number"},
         {"server --host 10.0.0.1", "--host 10.0.0.1 is not a loopback address"},
         {"server --loud", "unknown option --loud"},
+        {"lua-api a.md b.md", "lua-api takes at most the file to write"},
     };
     for (const Case& c : cases) {
         const auto run = Vtool(c.args);
