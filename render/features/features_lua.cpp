@@ -82,6 +82,9 @@ const binding::LuaApiClassDoc kFeatureDocs[] = {
      {
          {"New", "A feature with the default settings."},
          {"Create", "Makes its pass and overwrites the class-wide values from its settings."},
+         Doc::Method("AddRenderPasses", "(renderer: ScriptableRenderer, renderingData: RenderingData)",
+                     "Enqueues its pass (made by Create) into the renderer, to run in the next camera's "
+                     "frame; pass RenderPipeline.renderer and RenderPipeline.renderingData."),
          Doc::Property("settings", "BokehBlurSettings",
                        "Its own settings (they keep the feature alive while a script holds them); an "
                        "error for a feature the scripts did not make."),
@@ -108,6 +111,9 @@ const binding::LuaApiClassDoc kFeatureDocs[] = {
      {
          {"New", "A feature with the default settings."},
          {"Create", "Makes its pass from its settings."},
+         Doc::Method("AddRenderPasses", "(renderer: ScriptableRenderer, renderingData: RenderingData)",
+                     "Enqueues its pass (made by Create) into the renderer, to run in the next camera's "
+                     "frame; pass RenderPipeline.renderer and RenderPipeline.renderingData."),
          Doc::Property("settings", "KawaseBlurSettings",
                        "Its own settings (they keep the feature alive while a script holds them); an "
                        "error for a feature the scripts did not make."),
