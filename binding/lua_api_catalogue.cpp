@@ -8,7 +8,6 @@
 #include <iterator>
 #include <memory>
 #include <set>
-#include <source_location>
 #include <sstream>
 #include <stdexcept>
 
@@ -154,7 +153,7 @@ std::string ClassTypeName(const ClassInfo* cls, const std::type_info& type) {
 std::string SourceRelativePath(std::string_view path) {
     // This file's own path tells where the source root is.
     static const std::string root = [] {
-        std::string self = std::source_location::current().file_name();
+        std::string self = __FILE__;
         const std::string tail = "binding/lua_api_catalogue.cpp";
         return self.ends_with(tail) ? self.substr(0, self.size() - tail.size()) : std::string();
     }();
@@ -381,11 +380,12 @@ std::vector<std::string> LuaApiCatalogue::Problems() const {
     }
     for (const auto& [key, d] : memberDocs_) {
         const std::string what = Qualified(key.first, key.second);
+        const std::string& member = key.second;  // a structured binding cannot be captured in C++20
         auto it = byName_.find(key.first);
         const bool registered =
             it != byName_.end() &&
             std::any_of(classes_[it->second].members.begin(), classes_[it->second].members.end(),
-                        [&](const LuaApiMember& m) { return m.name == key.second; });
+                        [&](const LuaApiMember& m) { return m.name == member; });
         if (!registered)
             out.push_back(d.file + ": the docs describe " + what + ", which is not registered");
         else if (d.given > 1)

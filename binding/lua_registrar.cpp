@@ -198,8 +198,8 @@ int StaticNewIndex(lua_State* L) {
 
 }  // namespace
 
-Registrar::Registrar(lua_State* L, std::source_location where)
-    : L_(L), top_(lua_gettop(L)), api_(LuaApiCatalogue::Current()), file_(where.file_name()) {
+Registrar::Registrar(lua_State* L, const char* file)
+    : L_(L), top_(lua_gettop(L)), api_(LuaApiCatalogue::Current()), file_(file) {
     lua_pushvalue(L_, LUA_GLOBALSINDEX);
 }
 

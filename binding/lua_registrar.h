@@ -34,7 +34,6 @@
 #pragma once
 
 #include <lua.hpp>
-#include <source_location>
 #include <span>
 #include <string>
 #include <string_view>
@@ -54,8 +53,9 @@ using Default = detail::Default;
 
 class Registrar {
   public:
-    // `where` names the registering file in the script API reference.
-    explicit Registrar(lua_State* L, std::source_location where = std::source_location::current());
+    // `file` names the registering file in the script API reference (the caller's file; a builtin rather
+    // than std::source_location, which not every compiler the project builds with provides).
+    explicit Registrar(lua_State* L, const char* file = __builtin_FILE());
     ~Registrar();  // the stack is back where it was
     Registrar(const Registrar&) = delete;
     Registrar& operator=(const Registrar&) = delete;
