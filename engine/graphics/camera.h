@@ -13,6 +13,7 @@
 
 #include "engine/component.h"
 #include "engine/component_fields.h"
+#include "engine/graphics/renderer_data.h"
 #include "engine/graphics/texture.h"
 #include "engine/math/color.h"
 #include "engine/math/matrix4x4.h"
@@ -57,6 +58,8 @@ class Camera : public Component {
     void SetTargetTexture(std::shared_ptr<RenderTexture> texture) { targetTexture_ = std::move(texture); }
     // Normalised viewport rectangle within the target (0..1).
     Rect rect{0, 0, 1, 1};
+    // The renderer data the pipeline renders this camera with; none: the default renderer.
+    std::shared_ptr<const RendererData> rendererData;
     // The viewport in target pixels.
     Rect pixelRect() const;
     int pixelWidth() const;
