@@ -29,8 +29,10 @@ class Camera : public Component {
     ~Camera() override;
     void OnEnable() override;
     void OnDisable() override;
-    // Scene fields: fieldOfView, nearClipPlane, farClipPlane, orthographic, orthographicSize, depth,
-    // cullingMask, clearFlags (1..4), backgroundColor.
+    // Scene fields: enabled, fieldOfView, nearClipPlane, farClipPlane, orthographic, orthographicSize,
+    // depth, cullingMask, clearFlags (1 Skybox, 2 SolidColor, 3 Depth, 4 Nothing), backgroundColor, rect
+    // (x, y, width, height) and renderer (the RendererData it renders with). The target texture is a
+    // render texture made at run time, which no bundle carries.
     void ReadFields(const ComponentFields& fields) override;
 
     // Enabled cameras on active objects, in the order they were enabled.
