@@ -29,9 +29,10 @@ struct OpenList {
     std::mutex mutex;
     std::vector<AssetBundle*> bundles;
 };
+// Never destroyed: bundles held by other statics (the bundle cache) still leave it at exit.
 OpenList& Opened() {
-    static OpenList list;
-    return list;
+    static OpenList* list = new OpenList;
+    return *list;
 }
 
 bool NameEqualsIgnoreCase(std::string_view a, std::string_view b) {
