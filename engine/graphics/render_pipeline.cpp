@@ -105,7 +105,9 @@ void RenderPipeline::Render() {
         data.cameraData.cameraTargetDescriptor = descriptor;
         ScriptableRenderContext context(s.pool, record, s.record.issues, s.scratch);
         context.BeginCamera(camera);
-        RendererOf(camera, *held).RenderCamera(context, data);
+        ScriptableRenderer& renderer = RendererOf(camera, *held);
+        renderer.TakePendingPasses(*held);
+        renderer.RenderCamera(context, data);
         context.EndCamera();
     }
     held->DropPendingPasses();

@@ -398,6 +398,16 @@ TEST_F(PipelineTest, ACameraRendersWithTheRendererOfItsRendererDataMadeOncePerAs
     EXPECT_EQ(PassOrder(1), builtIn) << "no renderer data: the default renderer";
     EXPECT_EQ(PassOrder(2), with("Masks"));
     EXPECT_EQ(PassOrder(3), with("Lights"));
+    // A pass the scripts enqueue on the pipeline's renderer between frames runs in the next camera's
+    // frame, whichever renderer that camera renders with.
+    LambdaPass scripted("Scripted", RenderPassEvent::AfterRenderingTransparents, nullptr);
+    RenderPipeline::renderer().EnqueuePass(&scripted);
+    Frame();
+    EXPECT_EQ(PassOrder(0), (std::vector<std::string>{"Lights", "DrawOpaqueObjects", "DrawTransparentObjects",
+                                                      "Scripted"}));
+    EXPECT_EQ(PassOrder(1), builtIn);
+    Frame();
+    EXPECT_EQ(PassOrder(0), with("Lights"));
     // An asset whose bundle was unloaded with its assets no longer renders.
     lights->Destroy();
     Frame();
