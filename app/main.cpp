@@ -1,5 +1,5 @@
 // vandrel: the client. Builds the start scene (the object "GameManager" with Main, kept across scene
-// loads, and the render scene of the package's demo bundle), runs frames until the application quits,
+// loads; the game's own scenes come from its bundles), runs frames until the application quits,
 // Ctrl-C or SIGTERM, or the frame limit is reached, and prints every log message to standard output as
 // it happens. A start-up that cannot go on ends with status 1, a bad command line with status 2. Once
 // the player runs, every way out ends the run through frame::EndRun (the managers, then the resource
@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "app/demo_scene.h"
 #include "app/folder_lock.h"
 #include "app/gles_frames.h"
 #include "app/options.h"
@@ -159,7 +158,6 @@ int main(int argc, char** argv) {
         frame::EndRun(player);
         return 1;
     }
-    app::BuildDemoScene(package);
     std::optional<app::GlesFrames> glesFrames;
     if (presenter) glesFrames.emplace(*presenter);
     player.Run(options->frames);

@@ -5,8 +5,10 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <mutex>
 #include <new>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -19,6 +21,19 @@ namespace engine {
 namespace {
 
 std::atomic<int> g_loaded{0};
+std::atomic<std::uint64_t> g_nextId{1};
+
+// The bundles open now. A bundle enters when it is made and leaves when it is unloaded; the entries
+// are raw, and a bundle hands out a shared handle to itself only while something still owns it.
+struct OpenList {
+    std::mutex mutex;
+    std::vector<AssetBundle*> bundles;
+};
+// Never destroyed: bundles held by other statics (the bundle cache) still leave it at exit.
+OpenList& Opened() {
+    static OpenList* list = new OpenList;
+    return *list;
+}
 
 bool NameEqualsIgnoreCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -312,12 +327,19 @@ AssetBundle::Limits& AssetBundle::limits() {
 
 AssetBundle::AssetBundle(std::string name, std::vector<std::shared_ptr<Asset>> assets,
                          std::vector<std::string> scenes)
-    : name_(std::move(name)), assets_(std::move(assets)), scenes_(std::move(scenes)) {
+    : name_(std::move(name)), id_(g_nextId++), assets_(std::move(assets)), scenes_(std::move(scenes)) {
     ++g_loaded;
+    {
+        std::lock_guard lock(Opened().mutex);
+        Opened().bundles.push_back(this);
+    }
     for (const std::string& scene : scenes_) {
         for (const auto& asset : assets_) {
             if (asset->type() == AssetType::Scene && asset->name() == scene) {
-                SceneManager::RegisterScene(static_cast<const SceneAsset&>(*asset).definition());
+                SceneDefinition definition = static_cast<const SceneAsset&>(*asset).definition();
+                definition.bundle = id_;
+                definition.bundleName = name_;
+                SceneManager::RegisterScene(std::move(definition));
                 break;
             }
         }
@@ -330,6 +352,39 @@ AssetBundle::~AssetBundle() {
 
 int AssetBundle::LoadedCount() {
     return g_loaded.load();
+}
+
+std::vector<std::shared_ptr<AssetBundle>> AssetBundle::OpenBundles() {
+    std::vector<std::shared_ptr<AssetBundle>> out;
+    std::lock_guard lock(Opened().mutex);
+    for (AssetBundle* b : Opened().bundles)
+        if (auto shared = b->weak_from_this().lock()) out.push_back(std::move(shared));
+    return out;
+}
+
+std::shared_ptr<AssetBundle> AssetBundle::FindOpen(std::uint64_t id) {
+    std::lock_guard lock(Opened().mutex);
+    for (AssetBundle* b : Opened().bundles)
+        if (b->id_ == id) return b->weak_from_this().lock();
+    return nullptr;
+}
+
+bool SameBundleName(std::string_view a, std::string_view b) {
+    constexpr std::string_view kSuffix = ".orvex3d";
+    auto bare = [&](std::string_view n) {
+        if (n.size() >= kSuffix.size() && NameEqualsIgnoreCase(n.substr(n.size() - kSuffix.size()), kSuffix))
+            n.remove_suffix(kSuffix.size());
+        return n;
+    };
+    a = bare(a);
+    b = bare(b);
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const char x = a[i] == '\\' ? '/' : a[i];
+        const char y = b[i] == '\\' ? '/' : b[i];
+        if (!NameEqualsIgnoreCase({&x, 1}, {&y, 1})) return false;
+    }
+    return true;
 }
 
 std::shared_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::string& path, std::int64_t offset,
@@ -405,6 +460,10 @@ void AssetBundle::Unload(bool unloadAllLoadedObjects) {
         for (const auto& asset : loaded_) asset->Destroy();
     }
     if (unloaded_) return;
+    {
+        std::lock_guard lock(Opened().mutex);
+        std::erase(Opened().bundles, this);
+    }
     for (const std::string& scene : scenes_) SceneManager::UnregisterScene(scene);
     loaded_.clear();
     assets_.clear();

@@ -4,9 +4,9 @@
 //
 // bundle.json: {"assets": [{"name": "Main", "type": "TextAsset", "entry": "main.lua"}, ...],
 //               "scenes": ["Login", ...]}
-// Every scene name needs an asset of type "Scene" with the same name, the scene's description:
-//   {"objects": [{"name": "Main Camera", "components": ["Camera"], "active": true}, ...]}
-// An open bundle registers its scenes with the SceneManager; unloading it withdraws them.
+// Every scene name needs an asset of type "Scene" with the same name, the scene's description
+// (engine/scene_description.h). An open bundle registers its scenes with the SceneManager, which looks
+// up the scenes' asset references in it; unloading it withdraws them.
 // The root bundle's asset "AssetBundleManifest" has type "Manifest" and holds the JSON object
 // {bundle name: [direct dependencies in order]}.
 // An asset of type "AudioClip" is a WAV, Ogg Vorbis or FLAC file, decoded into an AudioClip (audio.h)
@@ -135,7 +135,11 @@ class AssetBundleRequest {
     virtual std::shared_ptr<Asset> asset() = 0;
 };
 
-class AssetBundle : public Object {
+// Whether two bundle names name the same bundle: compared without regard to case, "\" as "/", the
+// suffix ".orvex3d" optional on either.
+bool SameBundleName(std::string_view a, std::string_view b);
+
+class AssetBundle : public Object, public std::enable_shared_from_this<AssetBundle> {
   public:
     // Caps checked before anything is allocated.
     struct Limits {
@@ -165,6 +169,8 @@ class AssetBundle : public Object {
                                                        std::string name);
 
     const std::string& name() const { return name_; }
+    // Tells bundles apart for as long as the process runs; never 0.
+    std::uint64_t id() const { return id_; }
     // The asset names in bundle order; empty once unloaded.
     std::vector<std::string> GetAllAssetNames() const;
     std::vector<std::string> GetAllScenePaths() const;
@@ -182,6 +188,10 @@ class AssetBundle : public Object {
 
     // Opened bundles; for tests and diagnostics.
     static int LoadedCount();
+    // The bundles open now (not unloaded), in the order they opened.
+    static std::vector<std::shared_ptr<AssetBundle>> OpenBundles();
+    // The open bundle with that id; null when it is unloaded or gone.
+    static std::shared_ptr<AssetBundle> FindOpen(std::uint64_t id);
 
     AssetBundle(std::string name, std::vector<std::shared_ptr<Asset>> assets,
                 std::vector<std::string> scenes);
@@ -191,6 +201,7 @@ class AssetBundle : public Object {
 
   private:
     std::string name_;
+    std::uint64_t id_;
     std::vector<std::shared_ptr<Asset>> assets_;
     std::vector<std::string> scenes_;
     std::vector<std::shared_ptr<Asset>> loaded_;

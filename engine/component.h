@@ -41,8 +41,9 @@ class Component : public Object {
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
-    // Sets the fields a scene description gives the component; runs before Awake. Fields the component
-    // does not know are ignored.
+    // Sets the fields a scene description gives the component, its references resolved; runs before
+    // Awake, once every component of the scene is attached. Fields the component does not know are
+    // ignored.
     virtual void ReadFields(const ComponentFields& /*fields*/) {}
 
     GameObject* gameObject() const { return gameObject_; }

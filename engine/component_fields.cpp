@@ -70,9 +70,20 @@ std::optional<std::vector<float>> ComponentFields::GetNumbers(std::string_view n
 
 std::optional<std::vector<std::string>> ComponentFields::GetTexts(std::string_view name) const {
     if (const auto* v = Find<std::vector<std::string>>(name)) return *v;
-    if (const auto* n = Find<std::vector<float>>(name); n && n->empty())
-        return std::vector<std::string>{};
+    if (const auto* n = Find<std::vector<float>>(name); n && n->empty()) return std::vector<std::string>{};
     return std::nullopt;
+}
+
+}  // namespace engine
+
+namespace engine {
+
+void ComponentFields::SetResolved(std::string name, std::vector<std::shared_ptr<Asset>> assets) {
+    resolved_[std::move(name)] = Resolved{std::move(assets), {}};
+}
+
+void ComponentFields::SetResolved(std::string name, std::vector<Ref<Object>> objects) {
+    resolved_[std::move(name)] = Resolved{{}, std::move(objects)};
 }
 
 }  // namespace engine

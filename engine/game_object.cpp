@@ -146,12 +146,23 @@ std::vector<Component*> GameObject::Components() const {
 }
 
 Component* GameObject::Attach(std::unique_ptr<Component> component, unsigned callbacks) {
+    Component* c = AttachDormant(std::move(component), callbacks);
+    Wake(c);
+    return c;
+}
+
+Component* GameObject::AttachDormant(std::unique_ptr<Component> component, unsigned callbacks) {
     Player& player = RunningPlayer();
     Component* c = component.get();
     c->gameObject_ = this;
     c->callbacks_ = callbacks;
     components_.push_back(std::move(component));
     player.Register(c, callbacks);
+    return c;
+}
+
+void GameObject::Wake(Component* c) {
+    if (c->awake_ || c == transform_.get()) return;
     c->awake_ = true;
     try {
         c->Awake();
@@ -166,7 +177,6 @@ Component* GameObject::Attach(std::unique_ptr<Component> component, unsigned cal
             Debug::LogCurrentException("OnEnable");
         }
     }
-    return c;
 }
 
 void Destroy(Object* object) {

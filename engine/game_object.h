@@ -85,9 +85,15 @@ class GameObject : public Object {
   private:
     friend class Player;
     friend class Component;
+    friend class ComponentTypes;
     friend class Transform;
     explicit GameObject(std::string name);
+    // Attach is AttachDormant and then Wake; a scene load attaches all its components before any wakes.
     Component* Attach(std::unique_ptr<Component> component, unsigned callbacks);
+    Component* AttachDormant(std::unique_ptr<Component> component, unsigned callbacks);
+    // Awake, then OnEnable when enabled and active; nothing for a component that has woken already or
+    // for the Transform.
+    void Wake(Component* component);
     // After a reparenting: the subtree joins the parent's scene and follows its active state.
     void OnParentChanged();
     // Recomputes activeInHierarchy here and below, running OnEnable/OnDisable where it changed.

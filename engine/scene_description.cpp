@@ -35,6 +35,47 @@ std::vector<std::string> Texts(const json& value, const std::string& where, cons
     return out;
 }
 
+// "bundle:asset" names an asset of a dependency; split at the first colon.
+AssetReference ReadAssetName(const json& value, const std::string& where, const std::string& key) {
+    if (!value.is_string() || value.get_ref<const std::string&>().empty())
+        Fail(where, "field \"" + key + "\" needs asset names that are texts, not empty");
+    const std::string& text = value.get_ref<const std::string&>();
+    const std::size_t colon = text.find(':');
+    if (colon == std::string::npos) return {"", text};
+    if (colon == 0 || colon + 1 == text.size())
+        Fail(where,
+             "field \"" + key + "\": '" + text + "' needs a bundle and an asset name around its colon");
+    return {text.substr(0, colon), text.substr(colon + 1)};
+}
+
+ObjectReference ReadObjectPath(const json& value, const std::string& where, const std::string& key) {
+    if (!value.is_string() || value.get_ref<const std::string&>().empty())
+        Fail(where, "field \"" + key + "\" needs object paths that are texts, not empty");
+    return {value.get<std::string>()};
+}
+
+// {"asset": ...}, {"assets": [...]}, {"object": ...} or {"objects": [...]}.
+ComponentFields::Value ReadReference(const json& value, const std::string& where, const std::string& key) {
+    const std::string forms =
+        "field \"" + key + "\" needs one of \"asset\", \"assets\", \"object\" or \"objects\"";
+    if (value.size() != 1) Fail(where, forms);
+    const auto item = value.items().begin();
+    const std::string form = item.key();
+    const json& target = item.value();
+    if (form == "asset") return ReadAssetName(target, where, key);
+    if (form == "object") return ReadObjectPath(target, where, key);
+    if (form != "assets" && form != "objects") Fail(where, forms);
+    if (!target.is_array()) Fail(where, "field \"" + key + "\": \"" + form + "\" needs a list");
+    if (form == "assets") {
+        std::vector<AssetReference> out;
+        for (const json& t : target) out.push_back(ReadAssetName(t, where, key));
+        return out;
+    }
+    std::vector<ObjectReference> out;
+    for (const json& t : target) out.push_back(ReadObjectPath(t, where, key));
+    return out;
+}
+
 ComponentFields ReadFields(const json& fields, const std::string& where) {
     if (!fields.is_object()) Fail(where, "component fields need an object");
     ComponentFields out;
@@ -45,6 +86,8 @@ ComponentFields ReadFields(const json& fields, const std::string& where) {
             out.Set(key, value.get<double>());
         } else if (value.is_string()) {
             out.Set(key, value.get<std::string>());
+        } else if (value.is_object()) {
+            out.Set(key, ReadReference(value, where, key));
         } else if (value.is_array() && !value.empty() && value.front().is_string()) {
             out.Set(key, Texts(value, where, key));
         } else if (value.is_array()) {
@@ -52,7 +95,8 @@ ComponentFields ReadFields(const json& fields, const std::string& where) {
         } else {
             Fail(where,
                  "field \"" + key +
-                     "\" is neither a finite number, a flag, a text, a list of numbers nor a list of texts");
+                     "\" is neither a finite number, a flag, a text, a list of numbers, a list of texts "
+                     "nor a reference");
         }
     }
     return out;
@@ -110,12 +154,32 @@ SceneObject ReadObject(const json& o, int index) {
     return object;
 }
 
+std::string AssetName(const AssetReference& r) {
+    return r.bundle.empty() ? r.name : r.bundle + ":" + r.name;
+}
+
+struct FieldJson {
+    json operator()(const AssetReference& r) const { return {{"asset", AssetName(r)}}; }
+    json operator()(const std::vector<AssetReference>& list) const {
+        json names = json::array();
+        for (const auto& r : list) names.push_back(AssetName(r));
+        return {{"assets", std::move(names)}};
+    }
+    json operator()(const ObjectReference& r) const { return {{"object", r.path}}; }
+    json operator()(const std::vector<ObjectReference>& list) const {
+        json paths = json::array();
+        for (const auto& r : list) paths.push_back(r.path);
+        return {{"objects", std::move(paths)}};
+    }
+    template <class Plain>
+    json operator()(const Plain& plain) const {
+        return plain;
+    }
+};
+
 json FieldsJson(const ComponentFields& fields) {
     json out = json::object();
-    for (const auto& entry : fields.values()) {
-        json& slot = out[entry.first];
-        std::visit([&slot](const auto& v) { slot = v; }, entry.second);
-    }
+    for (const auto& [name, value] : fields.values()) out[name] = std::visit(FieldJson{}, value);
     return out;
 }
 

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <map>
 
+#include "engine/asset_bundle.h"
 #include "engine/component_types.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/player.h"
+#include "engine/scene_references.h"
 #include "engine/transform.h"
 
 namespace engine {
@@ -16,6 +18,7 @@ struct PendingLoad {
     SceneDefinition definition;
     LoadSceneMode mode;
     std::shared_ptr<AsyncOperation> operation;
+    ScenePlan plan;
 };
 
 struct State {
@@ -26,6 +29,7 @@ struct State {
     std::vector<PendingLoad> pending;
     std::map<int, SceneManager::SceneLoaded> callbacks;
     int nextCallback = 1;
+    std::shared_ptr<SceneBundleResolver> resolver;
 };
 
 // Made on first use and never destroyed: a bundle still held when the process ends withdraws its
@@ -42,6 +46,46 @@ bool Queue(const std::string& name, LoadSceneMode mode, std::shared_ptr<AsyncOpe
         return false;
     }
     S().pending.push_back({it->second, mode, std::move(operation)});
+    return true;
+}
+
+// A scene's bundles as the installed resolver, or the engine's open bundles, find them.
+class LoaderBundles : public SceneBundles {
+  public:
+    explicit LoaderBundles(const SceneDefinition& scene)
+        : scene_(scene), own_(scene.bundle ? AssetBundle::FindOpen(scene.bundle) : nullptr) {}
+    std::string name() const override {
+        if (own_ && S().resolver) return S().resolver->NameOf(*own_);
+        return scene_.bundleName;
+    }
+    std::shared_ptr<AssetBundle> own() const override { return own_; }
+    std::shared_ptr<AssetBundle> Dependency(std::string_view bundle, std::string& reason) const override {
+        if (!own_) {
+            reason = "the scene's bundle is not open";
+            return nullptr;
+        }
+        if (S().resolver) return S().resolver->FindDependency(*own_, bundle, reason);
+        for (auto& open : AssetBundle::OpenBundles())
+            if (SameBundleName(open->name(), bundle)) return open;
+        reason = "no open bundle is named " + std::string(bundle);
+        return nullptr;
+    }
+
+  private:
+    const SceneDefinition& scene_;
+    std::shared_ptr<AssetBundle> own_;
+};
+
+// Checks the scene whole; a refused scene logs one error and loads nothing (its operation ends).
+bool Check(PendingLoad& load) {
+    try {
+        load.plan = CheckScene(load.definition, LoaderBundles(load.definition));
+    } catch (const SceneRefused& e) {
+        Debug::LogError(e.what());
+        if (load.operation) load.operation->MarkDone();
+        return false;
+    }
+    for (const std::string& warning : load.plan.warnings) Debug::LogWarning(warning);
     return true;
 }
 
@@ -74,16 +118,43 @@ void Load(PendingLoad& load) {
         object->transform()->SetLocalScale(def.localScale);
         made.push_back(object);
     }
-    for (size_t i = 0; i < made.size(); ++i) {
+    // Every component is attached before any is given its fields, so that a reference finds a
+    // component listed later in the file; and every one has its fields before any wakes.
+    std::vector<std::vector<Ref<Component>>> attached(made.size());
+    for (std::size_t i = 0; i < made.size(); ++i) {
         const SceneObject& def = load.definition.objects[i];
-        Ref<GameObject> object(made[i]);
-        for (auto& component : def.components) {
-            if (!object) break;  // an Awake destroyed it
-            if (!ComponentTypes::Create(component.type, *object, component.fields))
-                Debug::LogError("Scene '" + scene.name + "': unknown component type '" + component.type +
-                                "' on '" + def.name + "'");
+        for (std::size_t j = 0; j < def.components.size(); ++j) {
+            const ScenePlan::Component& planned = load.plan.objects[i][j];
+            Component* c = nullptr;
+            if (!planned.type)
+                Debug::LogError("Scene '" + scene.name + "': unknown component type '" +
+                                def.components[j].type + "' on '" + def.name + "'");
+            else
+                c = ComponentTypes::Attach(*planned.type, *made[i], planned.fields);
+            attached[i].emplace_back(c);
         }
     }
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        for (std::size_t j = 0; j < attached[i].size(); ++j) {
+            Component* c = attached[i][j].get();
+            const ScenePlan::Component& planned = load.plan.objects[i][j];
+            if (!c || planned.type->factory) continue;  // a factory type took its fields itself
+            ComponentFields fields = planned.fields;
+            for (const ScenePlan::ObjectField& field : planned.objects) {
+                std::vector<Ref<Object>> targets;
+                for (int t : field.targets) targets.push_back(field.pick(*made[t]));
+                fields.SetResolved(field.name, std::move(targets));
+            }
+            try {
+                c->ReadFields(fields);
+            } catch (...) {
+                Debug::LogCurrentException("ReadFields");
+            }
+        }
+    }
+    for (auto& components : attached)
+        for (auto& c : components)
+            if (c) ComponentTypes::Wake(*c);  // an earlier Awake may have destroyed it
     if (load.operation) load.operation->MarkDone();
     std::vector<SceneManager::SceneLoaded> callbacks;
     for (auto& [id, cb] : s.callbacks) callbacks.push_back(cb);
@@ -113,7 +184,8 @@ void RunPendingSceneLoads() {
     if (S().pending.empty()) return;
     std::vector<PendingLoad> pending;
     pending.swap(S().pending);
-    for (auto& load : pending) Load(load);
+    for (auto& load : pending)
+        if (Check(load)) Load(load);
 }
 }  // namespace detail
 
@@ -129,6 +201,13 @@ bool SceneManager::HasScene(const std::string& name) {
 }
 void SceneManager::ClearDefinitions() {
     S().definitions.clear();
+}
+
+void SceneManager::SetBundleResolver(std::shared_ptr<SceneBundleResolver> resolver) {
+    S().resolver = std::move(resolver);
+}
+const std::shared_ptr<SceneBundleResolver>& SceneManager::bundleResolver() {
+    return S().resolver;
 }
 
 void SceneManager::LoadScene(const std::string& name, LoadSceneMode mode) {

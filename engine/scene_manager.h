@@ -5,11 +5,18 @@
 // definition at the call, and the load itself happens at the start of the next frame, for the
 // synchronous and the asynchronous form alike. A single load destroys every object of the loaded scenes
 // except those marked to survive scene loads; an additive one keeps them.
+//
+// A load first checks the scene whole (SceneReferences): every reference, every declared field. A scene
+// that fails logs one error and loads nothing. Then every object is made with its place in the
+// hierarchy, every component is attached and given its fields with the references resolved, and only
+// then does any component wake, in scene order.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/component_fields.h"
@@ -58,6 +65,26 @@ struct SceneObject {
 struct SceneDefinition {
     std::string name;
     std::vector<SceneObject> objects;
+    // The bundle that registered the scene (AssetBundle::id, 0 for a scene registered in code), whose
+    // assets and manifest dependencies its asset references name; and its name, for messages.
+    std::uint64_t bundle = 0;
+    std::string bundleName;
+};
+
+class AssetBundle;
+
+// Finds the bundles a scene's "bundle:asset" references name. The resource layer installs one over its
+// bundle cache; without one the scene loader looks among the bundles the engine has open.
+class SceneBundleResolver {
+  public:
+    virtual ~SceneBundleResolver() = default;
+    // The scene bundle's name as messages give it.
+    virtual std::string NameOf(const AssetBundle& sceneBundle) const = 0;
+    // The open bundle that `bundle` names when it is a manifest dependency of the scene's bundle;
+    // null, with the reason, when it is not one or is not loaded.
+    virtual std::shared_ptr<AssetBundle> FindDependency(const AssetBundle& sceneBundle,
+                                                        std::string_view bundle,
+                                                        std::string& reason) const = 0;
 };
 
 // A scene load in progress; also an enumerator, so a routine can co_await it.
@@ -79,6 +106,10 @@ class SceneManager {
     static void UnregisterScene(const std::string& name);
     static bool HasScene(const std::string& name);
     static void ClearDefinitions();
+
+    // Null goes back to the bundles the engine has open.
+    static void SetBundleResolver(std::shared_ptr<SceneBundleResolver> resolver);
+    static const std::shared_ptr<SceneBundleResolver>& bundleResolver();
 
     // Loads at the start of the next frame; an unknown name is logged as an error and loads nothing.
     static void LoadScene(const std::string& name, LoadSceneMode mode = LoadSceneMode::Single);

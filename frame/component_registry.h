@@ -1,5 +1,7 @@
-// The client's scene components registered by type name, so that scenes read from bundles can carry
-// them: Main, MainBattleTest, EditorMain, BattleEditorMain, UnDestroy and FirstExecution; and the render
+// The client's scene components registered by type name, each with the fields a scene description may
+// give it, so that scenes read from bundles can carry them: the entry components, UnDestroy,
+// FirstExecution and ULog; the engine's cameras, mesh and particle renderers, particle systems, link
+// texts and RectTransform; the platform's and the render subsystem's scene components; and the render
 // subsystem's renderer-feature types, so renderer data read from bundles can name them.
 #pragma once
 

@@ -40,7 +40,6 @@ void Main::Awake() {
 }
 
 void Main::Start() {
-    ResolveUIReferences();
     StartCoroutine(StartUpRoutine());
 }
 
@@ -125,7 +124,6 @@ void Main::StartUp() {
 // ---- MainBattleTest ----
 
 void MainBattleTest::Start() {
-    ResolveUIReferences();
     startTime = std::chrono::system_clock::now();
     StartCoroutine(BattleTestStart());
 }

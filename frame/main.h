@@ -85,7 +85,6 @@ class EditorMain : public core::Base, public SceneUIReferences {
 
     void ReadFields(const engine::ComponentFields& fields) override { ReadUIReferences(fields); }
     void Awake() override;
-    void Start() override { ResolveUIReferences(); }
     void OnDestroy() override;
 };
 

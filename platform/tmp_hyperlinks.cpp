@@ -6,6 +6,7 @@
 
 #include "core/settings.h"
 #include "engine/application.h"
+#include "engine/component_fields.h"
 #include "engine/game_object.h"
 #include "engine/link_text.h"
 #include "engine/log.h"
@@ -46,13 +47,7 @@ bool TMPHyperlinks::IsAllowedAddress(const std::string& address) {
 
 void TMPHyperlinks::ReadFields(const engine::ComponentFields& fields) {
     if (auto v = fields.GetTexts("urlParam")) urlParam = std::move(*v);
-    if (auto v = fields.GetString("uiCamera")) uiCameraPath_ = *v;
-}
-
-void TMPHyperlinks::Start() {
-    if (uiCameraPath_.empty() || uiCamera) return;
-    if (engine::GameObject* go = engine::GameObject::Find(uiCameraPath_))
-        uiCamera = go->GetComponent<engine::Camera>();
+    if (auto v = fields.GetObject<engine::Camera>("uiCamera")) uiCamera = v;
 }
 
 void TMPHyperlinks::OnPointerClick(const engine::PointerEventData& eventData) {

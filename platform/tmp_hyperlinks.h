@@ -8,9 +8,8 @@
 // Without a uiCamera the first click looks up the canvas camera at the scene path kCameraPath and keeps
 // it; when neither exists, the link is looked up in screen pixels.
 //
-// Scene fields: urlParam (a list of texts); uiCamera (the path of the scene object whose camera it is,
-// looked up at the component's first frame, when every object of the scene carries its components; a
-// path that names no camera leaves it unset).
+// Scene fields: urlParam (a list of texts); uiCamera (an object with a camera; the older plain-text path
+// is still taken).
 #pragma once
 
 #include <string>
@@ -32,14 +31,10 @@ class TMPHyperlinks : public engine::Component, public engine::IPointerClickHand
     engine::Ref<engine::Camera> uiCamera;
 
     void ReadFields(const engine::ComponentFields& fields) override;
-    void Start() override;
     void OnPointerClick(const engine::PointerEventData& eventData) override;
 
     // Whether the address's scheme is one the setting allows.
     static bool IsAllowedAddress(const std::string& address);
-
-  private:
-    std::string uiCameraPath_;
 };
 
 }  // namespace platform

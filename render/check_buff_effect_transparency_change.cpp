@@ -17,6 +17,11 @@ void LogSkipped(const engine::MeshRenderer& renderer, const std::string& why) {
 
 }  // namespace
 
+void CheckBuffEffectTransparencyChange::ReadFields(const engine::ComponentFields& fields) {
+    if (auto v = fields.GetFloat("opacity")) opacity = *v;
+    if (auto v = fields.GetObject<engine::GameObject>("effect")) effect = v;
+}
+
 const std::vector<std::string>& CheckBuffEffectTransparencyChange::SupportedShaderNames() {
     static const std::vector<std::string> names{
         "Legacy Shaders/Particles/Alpha Blended",

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/component.h"
+#include "engine/component_fields.h"
 #include "engine/game_object.h"
 #include "engine/graphics/material.h"
 #include "engine/graphics/mesh_renderer.h"
@@ -30,6 +31,8 @@ class CheckBuffEffectTransparencyChange : public engine::Component {
 
     void Start() override;
     void Update() override;
+    // Scene fields: opacity, effect (an object).
+    void ReadFields(const engine::ComponentFields& fields) override;
 
     // The fade factor; nothing here changes it.
     float opacity = 1;

@@ -14,6 +14,8 @@ class SetSphericalHarmonicsData : public engine::Component {
   public:
     // Throws std::runtime_error (which the engine logs) when the object has no renderer.
     void Start() override;
+    // Scene field: sphericalHarmonics (27 numbers: red's nine coefficients, then green's, then blue's).
+    void ReadFields(const engine::ComponentFields& fields) override;
 
     engine::SphericalHarmonicsL2 sphericalHarmonics;
 

@@ -5,6 +5,7 @@
 #include "engine/scene_manager.h"
 #include "resources/asset_manager.h"
 #include "resources/bundle_manager.h"
+#include "resources/scene_bundle_resolver.h"
 #include "resources/vfs/vfs_load_manager.h"
 
 namespace res {
@@ -22,9 +23,17 @@ engine::LoadSceneMode Mode(bool isAdditive) {
 
 }  // namespace
 
-ResourceManager::ResourceManager() : loadManager_(std::make_unique<VFSLoadManager>()) {}
+ResourceManager::ResourceManager()
+    : loadManager_(std::make_unique<VFSLoadManager>()),
+      sceneResolver_(std::make_shared<BundleCacheSceneResolver>()) {
+    // The scenes this manager loads find their dependencies' assets in its bundle cache.
+    engine::SceneManager::SetBundleResolver(sceneResolver_);
+}
 
-ResourceManager::~ResourceManager() = default;
+ResourceManager::~ResourceManager() {
+    if (engine::SceneManager::bundleResolver() == sceneResolver_)
+        engine::SceneManager::SetBundleResolver(nullptr);
+}
 
 void ResourceManager::AppendVFS(const std::string& path) {
     loadManager_->AppendFileSystem(path);

@@ -10,6 +10,7 @@
 #include "core/base.h"
 #include "engine/asset_bundle.h"
 #include "engine/routine.h"
+#include "engine/scene_manager.h"
 #include "resources/i_load_manager.h"
 #include "resources/load_task.h"
 
@@ -57,6 +58,7 @@ class ResourceManager : public core::Manager {
 
     std::unique_ptr<ILoadManager> loadManager_;
     std::optional<std::string> currentSceneBundlePath_;
+    std::shared_ptr<engine::SceneBundleResolver> sceneResolver_;
 };
 
 }  // namespace res

@@ -11,15 +11,20 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 #include "core/trusted_digests.h"
 #include "engine/asset_types.h"
 #include "engine/atomic_file.h"
+#include "engine/component_types.h"
 #include "engine/log.h"
+#include "engine/scene_references.h"
+#include "frame/component_registry.h"
 #include "resources/file_util.h"
 #include "resources/load_manager_utils.h"
 #include "tools/command.h"
@@ -127,19 +132,64 @@ std::vector<std::pair<std::string, fs::path>> FilesToPack(const fs::path& folder
     return files;
 }
 
+// A bundle built from the description and opened, not yet written.
+struct Built {
+    PackedBundle packed;
+    std::vector<std::uint8_t> bytes;
+    std::shared_ptr<engine::AssetBundle> bundle;
+    std::vector<std::string> dependencies;
+    std::vector<std::string> scenes;
+};
+
+// A scene's bundles as the client will find them: its own, and its described dependencies.
+class BuiltBundles : public engine::SceneBundles {
+  public:
+    BuiltBundles(const Built& own, const std::vector<Built>& all) : own_(own), all_(all) {}
+    std::string name() const override { return own_.packed.name; }
+    std::shared_ptr<engine::AssetBundle> own() const override { return own_.bundle; }
+    std::shared_ptr<engine::AssetBundle> Dependency(std::string_view bundle,
+                                                    std::string& reason) const override {
+        for (const std::string& d : own_.dependencies) {
+            if (!engine::SameBundleName(d, bundle)) continue;
+            for (const Built& b : all_)
+                if (b.packed.name == d) return b.bundle;
+        }
+        reason = std::string(bundle) + " is not a dependency of " + own_.packed.name;
+        return nullptr;
+    }
+
+  private:
+    const Built& own_;
+    const std::vector<Built>& all_;
+};
+
+// Refuses the pack as the client would refuse to load the scene; warns of a component type that no
+// registration here knows (the client drops it, and code loaded at run time may register it).
+void CheckScene(const Built& b, const std::string& scene, const std::vector<Built>& all) {
+    const auto asset =
+        std::dynamic_pointer_cast<engine::SceneAsset>(b.bundle->LoadAsset(scene, engine::AssetType::Scene));
+    if (!asset) throw std::invalid_argument("bundle " + b.packed.name + " has no scene asset " + scene);
+    try {
+        const engine::ScenePlan plan = engine::CheckScene(asset->definition(), BuiltBundles(b, all));
+        for (const std::string& warning : plan.warnings)
+            std::fprintf(stderr, "warning: %s\n", warning.c_str());
+    } catch (const engine::SceneRefused& e) {
+        throw std::invalid_argument(e.what());
+    }
+    for (const engine::SceneObject& object : asset->definition().objects)
+        for (const engine::SceneComponent& component : object.components)
+            if (!engine::ComponentTypes::Contains(component.type))
+                std::fprintf(stderr, "warning: bundle %s, scene %s: '%s' has the unknown component type %s\n",
+                             b.packed.name.c_str(), scene.c_str(), object.name.c_str(),
+                             component.type.c_str());
+}
+
 }  // namespace
 
 const std::vector<AssetFormat>& AssetFormats() {
     static const std::vector<AssetFormat> formats = {
         {engine::AssetType::TextAsset, "any file, kept byte for byte (scripts, data, a hot-update module)"},
-        {engine::AssetType::Scene,
-         "a scene description, JSON:\n"
-         "{\"objects\": [{\"name\": \"Root\", \"active\": true, \"layer\": 0, \"position\": [0, 0, 0],\n"
-         " \"rotation\": [0, 0, 0, 1], \"scale\": [1, 1, 1],\n"
-         " \"components\": [\"Type\", {\"type\": \"Type\", \"fields\": {\"speed\": 2}}]},\n"
-         " {\"name\": \"Child\", \"parent\": 0}]}\n"
-         "Every key but \"name\" may be left out; \"parent\" is the index of an earlier object;\n"
-         "a component is its registered type name, or the type with its fields"},
+        {engine::AssetType::Scene, "a scene description, JSON (below)"},
         {engine::AssetType::Texture2D, "a PNG file; its pixels stay readable"},
         {engine::AssetType::Mesh,
          "JSON {\"vertices\": [x, y, z, ...], \"normals\": [...], \"uv\": [u, v, ...],\n"
@@ -213,8 +263,7 @@ std::vector<PackedBundle> PackBundles(const fs::path& descriptionPath, const fs:
     if (const std::string cycle = FindCycle(dependsOn); !cycle.empty())
         throw std::invalid_argument("the dependencies form a cycle: " + cycle);
 
-    std::vector<std::pair<std::string, std::vector<std::string>>> manifest;
-    std::vector<PackedBundle> packed;
+    std::vector<Built> built;
     for (const auto& bundle : description["bundles"]) {
         const std::string name = bundle["name"].get<std::string>();
         std::vector<engine::BundleAssetSource> assets;
@@ -241,15 +290,24 @@ std::vector<PackedBundle> PackBundles(const fs::path& descriptionPath, const fs:
         for (const auto& scene : bundle.value("scenes", nlohmann::json::array())) {
             scenes.push_back(Text(scene, "a scene name"));
         }
-        std::vector<std::string> dependencies = dependsOn.at(name);
-        const auto bytes = engine::BuildBundle(assets, scenes);
-        // Opened once as the client would, so a bad asset fails here and not in the game.
-        if (!engine::AssetBundle::LoadFromMemory(bytes.data(), bytes.size(), name)) {
-            throw std::invalid_argument("bundle " + name + " does not open (see the error above)");
-        }
-        WriteOut(out / name, bytes);
-        manifest.emplace_back(name, std::move(dependencies));
-        packed.push_back({name, std::move(assets)});
+        Built b{{name, std::move(assets)}, {}, nullptr, dependsOn.at(name), scenes};
+        b.bytes = engine::BuildBundle(b.packed.assets, scenes);
+        // Opened as the client would, so a bad asset fails here and not in the game.
+        b.bundle = engine::AssetBundle::LoadFromMemory(b.bytes.data(), b.bytes.size(), name);
+        if (!b.bundle) throw std::invalid_argument("bundle " + name + " does not open (see the error above)");
+        built.push_back(std::move(b));
+    }
+    // Every scene is checked as the client loads it, once every bundle it may name is open; nothing is
+    // written before all pass.
+    frame::RegisterSceneComponentTypes();
+    for (const Built& b : built)
+        for (const std::string& scene : b.scenes) CheckScene(b, scene, built);
+    std::vector<std::pair<std::string, std::vector<std::string>>> manifest;
+    std::vector<PackedBundle> packed;
+    for (Built& b : built) {
+        WriteOut(out / b.packed.name, b.bytes);
+        manifest.emplace_back(b.packed.name, b.dependencies);
+        packed.push_back(std::move(b.packed));
     }
     WriteOut(out / LoadManagerUtils::DATA, engine::BuildBundle({engine::ManifestAsset(manifest)}));
     return packed;

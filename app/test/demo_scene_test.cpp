@@ -1,6 +1,6 @@
 // The demo's render scene from the packed demo package: one frame's record against its golden text.
 // VANDREL_UPDATE_GOLDEN=1 rewrites the golden file instead of comparing.
-#include "app/demo_scene.h"
+#include "app/test/demo_scene.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,6 @@
 #include "engine/player.h"
 #include "engine/render_hooks.h"
 #include "engine/screen.h"
-#include "render/features/feature_types.h"
 #include "resources/test/file_text.h"
 
 namespace {
@@ -24,14 +23,14 @@ TEST(DemoScene, OneFrameRecordsTheGoldenStream) {
     engine::RenderPipeline::Reset();
     engine::Shader::ResetGlobals();
     engine::Screen::SetResolution(1280, 720);
-    render::RegisterFeatureTypes();
     std::vector<std::string> errors;
     engine::Logger::AddCallback([&](const std::string& m, const std::string&, engine::LogType t) {
         if (t == engine::LogType::Error || t == engine::LogType::Warning) errors.push_back(m);
     });
     auto clock = std::make_shared<engine::ManualClock>();
     engine::Player player(clock);
-    ASSERT_TRUE(app::BuildDemoScene(VANDREL_DEMO_DIR "/package")) << (errors.empty() ? "" : errors.front());
+    const auto bundle = apptest::LoadDemoScene();
+    ASSERT_TRUE(bundle) << (errors.empty() ? "" : errors.front());
     clock->Advance(0.02);
     player.Step();
     EXPECT_TRUE(errors.empty()) << errors.front();

@@ -5,8 +5,8 @@
 #include <memory>
 #include <set>
 
-#include "app/demo_scene.h"
 #include "app/gles_frames.h"
+#include "app/test/demo_scene.h"
 #include "engine/clock.h"
 #include "engine/game_object.h"
 #include "engine/graphics/png_codec.h"
@@ -17,7 +17,6 @@
 #include "engine/render_hooks.h"
 #include "engine/screen.h"
 #include "platform/signin/facebook_manager.h"
-#include "render/features/feature_types.h"
 
 namespace {
 
@@ -26,7 +25,6 @@ TEST(ScreenShotGles, RoutineEncodesTheReplayedScreen) {
     engine::RenderPipeline::Reset();
     engine::Shader::ResetGlobals();
     engine::Screen::SetResolution(96, 54);
-    render::RegisterFeatureTypes();
     std::vector<std::string> errors;
     engine::Logger::AddCallback([&](const std::string& m, const std::string&, engine::LogType t) {
         if (t == engine::LogType::Error || t == engine::LogType::Exception) errors.push_back(m);
@@ -41,7 +39,8 @@ TEST(ScreenShotGles, RoutineEncodesTheReplayedScreen) {
         auto clock = std::make_shared<engine::ManualClock>();
         engine::Player player(clock);
         app::GlesFrames frames(*presenter);
-        ASSERT_TRUE(app::BuildDemoScene(VANDREL_DEMO_DIR "/package"));
+        const auto bundle = apptest::LoadDemoScene();
+        ASSERT_TRUE(bundle);
         auto* host = engine::GameObject::Create("host")->AddComponent<engine::Component>();
         auto png = std::make_shared<std::vector<std::uint8_t>>();
         auto routine = host->StartCoroutine(platform::FacebookManager::ScreenShot(png));

@@ -55,6 +55,7 @@ void Camera::OnDisable() {
 }
 
 void Camera::ReadFields(const ComponentFields& fields) {
+    if (auto v = fields.GetBool("enabled")) SetEnabled(*v);
     if (auto v = fields.GetFloat("fieldOfView")) fieldOfView = *v;
     if (auto v = fields.GetFloat("nearClipPlane")) nearClipPlane = *v;
     if (auto v = fields.GetFloat("farClipPlane")) farClipPlane = *v;
@@ -65,6 +66,8 @@ void Camera::ReadFields(const ComponentFields& fields) {
         cullingMask = static_cast<std::uint32_t>(*v);
     if (auto v = fields.GetInt("clearFlags"); v && *v >= 1 && *v <= 4) clearFlags = static_cast<CameraClearFlags>(*v);
     if (auto v = fields.GetColor("backgroundColor")) backgroundColor = *v;
+    if (auto v = fields.GetVector4("rect")) rect = Rect(v->x, v->y, v->z, v->w);
+    if (auto data = fields.GetAsset<RendererData>("renderer")) rendererData = std::move(data);
 }
 
 const std::vector<Camera*>& Camera::allCameras() {

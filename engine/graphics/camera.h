@@ -13,6 +13,7 @@
 
 #include "engine/component.h"
 #include "engine/component_fields.h"
+#include "engine/graphics/renderer_data.h"
 #include "engine/graphics/texture.h"
 #include "engine/math/color.h"
 #include "engine/math/matrix4x4.h"
@@ -28,8 +29,10 @@ class Camera : public Component {
     ~Camera() override;
     void OnEnable() override;
     void OnDisable() override;
-    // Scene fields: fieldOfView, nearClipPlane, farClipPlane, orthographic, orthographicSize, depth,
-    // cullingMask, clearFlags (1..4), backgroundColor.
+    // Scene fields: enabled, fieldOfView, nearClipPlane, farClipPlane, orthographic, orthographicSize,
+    // depth, cullingMask, clearFlags (1 Skybox, 2 SolidColor, 3 Depth, 4 Nothing), backgroundColor, rect
+    // (x, y, width, height) and renderer (the RendererData it renders with). The target texture is a
+    // render texture made at run time, which no bundle carries.
     void ReadFields(const ComponentFields& fields) override;
 
     // Enabled cameras on active objects, in the order they were enabled.
@@ -57,6 +60,8 @@ class Camera : public Component {
     void SetTargetTexture(std::shared_ptr<RenderTexture> texture) { targetTexture_ = std::move(texture); }
     // Normalised viewport rectangle within the target (0..1).
     Rect rect{0, 0, 1, 1};
+    // The renderer data the pipeline renders this camera with; none: the default renderer.
+    std::shared_ptr<const RendererData> rendererData;
     // The viewport in target pixels.
     Rect pixelRect() const;
     int pixelWidth() const;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "engine/component_fields.h"
 #include "engine/game_object.h"
 #include "engine/transform.h"
 
@@ -54,6 +55,14 @@ void MeshRenderer::OnEnable() {
 
 void MeshRenderer::OnDisable() {
     RendererRegistry::Get().Remove(this);
+}
+
+void MeshRenderer::ReadFields(const ComponentFields& fields) {
+    if (auto mesh = fields.GetAsset<Mesh>("mesh")) SetMesh(std::move(mesh));
+    if (auto materials = fields.GetAssets<Material>("materials")) SetSharedMaterials(std::move(*materials));
+    if (auto v = fields.GetBool("enabled")) SetEnabled(*v);
+    if (auto v = fields.GetNumber("renderingLayerMask")) renderingLayerMask = static_cast<std::uint32_t>(*v);
+    if (auto v = fields.GetInt("lightProbeUsage")) lightProbeUsage = static_cast<LightProbeUsage>(*v);
 }
 
 const std::vector<MeshRenderer*>& MeshRenderer::allRenderers() {

@@ -27,6 +27,9 @@ class MeshRenderer : public Component {
     ~MeshRenderer() override;
     void OnEnable() override;
     void OnDisable() override;
+    // Scene fields: mesh (a Mesh), materials (Materials, one per sub-mesh), enabled,
+    // renderingLayerMask and lightProbeUsage (0 Off, 1 BlendProbes, 2 UseProxyVolume, 3 CustomProvided).
+    void ReadFields(const ComponentFields& fields) override;
 
     static const std::vector<MeshRenderer*>& allRenderers();
     // What culling reads of a renderer with a mesh, side by side for every renderer.

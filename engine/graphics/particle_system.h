@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "engine/component.h"
+#include "engine/component_fields.h"
 #include "engine/graphics/material.h"
 #include "engine/graphics/mesh_renderer.h"
 
@@ -19,10 +20,21 @@ class ParticleSystem : public Component {
         bool enabled = false;
     };
     TrailModule trails;
+
+    // Scene field: trails (whether the trail module is on).
+    void ReadFields(const ComponentFields& fields) override {
+        if (auto v = fields.GetBool("trails")) trails.enabled = *v;
+    }
 };
 
 class ParticleSystemRenderer : public MeshRenderer {
   public:
+    // Scene fields: those of a MeshRenderer, and trailMaterial (a Material).
+    void ReadFields(const ComponentFields& fields) override {
+        MeshRenderer::ReadFields(fields);
+        if (auto m = fields.GetAsset<Material>("trailMaterial")) SetTrailMaterial(std::move(m));
+    }
+
     // The asset itself: a change reaches every renderer that shares it.
     const std::shared_ptr<Material>& trailMaterial() const { return trailMaterial_; }
     void SetTrailMaterial(std::shared_ptr<Material> material) { trailMaterial_ = std::move(material); }

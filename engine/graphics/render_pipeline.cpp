@@ -9,8 +9,15 @@
 
 namespace engine {
 namespace {
+// A renderer made for one renderer-data asset; it goes when the asset does.
+struct DataRenderer {
+    std::weak_ptr<const RendererData> data;
+    std::unique_ptr<ScriptableRenderer> renderer;
+};
+
 struct State {
     std::shared_ptr<ScriptableRenderer> renderer;
+    std::vector<DataRenderer> dataRenderers;
     FrameRecord record;
     TemporaryTargetPool pool;
     RendererListScratch scratch;
@@ -20,6 +27,17 @@ struct State {
 State& S() {
     static State state;
     return state;
+}
+
+// The renderer of the camera's renderer data, made when a camera first needs it; fallback without.
+ScriptableRenderer& RendererOf(const Camera& camera, ScriptableRenderer& fallback) {
+    const auto& data = camera.rendererData;
+    if (!data || data->destroyed()) return fallback;
+    auto& renderers = S().dataRenderers;
+    for (auto& entry : renderers)
+        if (entry.data.lock() == data) return *entry.renderer;
+    renderers.push_back({data, std::make_unique<ScriptableRenderer>(*data)});
+    return *renderers.back().renderer;
 }
 }  // namespace
 
@@ -44,6 +62,10 @@ void RenderPipeline::SetRendererData(const RendererData& data) {
     S().renderer = std::make_shared<ScriptableRenderer>(data);
 }
 
+ScriptableRenderer& RenderPipeline::RendererFor(const Camera& camera) {
+    return RendererOf(camera, renderer());
+}
+
 const FrameRecord& RenderPipeline::lastFrame() {
     return S().record;
 }
@@ -65,7 +87,10 @@ void RenderPipeline::Render() {
     // Camera records keep their storage from frame to frame.
     s.record.cameras.resize(s.cameras.size());
     const std::shared_ptr<ScriptableRenderer> held = sharedRenderer();  // kept through the step
-    ScriptableRenderer& r = *held;
+    std::erase_if(s.dataRenderers, [](const DataRenderer& entry) {
+        const auto data = entry.data.lock();
+        return !data || data->destroyed();
+    });
     for (std::size_t i = 0; i < s.cameras.size(); ++i) {
         Camera& camera = *s.cameras[i];
         CameraRecord& record = s.record.cameras[i];
@@ -80,16 +105,20 @@ void RenderPipeline::Render() {
         data.cameraData.cameraTargetDescriptor = descriptor;
         ScriptableRenderContext context(s.pool, record, s.record.issues, s.scratch);
         context.BeginCamera(camera);
-        r.RenderCamera(context, data);
+        ScriptableRenderer& renderer = RendererOf(camera, *held);
+        renderer.TakePendingPasses(*held);
+        renderer.RenderCamera(context, data);
         context.EndCamera();
     }
-    r.DropPendingPasses();
+    held->DropPendingPasses();
+    for (auto& entry : s.dataRenderers) entry.renderer->DropPendingPasses();
     s.pool.EndFrame();
 }
 
 void RenderPipeline::Reset() {
     State& s = S();
     s.renderer.reset();
+    s.dataRenderers.clear();
     s.record = FrameRecord();
     s.pool.Clear();
     s.scratch = RendererListScratch();

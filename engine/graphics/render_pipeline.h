@@ -1,10 +1,13 @@
 // RenderPipeline: the render step of the frame loop. Every enabled camera on an active object, in
-// ascending depth (equal depths in enabling order), is culled and rendered by the current renderer into
-// the frame record, which lasts until the next frame's render step.
+// ascending depth (equal depths in enabling order), is culled and rendered into the frame record, which
+// lasts until the next frame's render step. A camera renders with the renderer of its renderer data
+// (one renderer per data asset, its features created when a camera first needs it), or with the default
+// renderer when it names none.
 #pragma once
 
 #include <memory>
 
+#include "engine/graphics/camera.h"
 #include "engine/graphics/frame_record.h"
 #include "engine/graphics/render_context.h"
 #include "engine/graphics/renderer_data.h"
@@ -14,7 +17,8 @@ namespace engine {
 
 class RenderPipeline {
   public:
-    // The renderer every camera uses; without one set, a renderer of the built-in passes alone.
+    // The default renderer, for cameras without renderer data; without one set, a renderer of the
+    // built-in passes alone.
     static ScriptableRenderer& renderer();
     // The same renderer, for handles that must see it go when another replaces it (the scripts').
     static std::shared_ptr<ScriptableRenderer> sharedRenderer();
@@ -22,8 +26,11 @@ class RenderPipeline {
     // steps the last one rendered. It lasts as long as the process.
     static RenderingData& renderingData();
     static void SetRenderer(std::unique_ptr<ScriptableRenderer> renderer);
-    // A renderer of the data's features (each created now).
+    // A default renderer of the data's features (each created now).
     static void SetRendererData(const RendererData& data);
+    // The renderer the camera renders with: that of its renderer data while the asset lives, else the
+    // default renderer.
+    static ScriptableRenderer& RendererFor(const Camera& camera);
 
     // Renders every camera; called by the frame loop between the frame-begin and frame-end hooks.
     static void Render();

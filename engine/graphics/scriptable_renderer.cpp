@@ -1,6 +1,7 @@
 #include "engine/graphics/scriptable_renderer.h"
 
 #include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 #include "engine/graphics/camera.h"
@@ -76,6 +77,14 @@ void ScriptableRenderer::EnqueuePass(std::shared_ptr<ScriptableRenderPass> pass)
 void ScriptableRenderer::DropPendingPasses() {
     pending_.clear();
     held_.clear();
+}
+
+void ScriptableRenderer::TakePendingPasses(ScriptableRenderer& from) {
+    if (&from == this) return;
+    pending_.insert(pending_.end(), from.pending_.begin(), from.pending_.end());
+    std::move(from.held_.begin(), from.held_.end(), std::back_inserter(held_));
+    from.pending_.clear();
+    from.held_.clear();
 }
 
 void ScriptableRenderer::RenderCamera(ScriptableRenderContext& context, RenderingData& renderingData) {

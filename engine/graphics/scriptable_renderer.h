@@ -49,6 +49,10 @@ class ScriptableRenderer {
     // Forgets the passes enqueued between camera frames that no camera has run; called at the end of a
     // render step.
     void DropPendingPasses();
+    // Takes over the passes enqueued on another renderer between camera frames, for this renderer's
+    // next camera frame: the scripts enqueue on the default renderer whichever renderer the next
+    // camera renders with.
+    void TakePendingPasses(ScriptableRenderer& from);
     // The camera's colour and depth targets, for passes that read or write them.
     RenderTargetIdentifier cameraColorTarget() const { return BuiltinRenderTextureType::CameraTarget; }
     RenderTargetIdentifier cameraDepthTarget() const { return BuiltinRenderTextureType::CameraTarget; }

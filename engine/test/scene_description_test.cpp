@@ -56,7 +56,8 @@ class SceneDescriptionTest : public enginetest::EngineTest {
     }
     // Opens a bundle holding one scene of the given description and loads that scene.
     std::shared_ptr<engine::AssetBundle> Load(const std::string& description) {
-        const auto bytes = engine::BuildBundle({{"Town", engine::AssetType::Scene, Bytes(description)}}, {"Town"});
+        const auto bytes =
+            engine::BuildBundle({{"Town", engine::AssetType::Scene, Bytes(description)}}, {"Town"});
         auto bundle = engine::AssetBundle::LoadFromMemory(bytes.data(), bytes.size(), "town");
         if (bundle) {
             engine::SceneManager::LoadScene("Town");
@@ -156,6 +157,16 @@ TEST_F(SceneDescriptionTest, MalformedDescriptionsAreRefusedWithAMessage) {
         {R"([{"name": "A", "components": [{"type": "Follow", "fields": {"x": [1, "a"]}}]}])", "\"x\""},
         {R"([{"name": "A", "components": [{"type": "Follow", "fields": {"x": ["a", 1]}}]}])",
          "\"x\" mixes texts with other values"},
+        {R"([{"name": "A", "components": [{"type": "Follow", "fields": {"x": {"asset": ""}}}]}])",
+         "\"x\" needs asset names that are texts, not empty"},
+        {R"([{"name": "A", "components": [{"type": "Follow", "fields": {"x": {"asset": "b:"}}}]}])",
+         "'b:' needs a bundle and an asset name around its colon"},
+        {R"([{"name": "A", "components": [{"type": "Follow", "fields": {"x": {"objects": "A"}}}]}])",
+         "\"objects\" needs a list"},
+        {R"([{"name": "A", "components": [{"type": "Follow", "fields": {"x": {"object": 3}}}]}])",
+         "\"x\" needs object paths that are texts"},
+        {R"([{"name": "A", "components": [{"type": "Follow", "fields": {"x": {"thing": "A"}}}]}])",
+         "\"x\" needs one of \"asset\", \"assets\", \"object\" or \"objects\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.objects);

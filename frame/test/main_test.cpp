@@ -173,17 +173,26 @@ TEST_F(MainTest, EntryComponentsFindTheirUICameraAndCanvasRootAtTheirFirstFrame)
         std::string canvasPath;
         bool camera;  // whether UICamera is found
         bool canvas;
+        bool references = false;  // given as object references rather than the older plain-text paths
     };
     const std::vector<Case> cases = {
+        {"UI/UICamera", "UI/Canvas", true, true, true},
         {"UI/UICamera", "UI/Canvas", true, true},
         {"UI/Canvas", "UI/Nothing", false, false},  // an object without a camera; a path naming nothing
         {"", "", false, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.cameraPath + " " + c.canvasPath);
+        SCOPED_TRACE(c.cameraPath + " " + c.canvasPath + (c.references ? " as references" : ""));
         engine::ComponentFields fields;
-        if (!c.cameraPath.empty()) fields.Set("UICamera", c.cameraPath);
-        if (!c.canvasPath.empty()) fields.Set("UICanvasRoot", c.canvasPath);
+        auto set = [&](const char* field, const std::string& path) {
+            if (path.empty()) return;
+            if (c.references)
+                fields.Set(field, engine::ObjectReference{path});
+            else
+                fields.Set(field, path);
+        };
+        set("UICamera", c.cameraPath);
+        set("UICanvasRoot", c.canvasPath);
         engine::SceneObject battle{"Battle", {engine::SceneComponent("MainBattleTest", fields)}};
         engine::SceneObject ui{"UI", {}};
         engine::SceneObject camera{"UICamera", {"Camera"}};

@@ -37,6 +37,19 @@ void GpuSkinning::Start() {
     }
 }
 
+void GpuSkinning::ReadFields(const engine::ComponentFields& fields) {
+    if (auto v = fields.GetObjects<engine::Transform>("bones")) bones = std::move(*v);
+    if (auto v = fields.GetObjects<engine::MeshRenderer>("meshRenderers")) meshRenderers = std::move(*v);
+    if (auto v = fields.GetNumbers("bindPoses")) {
+        bindPoses.clear();
+        for (std::size_t i = 0; i + 16 <= v->size(); i += 16) {
+            Matrix4x4& m = bindPoses.emplace_back();
+            for (int row = 0; row < 4; ++row)
+                for (int column = 0; column < 4; ++column) m(row, column) = (*v)[i + 4 * row + column];
+        }
+    }
+}
+
 void GpuSkinning::InitMaterial(const std::shared_ptr<engine::Material>& material) {
     if (!material || !bonePalette_ || bonesCount_ == 0) return;
     material->SetConstantBuffer(kBufferName, bonePalette_, 0, bonesCount_ * kBoneBytes);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/component.h"
+#include "engine/component_fields.h"
 #include "engine/graphics/graphics_buffer.h"
 #include "engine/graphics/material.h"
 #include "engine/graphics/mesh_renderer.h"
@@ -53,6 +54,8 @@ class GpuSkinning : public engine::Component {
     void Start() override;
     void LateUpdate() override;
     void OnDestroy() override;
+    // Scene fields: bones (transforms), bindPoses (16 numbers per matrix, row by row) and meshRenderers.
+    void ReadFields(const engine::ComponentFields& fields) override;
 
     bool isInit() const { return isInit_; }
     int bonesCount() const { return bonesCount_; }

@@ -30,6 +30,7 @@ void HideOutsideView::ApplyChange(const bool& value) {
 
 void HideOutsideView::ReadFields(const engine::ComponentFields& fields) {
     marginRate = fields.GetVector2("marginRate").value_or(marginRate);
+    if (auto camera = fields.GetObject<engine::Camera>("worldCamera")) worldCamera = camera;
 }
 
 void HideOutsideView::OnEnable() {

@@ -58,7 +58,7 @@ class HideOutsideView : public IComponent<HideOutsideViewComponent, bool> {
 
     void OnEnable() override;
     void OnDisable() override;
-    // Scene field: marginRate (two numbers). Cameras and functions are set by the scripts.
+    // Scene fields: worldCamera, marginRate (two numbers). The function is the scripts' to set.
     void ReadFields(const engine::ComponentFields& fields) override;
 
     // The last visibility reported; none before the first result.

@@ -41,6 +41,10 @@ void UIFollow3DGo::ApplyChange(const engine::Vector2& value) {
 void UIFollow3DGo::ReadFields(const engine::ComponentFields& fields) {
     targetTfOffset = fields.GetVector3("targetTfOffset").value_or(targetTfOffset);
     offset = fields.GetVector2("offset").value_or(offset);
+    if (auto v = fields.GetObject<engine::RectTransform>("rootCanvasRtf")) rootCanvasRtf = v;
+    if (auto v = fields.GetObject<engine::Transform>("targetTf")) targetTf = v;
+    if (auto v = fields.GetObject<engine::Camera>("worldCamera")) worldCamera = v;
+    if (auto v = fields.GetObject<engine::Camera>("uiCamera")) uiCamera = v;
 }
 
 void UIFollow3DGo::OnEnable() {

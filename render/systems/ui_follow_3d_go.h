@@ -66,8 +66,8 @@ class UIFollow3DGo : public IComponent<UIFollow3DGoComponent, engine::Vector2> {
 
     void OnEnable() override;
     void OnDisable() override;
-    // Scene fields: targetTfOffset (three numbers) and offset (two). Transforms and cameras are set by
-    // the scripts.
+    // Scene fields: rootCanvasRtf, targetTf, targetTfOffset (three numbers), worldCamera, uiCamera and
+    // offset (two numbers).
     void ReadFields(const engine::ComponentFields& fields) override;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/bundle_writer.h"
+#include "engine/component_types.h"
 #include "engine/game_object.h"
 #include "engine/scene_manager.h"
 #include "engine/test/engine_fixture.h"
@@ -91,6 +92,76 @@ TEST_F(ResourceManagerTest, LoadSceneAsyncWaitsForTheBundleAndTheScene) {
     EXPECT_EQ(Count("scenes/assetbundle/battle.orvex.orvex3d"), 1);
     EXPECT_EQ(Count("scenes/login.orvex.orvex3d"), -999);
     EXPECT_EQ(manager->currentSceneBundlePath(), "scenes/assetbundle/Battle.orvex");
+}
+
+// Keeps the texts its fields name.
+class Sign : public engine::Component {
+  public:
+    void ReadFields(const engine::ComponentFields& fields) override {
+        texts = fields.GetAssets<engine::TextAsset>("texts").value_or(texts);
+    }
+    std::vector<std::shared_ptr<engine::TextAsset>> texts;
+};
+
+TEST_F(ResourceManagerTest, ASceneFindsItsDependenciesAssetsInTheBundleCache) {
+    engine::ComponentTypes::Register<Sign>("Sign",
+                                           {engine::field::Assets("texts", engine::AssetType::TextAsset)});
+    // Each town depends on the common bundle and on one that is missing; ui/main is no dependency.
+    const std::vector<std::string> dependencies = {"ui/common.orvex3d", "ui/missing.orvex3d"};
+    Package("data",
+            engine::BuildBundle({engine::ManifestAsset({{"scenes/town.orvex.orvex3d", dependencies},
+                                                        {"scenes/market.orvex.orvex3d", dependencies},
+                                                        {"scenes/harbour.orvex.orvex3d", dependencies}})}));
+    manager->Initialize("data");
+    manager->LoadAsset("UI/Main");
+    auto load = [&](const std::string& town, const std::string& texts) {
+        const std::string scene = R"({"objects": [{"name": "Board", "components": [
+            {"type": "Sign", "fields": {"texts": {"assets": )" +
+                                  texts + "}}}]}]}";
+        Package("scenes/" + town + ".orvex.orvex3d",
+                engine::BuildBundle({{"Notice", engine::AssetType::TextAsset, Bytes("notice")},
+                                     {town, engine::AssetType::Scene, Bytes(scene)}},
+                                    {town}));
+        logs.clear();
+        manager->LoadScene("Scenes/" + town, true);
+        Frame();
+    };
+
+    load("town", R"(["Notice", "UI/Common:common"])");
+    engine::GameObject* board = engine::GameObject::Find("Board");
+    ASSERT_NE(board, nullptr) << (logs.empty() ? "" : logs.back().message);
+    const auto& texts = board->GetComponent<Sign>()->texts;
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0]->text(), "notice");
+    EXPECT_EQ(texts[1],
+              BundleManager::FindCache("ui/common.orvex3d", LoadSource::Auto)->bundle()->LoadAsset("Common"))
+        << "the asset of the bundle the cache loaded for the scene's bundle";
+    EXPECT_EQ(Count("ui/common.orvex3d"), 1) << "the scene takes no reference of its own";
+    EXPECT_EQ(Count("scenes/town.orvex.orvex3d"), 1);
+    engine::Destroy(board);
+    Frame();
+
+    struct Case {
+        const char* town;
+        const char* texts;
+        const char* reason;
+    };
+    const Case refused[] = {
+        {"market", R"(["ui/main:Main"])",
+         "ui/main.orvex3d is not a manifest dependency of scenes/market.orvex.orvex3d"},
+        {"harbour", R"(["ui/missing:Gone"])", "ui/missing.orvex3d is not loaded"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.town);
+        load(c.town, c.texts);
+        const auto errors = Messages(engine::LogType::Error);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find(std::string("of bundle 'scenes/") + c.town + ".orvex.orvex3d'"),
+                  std::string::npos)
+            << errors[0];
+        EXPECT_NE(errors[0].find(c.reason), std::string::npos) << errors[0];
+        EXPECT_EQ(engine::GameObject::Find("Board"), nullptr);
+    }
 }
 
 TEST_F(ResourceManagerTest, AssetsAndFilesGoThroughTheLoadManager) {

@@ -162,4 +162,63 @@ TEST_F(BundleCommand, PacksSoundFilesAsAudioClips) {
     music->Unload(true);
 }
 
+// The scenes of the packed bundles are checked as the client loads them, dependencies included.
+TEST_F(BundleCommand, ChecksEveryScenesReferencesBeforeWritingAnything) {
+    Write("src/unlit.json", R"({"passes": [{"name": "Main"}]})");
+    Write("src/red.json", R"({"shader": "Unlit"})");
+    Write("src/quad.json", R"({"vertices": [0,0,0, 1,0,0, 0,0,1], "triangles": [0,1,2]})");
+    auto pack = [&](const std::string& boxFields) {
+        Write("src/town.json", R"({"objects": [
+            {"name": "Eye", "components": ["Camera"]},
+            {"name": "Props"},
+            {"name": "Box", "parent": 1, "components": [{"type": "MeshRenderer", "fields": )" +
+                                   boxFields + R"(}, "Unheard"]}]})");
+        Write("src/bundles.json", R"({"bundles": [
+            {"name": "scenes/town.orvex.orvex3d", "dependencies": ["render.orvex3d"], "scenes": ["town"],
+             "assets": [{"name": "town", "type": "Scene", "file": "town.json"}]},
+            {"name": "render.orvex3d", "assets": [{"name": "Unlit", "type": "Shader", "file": "unlit.json"},
+                                                  {"name": "Red", "type": "Material", "file": "red.json"},
+                                                  {"name": "Quad", "type": "Mesh", "file": "quad.json"}]},
+            {"name": "other.orvex3d", "assets": [{"name": "Quad", "type": "Mesh", "file": "quad.json"}]}]})");
+        std::filesystem::remove_all(root / "out");
+        return Vtool("bundle pack " + P("src/bundles.json") + " " + P("out"));
+    };
+
+    const auto good =
+        pack(R"({"mesh": {"asset": "render:Quad"}, "materials": {"assets": ["render.orvex3d:Red"]}})");
+    ASSERT_EQ(good.status, 0) << good.out;
+    EXPECT_NE(good.out.find("warning: bundle scenes/town.orvex.orvex3d, scene town: 'Box' has the unknown "
+                            "component type Unheard"),
+              std::string::npos)
+        << good.out;
+    const auto town = engine::AssetBundle::LoadFromFile(P("out/scenes/town.orvex.orvex3d"));
+    ASSERT_TRUE(town);
+    const auto scene =
+        std::dynamic_pointer_cast<engine::SceneAsset>(town->LoadAsset("town", engine::AssetType::Scene));
+    ASSERT_TRUE(scene);
+    EXPECT_EQ(std::get<engine::AssetReference>(
+                  scene->definition().objects.at(2).components.at(0).fields.values().at("mesh")),
+              (engine::AssetReference{"render", "Quad"}));
+    town->Unload(true);
+
+    struct Case {
+        const char* fields;
+        const char* message;
+    };
+    const Case bad[] = {
+        {R"({"mesh": {"asset": "render:Nope"}})", "Mesh 'Nope' in render"},
+        {R"({"mesh": {"asset": "other:Quad"}})", "other is not a dependency of scenes/town.orvex.orvex3d"},
+        {R"({"mesh": {"asset": "render:Red"}})", "is a Material, not a Mesh"},
+        {R"({"renderingLayerMask": -1})", "renderingLayerMask: needs a whole number"},
+    };
+    for (const Case& c : bad) {
+        const auto run = pack(c.fields);
+        EXPECT_EQ(run.status, 1) << c.fields << ": " << run.out;
+        for (const char* part : {"Scene 'town' of bundle 'scenes/town.orvex.orvex3d'", "'Props/Box'",
+                                 "MeshRenderer.", c.message})
+            EXPECT_NE(run.out.find(part), std::string::npos) << part << " in " << run.out;
+        EXPECT_FALSE(std::filesystem::exists(root / "out")) << "nothing is written";
+    }
+}
+
 }  // namespace

@@ -361,5 +361,59 @@ TEST_F(PipelineTest, TheRenderStepRunsBetweenFrameBeginAndFrameEndHooksEvenAfter
     EXPECT_EQ(RenderPipeline::lastFrame().cameras.size(), 1u);
 }
 
+TEST_F(PipelineTest, ACameraRendersWithTheRendererOfItsRendererDataMadeOncePerAsset) {
+    // Each feature made from the data enqueues one pass named after its entry.
+    static int created;
+    created = 0;
+    RendererFeatureTypes::Register("Named", [](const RendererFeatureData& entry) {
+        auto feature = std::make_unique<PassesFeature>();
+        feature->passes.push_back(
+            std::make_unique<LambdaPass>(entry.name, RenderPassEvent::BeforeRenderingOpaques, nullptr));
+        ++created;
+        return feature;
+    });
+    auto data = [](const char* name) {
+        RendererFeatureData entry;
+        entry.type = "Named";
+        entry.name = name;
+        return std::make_shared<RendererData>(name, std::vector<RendererFeatureData>{entry});
+    };
+    const auto lights = data("Lights");
+    const auto masks = data("Masks");
+    MakeCamera("a", 0)->rendererData = lights;
+    MakeCamera("b", 1);
+    MakeCamera("c", 2)->rendererData = masks;
+    MakeCamera("d", 3)->rendererData = lights;
+    EXPECT_EQ(created, 0) << "features are made when a camera first needs them";
+    Frame();
+    Frame();
+    EXPECT_EQ(created, 2) << "one renderer per asset, kept from frame to frame";
+    const std::vector<std::string> builtIn = {"DrawOpaqueObjects", "DrawTransparentObjects"};
+    const auto with = [&](const char* pass) {
+        std::vector<std::string> order{pass};
+        order.insert(order.end(), builtIn.begin(), builtIn.end());
+        return order;
+    };
+    EXPECT_EQ(PassOrder(0), with("Lights"));
+    EXPECT_EQ(PassOrder(1), builtIn) << "no renderer data: the default renderer";
+    EXPECT_EQ(PassOrder(2), with("Masks"));
+    EXPECT_EQ(PassOrder(3), with("Lights"));
+    // A pass the scripts enqueue on the pipeline's renderer between frames runs in the next camera's
+    // frame, whichever renderer that camera renders with.
+    LambdaPass scripted("Scripted", RenderPassEvent::AfterRenderingTransparents, nullptr);
+    RenderPipeline::renderer().EnqueuePass(&scripted);
+    Frame();
+    EXPECT_EQ(PassOrder(0), (std::vector<std::string>{"Lights", "DrawOpaqueObjects", "DrawTransparentObjects",
+                                                      "Scripted"}));
+    EXPECT_EQ(PassOrder(1), builtIn);
+    Frame();
+    EXPECT_EQ(PassOrder(0), with("Lights"));
+    // An asset whose bundle was unloaded with its assets no longer renders.
+    lights->Destroy();
+    Frame();
+    EXPECT_EQ(PassOrder(0), builtIn);
+    EXPECT_EQ(PassOrder(2), with("Masks"));
+}
+
 }  // namespace
 }  // namespace rendertest

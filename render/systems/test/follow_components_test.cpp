@@ -235,7 +235,8 @@ TEST_F(FollowComponents, SceneFieldsSetTheMarginsAndOffsets) {
     fields.Set("marginRate", std::vector<float>{0.1f, 0.2f});
     fields.Set("targetTfOffset", std::vector<float>{1, 2, 3});
     fields.Set("offset", std::vector<float>{4, 5});
-    fields.Set("worldCamera", std::string("Main"));  // references are the scripts' to set
+    fields.Set("worldCamera",
+               std::string("Main"));  // a text is no reference: the scene loader resolves those
     auto* hide = engine::ComponentTypes::Create("HideOutsideView", *GameObject::Create("a"), fields);
     auto* follow = engine::ComponentTypes::Create("UIFollow3DGo", *GameObject::Create("b"), fields);
     EXPECT_EQ(static_cast<HideOutsideView*>(hide)->marginRate, Vector2(0.1f, 0.2f));

@@ -2,6 +2,9 @@
 
 function Main()
     print("Main: the demo's scripts are running, BundleID " .. tostring(BundleID))
+    -- The render scene (camera, ground, boxes and lamps) is the scene "demo" of the bundle
+    -- render/demo.orvex.orvex3d, loaded beside the start scene.
+    LuaFramework.AppFacade.Instance.resourceManager:LoadScene("render/demo", true)
     print("Main: " .. HotFix.Greet("the demo"))
     coroutine.start(function()
         coroutine.step(1)
