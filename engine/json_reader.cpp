@@ -419,6 +419,13 @@ float ReadFloat(const json& value, const std::string& field) {
     return out;
 }
 
+double ReadNumber(const json& value, const std::string& field) {
+    // The parser refuses a literal beyond a double's range, so only the kind needs checking; the check
+    // for finiteness guards values made otherwise.
+    if (!value.is_number() || !std::isfinite(value.get<double>())) RefuseFloat(field);
+    return value.get<double>();
+}
+
 bool ReadFlag(const json& value, const std::string& field) {
     if (!value.is_boolean()) throw std::runtime_error(field + " must be true or false");
     return value.get<bool>();

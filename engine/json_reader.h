@@ -105,6 +105,8 @@ std::int64_t ReadWhole(const nlohmann::json& value, std::int64_t min, std::int64
                        const std::string& field);
 // A number that is finite as a float.
 float ReadFloat(const nlohmann::json& value, const std::string& field);
+// A number that is finite as a double (values kept at full precision, such as a component's fields).
+double ReadNumber(const nlohmann::json& value, const std::string& field);
 bool ReadFlag(const nlohmann::json& value, const std::string& field);
 std::string ReadText(const nlohmann::json& value, const std::string& field);
 // The member of an object under key; null when the object lacks it (or the value is no object).

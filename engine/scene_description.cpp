@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "engine/json_reader.h"
+
 namespace engine {
 namespace {
 
@@ -13,16 +15,23 @@ using nlohmann::json;
     throw std::runtime_error("scene object " + where + ": " + what);
 }
 
+// A value read by one of the engine's checked readers, refused with the description's own text.
+template <class Read>
+auto Checked(const std::string& where, const std::string& what, Read read) {
+    try {
+        return read();
+    } catch (const std::runtime_error&) {
+        Fail(where, what);
+    }
+}
+
 std::vector<float> Numbers(const json& value, std::size_t size, const std::string& where, const char* key) {
     if (!value.is_array() || value.size() != size)
         Fail(where, std::string("\"") + key + "\" needs " + std::to_string(size) + " numbers");
     std::vector<float> out;
-    for (const json& n : value) {
-        // Finite as a float: a double beyond its range would turn into infinity.
-        if (!n.is_number() || !std::isfinite(n.get<float>()))
-            Fail(where, std::string("\"") + key + "\" holds a value that is not a finite number");
-        out.push_back(n.get<float>());
-    }
+    out.reserve(size);
+    const std::string what = std::string("\"") + key + "\" holds a value that is not a finite number";
+    for (const json& n : value) out.push_back(Checked(where, what, [&] { return ReadFloat(n, key); }));
     return out;
 }
 
@@ -82,8 +91,9 @@ ComponentFields ReadFields(const json& fields, const std::string& where) {
     for (const auto& [key, value] : fields.items()) {
         if (value.is_boolean()) {
             out.Set(key, value.get<bool>());
-        } else if (value.is_number() && std::isfinite(value.get<double>())) {
-            out.Set(key, value.get<double>());
+        } else if (value.is_number()) {
+            out.Set(key, Checked(where, "field \"" + key + "\" is not a finite number",
+                                 [&] { return ReadNumber(value, key); }));
         } else if (value.is_string()) {
             out.Set(key, value.get<std::string>());
         } else if (value.is_object()) {
@@ -116,22 +126,16 @@ SceneObject ReadObject(const json& o, int index) {
     SceneObject object;
     object.name = o.at("name").get<std::string>();
     where += " '" + object.name + "'";
-    if (o.contains("active")) {
-        if (!o.at("active").is_boolean()) Fail(where, "\"active\" needs true or false");
-        object.active = o.at("active").get<bool>();
-    }
-    if (o.contains("parent")) {
-        const json& p = o.at("parent");
-        if (!p.is_number_integer() || p.get<long long>() < -1 || p.get<long long>() >= index)
-            Fail(where, "\"parent\" needs the index of an earlier object, or -1");
-        object.parent = p.get<int>();
-    }
-    if (o.contains("layer")) {
-        const json& l = o.at("layer");
-        if (!l.is_number_integer() || l.get<long long>() < 0 || l.get<long long>() > 31)
-            Fail(where, "\"layer\" needs a layer from 0 to 31");
-        object.layer = l.get<int>();
-    }
+    if (const json* active = Member(o, "active"))
+        object.active =
+            Checked(where, "\"active\" needs true or false", [&] { return ReadFlag(*active, "active"); });
+    if (const json* parent = Member(o, "parent"))
+        object.parent =
+            static_cast<int>(Checked(where, "\"parent\" needs the index of an earlier object, or -1",
+                                     [&] { return ReadWhole(*parent, -1, index - 1, "parent"); }));
+    if (const json* layer = Member(o, "layer"))
+        object.layer = static_cast<int>(Checked(where, "\"layer\" needs a layer from 0 to 31",
+                                                [&] { return ReadWhole(*layer, 0, 31, "layer"); }));
     if (o.contains("position")) {
         auto v = Numbers(o.at("position"), 3, where, "position");
         object.localPosition = {v[0], v[1], v[2]};
@@ -186,17 +190,16 @@ json FieldsJson(const ComponentFields& fields) {
 }  // namespace
 
 SceneDefinition ParseSceneDescription(std::string name, std::string_view text) {
-    json doc;
-    try {
-        doc = json::parse(text.begin(), text.end());
-    } catch (const json::exception& e) {
-        throw std::runtime_error("scene " + name + " is not JSON: " + e.what());
-    }
+    SceneDefinition definition{name, {}};
+    // Each object is read as soon as its text is, and only its own tree is held meanwhile: a
+    // description is refused before it is built whole, within the reader's bound on what it builds.
+    JsonReader reader("scene " + name);
+    reader.ForEach("objects", [&](json object, std::size_t index) {
+        definition.objects.push_back(ReadObject(object, static_cast<int>(index)));
+    });
+    const json doc = reader.Read(text);
     if (!doc.is_object() || !doc.contains("objects") || !doc.at("objects").is_array())
         throw std::runtime_error("scene " + name + " needs a list \"objects\"");
-    SceneDefinition definition{std::move(name), {}};
-    int index = 0;
-    for (const json& o : doc.at("objects")) definition.objects.push_back(ReadObject(o, index++));
     return definition;
 }
 

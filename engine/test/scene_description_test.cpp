@@ -10,6 +10,7 @@
 #include "engine/component.h"
 #include "engine/component_types.h"
 #include "engine/game_object.h"
+#include "engine/json_reader.h"
 #include "engine/test/engine_fixture.h"
 #include "engine/transform.h"
 
@@ -183,6 +184,33 @@ TEST_F(SceneDescriptionTest, MalformedDescriptionsAreRefusedWithAMessage) {
     }
     EXPECT_THROW(engine::ParseSceneDescription("Town", R"({"objects": {}})"), std::runtime_error);
     EXPECT_THROW(engine::ParseSceneDescription("Town", "{\"objects\": ["), std::runtime_error);
+}
+
+// Objects are read one at a time as their text arrives: what the parse holds stays about one object's
+// worth however many there are, and a description that will be refused is refused before the rest of
+// it is built.
+TEST_F(SceneDescriptionTest, ObjectsAreReadOneAtATimeWithinTheReadersBound) {
+    std::string many = R"({"objects": [)";
+    for (int i = 0; i < 200000; ++i)
+        many += (i ? "," : "") + std::string(R"({"name": "o", "position": [1, 2, 3]})");
+    many += "]}";
+    engine::JsonReader::ResetLargestPeak();
+    const engine::SceneDefinition definition = engine::ParseSceneDescription("Many", many);
+    EXPECT_EQ(definition.objects.size(), 200000u);
+    EXPECT_GT(engine::JsonReader::LargestPeak(), 0u) << "the text went through the bounded reader";
+    EXPECT_LT(engine::JsonReader::LargestPeak(), std::size_t{128} << 10)
+        << "of a " << many.size() << "-byte text";
+
+    // The second object is bad: nothing after it is read.
+    std::string refused = R"({"objects": [{"name": "a"}, {"name": "b", "layer": 99})";
+    for (int i = 0; i < 100000; ++i) refused += R"(, {"name": "c"})";
+    refused += "]}";
+    try {
+        engine::ParseSceneDescription("Refused", refused);
+        ADD_FAILURE() << "accepted";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("#1 'b': \"layer\""), std::string::npos) << e.what();
+    }
 }
 
 }  // namespace
