@@ -464,7 +464,7 @@ void AssetBundle::Unload(bool unloadAllLoadedObjects) {
         std::lock_guard lock(Opened().mutex);
         std::erase(Opened().bundles, this);
     }
-    for (const std::string& scene : scenes_) SceneManager::UnregisterScene(scene);
+    for (const std::string& scene : scenes_) SceneManager::UnregisterScene(scene, id_);
     loaded_.clear();
     assets_.clear();
     scenes_.clear();

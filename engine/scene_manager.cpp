@@ -193,8 +193,9 @@ void SceneManager::RegisterScene(SceneDefinition definition) {
     std::string name = definition.name;
     S().definitions[name] = std::move(definition);
 }
-void SceneManager::UnregisterScene(const std::string& name) {
-    S().definitions.erase(name);
+void SceneManager::UnregisterScene(const std::string& name, std::uint64_t bundle) {
+    auto it = S().definitions.find(name);
+    if (it != S().definitions.end() && (bundle == 0 || it->second.bundle == bundle)) S().definitions.erase(it);
 }
 bool SceneManager::HasScene(const std::string& name) {
     return S().definitions.count(name) > 0;

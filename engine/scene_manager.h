@@ -103,7 +103,9 @@ class AsyncOperation {
 class SceneManager {
   public:
     static void RegisterScene(SceneDefinition definition);
-    static void UnregisterScene(const std::string& name);
+    // Withdraws the scene of that name; with a bundle id, only while the registration is that bundle's
+    // (a bundle opened later with a scene of the same name replaced it, and keeps it).
+    static void UnregisterScene(const std::string& name, std::uint64_t bundle = 0);
     static bool HasScene(const std::string& name);
     static void ClearDefinitions();
 

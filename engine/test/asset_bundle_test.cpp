@@ -198,6 +198,16 @@ TEST_F(AssetBundleTest, ScenesAreRegisteredWhileTheBundleIsOpen) {
     EXPECT_TRUE(SceneManager::HasScene("Login"));
     bundle->Unload(false);
     EXPECT_FALSE(SceneManager::HasScene("Login"));
+
+    // A bundle opened later with a scene of the same name takes the name over: the first one's unload
+    // withdraws nothing of the second's, the second's own unload withdraws it.
+    auto first = AssetBundle::LoadFromFile(path);
+    auto second = AssetBundle::LoadFromFile(path, 0, -1, "again.orvex3d");
+    ASSERT_TRUE(first && second);
+    first->Unload(false);
+    EXPECT_TRUE(SceneManager::HasScene("Login"));
+    second->Unload(false);
+    EXPECT_FALSE(SceneManager::HasScene("Login"));
 }
 
 TEST_F(AssetBundleTest, RequestsFinishOnTheirSecondPoll) {
