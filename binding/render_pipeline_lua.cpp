@@ -31,8 +31,11 @@ const LuaApiClassDoc kRenderPipelineDocs[] = {
     {"RenderPipeline",
      "The render pipeline's renderer and rendering data, for render features that scripts make and enqueue.",
      {
-         Doc::ClassValue("renderer", "ScriptableRenderer?",
-                         "The renderer cameras render with; nil once another renderer replaces it."),
+         Doc::ClassValue(
+             "renderer", "ScriptableRenderer?",
+             "The pipeline's default renderer (cameras that name no renderer data render with it); "
+             "a pass enqueued on it runs in the next camera's frame, whatever renderer that camera "
+             "uses. Nil once another default renderer replaces it."),
          {"renderingData", "The pipeline's rendering data; it lasts as long as the process."},
      }},
 };

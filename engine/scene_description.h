@@ -25,7 +25,7 @@
 //   a text             "..."
 //   a list of numbers  [1, 2, 3]: a vector (2, 3 or 4 numbers), a colour (r, g, b, a), a rectangle
 //                      (x, y, width, height), a table; a list of 4x4 matrices is 16 numbers per matrix,
-//                      row by row (m00 m01 m02 m03 m10 ... m33)
+//                      column by column as a material's matrices (m00 m10 m20 m30 m01 ... m33)
 //   a list of texts    ["a", "b"]
 //   an asset           {"asset": "CubeMesh"}: an asset of the scene's own bundle; or
 //                      {"asset": "render/shaders:Vandrel/Unlit"}: bundle, colon, asset name (split at

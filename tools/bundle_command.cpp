@@ -58,7 +58,7 @@ A scene description lists its objects; every key but "name" may be left out:
     2.5                                a number (fields that take whole numbers say their range)
     "text"                             a text
     [1, 2, 3]                          a list of numbers: a vector, a colour (r, g, b, a), a rectangle
-                                       (x, y, width, height); a 4x4 matrix is 16 numbers row by row
+                                       (x, y, width, height); a 4x4 matrix is 16 numbers column by column
     ["a", "b"]                         a list of texts
     {"asset": "CubeMesh"}              an asset of the scene's own bundle
     {"asset": "render/shaders:Lamp"}   an asset of a dependency of the scene's bundle: the bundle's name

@@ -268,7 +268,7 @@ TEST_F(SceneComponentsTest, EachComponentFromASceneMatchesTheSameObjectsMadeInCo
          R"([{"name": "Body", "components": [{"type": "GpuSkinning", "fields": {
                "bones": {"objects": ["Body/Hip", "Body/Hip/Knee"]},
                "bindPoses": [1, 0, 0, 0,  0, 1, 0, 0,  0, 0, 1, 0,  0, 0, 0, 1,
-                             1, 0, 0, 0,  0, 1, 0, 0.5,  0, 0, 1, 0,  0, 0, 0, 1],
+                             1, 0, 0, 0,  0, 1, 0, 0,  0, 0, 1, 0,  0, 0.5, 0, 1],
                "meshRenderers": {"objects": ["Body/Skin"]}}}]},
              {"name": "Hip", "parent": 0, "position": [0, 1, 0]},
              {"name": "Knee", "parent": 1, "position": [0, -0.5, 0]},

@@ -44,8 +44,8 @@ void GpuSkinning::ReadFields(const engine::ComponentFields& fields) {
         bindPoses.clear();
         for (std::size_t i = 0; i + 16 <= v->size(); i += 16) {
             Matrix4x4& m = bindPoses.emplace_back();
-            for (int row = 0; row < 4; ++row)
-                for (int column = 0; column < 4; ++column) m(row, column) = (*v)[i + 4 * row + column];
+            for (int column = 0; column < 4; ++column)
+                for (int row = 0; row < 4; ++row) m(row, column) = (*v)[i + 4 * column + row];
         }
     }
 }

@@ -54,7 +54,7 @@ class GpuSkinning : public engine::Component {
     void Start() override;
     void LateUpdate() override;
     void OnDestroy() override;
-    // Scene fields: bones (transforms), bindPoses (16 numbers per matrix, row by row) and meshRenderers.
+    // Scene fields: bones (transforms), bindPoses (16 numbers per matrix, column by column, as a material's matrices) and meshRenderers.
     void ReadFields(const engine::ComponentFields& fields) override;
 
     bool isInit() const { return isInit_; }
