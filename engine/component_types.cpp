@@ -69,6 +69,42 @@ FieldDeclaration OrPath(FieldDeclaration object) {
 }
 }  // namespace field
 
+std::string FieldDeclaration::Describe() const {
+    auto whole = [](double v) { return std::to_string(static_cast<long long>(v)); };
+    auto most = [this](const char* what) {
+        return maxCount == kUnlimited ? std::string(what)
+                                      : std::string(what) + ", at most " + std::to_string(maxCount);
+    };
+    switch (kind) {
+        case Kind::Flag:
+            return "true or false";
+        case Kind::Number:
+            return "a number";
+        case Kind::Whole:
+            return "a whole number from " + whole(min) + " to " + whole(max);
+        case Kind::Text:
+            return "a text";
+        case Kind::Texts:
+            return most("a list of texts");
+        case Kind::Numbers:
+            return std::to_string(size) + " numbers";
+        case Kind::NumberGroups:
+            return most(size == 1 ? "a list of numbers"
+                                  : ("groups of " + std::to_string(size) + " numbers").c_str());
+        case Kind::Asset:
+            return std::string("an asset of type ") + AssetTypeName(assetType);
+        case Kind::Assets:
+            return most((std::string("a list of assets of type ") + AssetTypeName(assetType)).c_str());
+        case Kind::Object:
+            return (targetName == "GameObject" ? std::string("an object") : "an object's " + targetName) +
+                   (acceptsPath ? " (or its path as a text)" : "");
+        case Kind::Objects:
+            return most(targetName == "GameObject" ? "a list of objects"
+                                                   : ("a list of objects' " + targetName).c_str());
+    }
+    return {};
+}
+
 const FieldDeclaration* ComponentTypes::Type::Field(std::string_view field) const {
     for (const auto& f : fields)
         if (f.name == field) return &f;
@@ -90,6 +126,12 @@ void ComponentTypes::Add(std::string name, Factory factory, std::vector<std::typ
 void ComponentTypes::Add(Type type) {
     std::string name = type.name;
     Types()[std::move(name)] = std::move(type);
+}
+
+std::vector<const ComponentTypes::Type*> ComponentTypes::All() {
+    std::vector<const Type*> out;
+    for (const auto& entry : Types()) out.push_back(&entry.second);
+    return out;
 }
 
 bool ComponentTypes::Contains(std::string_view name) {

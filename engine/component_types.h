@@ -57,6 +57,8 @@ struct FieldDeclaration {
     bool acceptsPath = false;
 
     bool IsReference() const { return kind >= Kind::Asset; }
+    // What the field takes, for help texts: "a whole number from 1 to 4", "an asset of type Mesh".
+    std::string Describe() const;
 };
 
 // Declarations for ComponentTypes::Register.
@@ -144,6 +146,8 @@ class ComponentTypes {
     static bool Contains(std::string_view name);
     // Null for a name that is not registered.
     static const Type* Find(std::string_view name);
+    // Every registered type, by name.
+    static std::vector<const Type*> All();
     // Attaches a component of the named type, given the fields before its Awake; null when the name is
     // not registered.
     static Component* Create(std::string_view name, GameObject& object, const ComponentFields& fields = {});

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "engine/asset_types.h"
+#include "engine/component_types.h"
+#include "frame/component_registry.h"
 #include "tools/command.h"
 #include "tools/packing.h"
 
@@ -85,8 +87,18 @@ std::string Help() {
         std::string name = engine::AssetTypeName(row.type);
         help += "  " + name + std::string(name.size() < 14 ? 14 - name.size() : 1, ' ') + format + "\n";
     }
-    return help + kSceneFormat +
-           "Exit status: 0 done, 1 failed (the reason names the bundle), 2 bad command line.\n";
+    help += kSceneFormat;
+    help +=
+        "\nScene component types, with the fields each declares (a type listed without fields reads none):\n";
+    frame::RegisterSceneComponentTypes();
+    for (const engine::ComponentTypes::Type* type : engine::ComponentTypes::All()) {
+        help += "  " + type->name + "\n";
+        for (const engine::FieldDeclaration& f : type->fields) {
+            help += "    " + f.name + std::string(f.name.size() < 20 ? 20 - f.name.size() : 1, ' ') +
+                    f.Describe() + "\n";
+        }
+    }
+    return help + "Exit status: 0 done, 1 failed (the reason names the bundle), 2 bad command line.\n";
 }
 
 int Pack(const std::vector<std::string>& args) {
@@ -96,7 +108,7 @@ int Pack(const std::vector<std::string>& args) {
     return 0;
 }
 
-const tools::RegisterCommand reg("bundle", {kUsage, Help(), [](const std::vector<std::string>& args) -> int {
+const tools::RegisterCommand reg("bundle", {kUsage, Help, [](const std::vector<std::string>& args) -> int {
                                                 if (args.empty() || args[0] != "pack")
                                                     throw tools::UsageError("bundle needs pack");
                                                 return Pack({args.begin() + 1, args.end()});

@@ -7,15 +7,28 @@
 #include <nlohmann/json_fwd.hpp>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace tools {
+
+// A command's help: a fixed text, or one made when it is asked for (from what the client has registered
+// by then).
+struct HelpText {
+    HelpText() = default;
+    HelpText(std::string text) : make([text = std::move(text)] { return text; }) {}
+    HelpText(const char* text) : HelpText(std::string(text)) {}
+    template <class F>
+    requires std::is_invocable_r_v<std::string, F> HelpText(F f) : make(std::move(f)) {}
+    std::string operator()() const { return make ? make() : std::string(); }
+    std::function<std::string()> make;
+};
 
 struct Command {
     std::string usage;  // one line: "vfs pack <folder> <container> [options]"
     // What `vtool <command> --help` prints after the usage line: every option and the formats of the
     // files the command reads.
-    std::string help;
+    HelpText help;
     std::function<int(const std::vector<std::string>& args)> run;  // exit status
 };
 

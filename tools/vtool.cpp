@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string> rest(args.begin() + 1, args.end());
     for (const std::string& arg : rest) {
         if (IsHelp(arg)) {
-            std::printf("usage: vtool %s\n\n%s", command.usage.c_str(), command.help.c_str());
+            std::printf("usage: vtool %s\n\n%s", command.usage.c_str(), command.help().c_str());
             return 0;
         }
     }

@@ -3,7 +3,9 @@
 #include "engine/asset_bundle.h"
 #include "engine/asset_types.h"
 #include "engine/audio.h"
+#include "engine/component_types.h"
 #include "engine/test/audio_files.h"
+#include "frame/component_registry.h"
 #include "tools/test/vtool_runner.h"
 
 namespace {
@@ -127,6 +129,16 @@ TEST(BundleCommandHelp, ListsEveryAssetTypeABundleStores) {
         const std::string line = "\n  " + std::string(row.name) + " ";
         EXPECT_EQ(run.out.find(line) != std::string::npos, row.load != nullptr) << row.name << "\n"
                                                                                 << run.out;
+    }
+    // And every scene component type with each field it declares, as the client registers them.
+    frame::RegisterSceneComponentTypes();
+    for (const engine::ComponentTypes::Type* type : engine::ComponentTypes::All()) {
+        std::string entry = "\n  " + type->name + "\n";
+        for (const engine::FieldDeclaration& f : type->fields) {
+            const std::string lead = "    " + f.name;
+            entry += lead + std::string(lead.size() < 24 ? 24 - lead.size() : 1, ' ') + f.Describe() + "\n";
+        }
+        EXPECT_NE(run.out.find(entry), std::string::npos) << entry;
     }
 }
 
