@@ -69,40 +69,44 @@ FieldDeclaration OrPath(FieldDeclaration object) {
 }
 }  // namespace field
 
+namespace {
+std::string Count(std::size_t n, const char* what) {
+    return std::to_string(n) + " " + what;
+}
+
+}  // namespace
+
 std::string FieldDeclaration::Describe() const {
-    auto whole = [](double v) { return std::to_string(static_cast<long long>(v)); };
-    auto most = [this](const char* what) {
-        return maxCount == kUnlimited ? std::string(what)
-                                      : std::string(what) + ", at most " + std::to_string(maxCount);
-    };
+    const std::string most = maxCount == kUnlimited ? "" : ", at most " + std::to_string(maxCount);
+    const std::string with = target == typeid(GameObject) ? std::string() : " with a " + targetName;
+    const std::string orPath = acceptsPath ? " (or the path as a text)" : "";
     switch (kind) {
         case Kind::Flag:
             return "true or false";
         case Kind::Number:
-            return "a number";
+            return "a finite number";
         case Kind::Whole:
-            return "a whole number from " + whole(min) + " to " + whole(max);
+            return "a whole number from " + std::to_string(static_cast<long long>(min)) + " to " +
+                   std::to_string(static_cast<long long>(max));
         case Kind::Text:
             return "a text";
         case Kind::Texts:
-            return most("a list of texts");
+            return "a list of texts" + most;
         case Kind::Numbers:
-            return std::to_string(size) + " numbers";
+            return Count(size, "numbers");
         case Kind::NumberGroups:
-            return most(size == 1 ? "a list of numbers"
-                                  : ("groups of " + std::to_string(size) + " numbers").c_str());
+            return size == 1 ? "a list of numbers" + most
+                             : "a list of numbers in groups of " + std::to_string(size) + most + " groups";
         case Kind::Asset:
-            return std::string("an asset of type ") + AssetTypeName(assetType);
+            return std::string("{\"asset\": name} of a ") + AssetTypeName(assetType);
         case Kind::Assets:
-            return most((std::string("a list of assets of type ") + AssetTypeName(assetType)).c_str());
+            return std::string("{\"assets\": [names]} of ") + AssetTypeName(assetType) + most;
         case Kind::Object:
-            return (targetName == "GameObject" ? std::string("an object") : "an object's " + targetName) +
-                   (acceptsPath ? " (or its path as a text)" : "");
+            return "{\"object\": path} of an object" + with + orPath;
         case Kind::Objects:
-            return most(targetName == "GameObject" ? "a list of objects"
-                                                   : ("a list of objects' " + targetName).c_str());
+            return "{\"objects\": [paths]} of objects" + with + most;
     }
-    return {};
+    return "";
 }
 
 const FieldDeclaration* ComponentTypes::Type::Field(std::string_view field) const {

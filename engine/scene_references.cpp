@@ -10,10 +10,6 @@ namespace {
 
 using Kind = FieldDeclaration::Kind;
 
-std::string Count(std::size_t n, const char* what) {
-    return std::to_string(n) + " " + what;
-}
-
 std::string Number(double v) {
     std::string text = std::to_string(v);
     // Drop the fixed notation's trailing zeros ("3.000000" -> "3").
@@ -24,37 +20,14 @@ std::string Number(double v) {
     return text;
 }
 
-// What a declared field takes, for messages.
-std::string Describe(const FieldDeclaration& d) {
-    const std::string most =
-        d.maxCount == FieldDeclaration::kUnlimited ? "" : ", at most " + std::to_string(d.maxCount);
-    switch (d.kind) {
-        case Kind::Flag:
-            return "true or false";
-        case Kind::Number:
-            return "a finite number";
-        case Kind::Whole:
-            return "a whole number from " + Number(d.min) + " to " + Number(d.max);
-        case Kind::Text:
-            return "a text";
-        case Kind::Texts:
-            return "a list of texts" + most;
-        case Kind::Numbers:
-            return Count(d.size, "numbers");
-        case Kind::NumberGroups:
-            return "a list of numbers in groups of " + std::to_string(d.size) + most + " groups";
-        case Kind::Asset:
-            return std::string("{\"asset\": name} of a ") + AssetTypeName(d.assetType);
-        case Kind::Assets:
-            return std::string("{\"assets\": [names]} of ") + AssetTypeName(d.assetType) + most;
-        case Kind::Object:
-            return "{\"object\": path} of an object" +
-                   (d.target == typeid(GameObject) ? std::string() : " with a " + d.targetName);
-        case Kind::Objects:
-            return "{\"objects\": [paths]} of objects" +
-                   (d.target == typeid(GameObject) ? std::string() : " with a " + d.targetName) + most;
-    }
-    return "";
+// A parent that does not come first leaves the object a root, as the loader does.
+int ParentOf(const SceneDefinition& scene, std::size_t i) {
+    const int parent = scene.objects[i].parent;
+    return parent >= 0 && parent < static_cast<int>(i) ? parent : -1;
+}
+
+std::string Count(std::size_t n, const char* what) {
+    return std::to_string(n) + " " + what;
 }
 
 bool FiniteFloat(double v) {
@@ -77,8 +50,9 @@ bool IsReference(const ComponentFields::Value& v) {
 class Checker {
   public:
     Checker(const SceneDefinition& scene, const SceneBundles& bundles)
-        : scene_(scene), bundles_(bundles), bundleName_(bundles.name()), paths_(ScenePaths(scene)) {
-        for (std::size_t i = 0; i < paths_.size(); ++i) byPath_[paths_[i]].push_back(static_cast<int>(i));
+        : scene_(scene), bundles_(bundles), bundleName_(bundles.name()) {
+        for (std::size_t i = 0; i < scene.objects.size(); ++i)
+            children_[{ParentOf(scene, i), scene.objects[i].name}].push_back(static_cast<int>(i));
     }
 
     ScenePlan Run() {
@@ -103,7 +77,7 @@ class Checker {
                (bundleName_.empty() ? std::string("(no bundle)") : "of bundle '" + bundleName_ + "'");
     }
     std::string Place(const Where& w) const {
-        return "object '" + paths_[w.object] + "', " + w.type + "." + w.field;
+        return "object '" + ScenePath(scene_, w.object) + "', " + w.type + "." + w.field;
     }
     [[noreturn]] void Refuse(const Where& w, const std::string& what) const {
         throw SceneRefused(Scene() + " is refused: " + Place(w) + ": " + what);
@@ -172,7 +146,7 @@ class Checker {
             default:
                 break;
         }
-        if (!ok) Refuse(w, "needs " + Describe(d) + over);
+        if (!ok) Refuse(w, "needs " + d.Describe() + over);
     }
 
     std::vector<std::shared_ptr<Asset>> Assets(const Where& w, const FieldDeclaration& d,
@@ -183,7 +157,7 @@ class Checker {
         else if (d.kind == Kind::Assets && std::holds_alternative<std::vector<AssetReference>>(value))
             refs = std::get<std::vector<AssetReference>>(value);
         else
-            Refuse(w, "needs " + Describe(d));
+            Refuse(w, "needs " + d.Describe());
         if (refs.size() > d.maxCount)
             Refuse(w, "names " + Count(refs.size(), "assets") + ", at most " + std::to_string(d.maxCount));
         std::vector<std::shared_ptr<Asset>> out;
@@ -229,7 +203,7 @@ class Checker {
             plan_.warnings.push_back(Scene() + ": " + Place(w) + ": " + why + "; left unset");
             return std::nullopt;
         } else {
-            Refuse(w, "needs " + Describe(d));
+            Refuse(w, "needs " + d.Describe());
         }
         if (refs.size() > d.maxCount)
             Refuse(w, "names " + Count(refs.size(), "objects") + ", at most " + std::to_string(d.maxCount));
@@ -245,21 +219,39 @@ class Checker {
 
     std::optional<int> FindObject(const FieldDeclaration& d, const std::string& path,
                                   std::string& why) const {
-        const auto it = byPath_.find(path);
-        if (it == byPath_.end()) {
+        const std::vector<int> named = Named(path);
+        if (named.empty()) {
             why = "no object '" + path + "' in the scene";
             return std::nullopt;
         }
-        if (it->second.size() > 1) {
-            why = "'" + path + "' names " + Count(it->second.size(), "objects of the scene");
+        if (named.size() > 1) {
+            why = "'" + path + "' names " + Count(named.size(), "objects of the scene");
             return std::nullopt;
         }
-        const int index = it->second.front();
+        const int index = named.front();
         if (!Provides(index, d.target)) {
             why = "'" + path + "' has no " + d.targetName;
             return std::nullopt;
         }
         return index;
+    }
+
+    // The objects a path names, walked name by name from the roots, so that finding one costs its path's
+    // length and not the scene's.
+    std::vector<int> Named(std::string_view path) const {
+        std::vector<int> at{-1}, next;
+        for (std::size_t begin = 0;;) {
+            const std::size_t end = std::min(path.find('/', begin), path.size());
+            const std::string_view name = path.substr(begin, end - begin);
+            next.clear();
+            for (int parent : at) {
+                auto it = children_.find({parent, name});
+                if (it != children_.end()) next.insert(next.end(), it->second.begin(), it->second.end());
+            }
+            std::swap(at, next);
+            if (at.empty() || end == path.size()) return at;
+            begin = end + 1;
+        }
     }
 
     bool Provides(int object, std::type_index target) const {
@@ -274,23 +266,34 @@ class Checker {
     const SceneDefinition& scene_;
     const SceneBundles& bundles_;
     const std::string bundleName_;
-    const std::vector<std::string> paths_;
-    std::unordered_map<std::string, std::vector<int>> byPath_;
+    struct Child {
+        int parent;  // -1 for a root
+        std::string_view name;
+        bool operator==(const Child&) const = default;
+    };
+    struct ChildHash {
+        std::size_t operator()(const Child& c) const {
+            return std::hash<std::string_view>{}(c.name) ^
+                   (std::hash<int>{}(c.parent) * 0x9E3779B97F4A7C15ull);
+        }
+    };
+    // The objects of each parent by name.
+    std::unordered_map<Child, std::vector<int>, ChildHash> children_;
     ScenePlan plan_;
 };
 
 }  // namespace
 
-std::vector<std::string> ScenePaths(const SceneDefinition& scene) {
-    std::vector<std::string> paths;
-    paths.reserve(scene.objects.size());
-    for (std::size_t i = 0; i < scene.objects.size(); ++i) {
-        const SceneObject& o = scene.objects[i];
-        // A parent that does not come first leaves the object a root, as the loader does.
-        const bool child = o.parent >= 0 && o.parent < static_cast<int>(i);
-        paths.push_back(child ? paths[o.parent] + "/" + o.name : o.name);
+std::string ScenePath(const SceneDefinition& scene, int index) {
+    std::vector<const std::string*> names;
+    for (int i = index; i >= 0; i = ParentOf(scene, static_cast<std::size_t>(i)))
+        names.push_back(&scene.objects[static_cast<std::size_t>(i)].name);
+    std::string path;
+    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+        if (!path.empty() || it != names.rbegin()) path += '/';
+        path += **it;
     }
-    return paths;
+    return path;
 }
 
 ScenePlan CheckScene(const SceneDefinition& scene, const SceneBundles& bundles) {

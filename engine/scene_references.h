@@ -57,7 +57,7 @@ struct ScenePlan {
 // Throws SceneRefused for the first fault found.
 ScenePlan CheckScene(const SceneDefinition& scene, const SceneBundles& bundles);
 
-// Each object's path: the names from its root down, joined by "/".
-std::vector<std::string> ScenePaths(const SceneDefinition& scene);
+// An object's path: the names from its root down, joined by "/".
+std::string ScenePath(const SceneDefinition& scene, int index);
 
 }  // namespace engine
