@@ -2,7 +2,9 @@
 // completed at the frame begin (uploads included), with the manager started and ended around it so that
 // every round makes and releases its atlases anew.
 //   AtlasInsertRatio: beside the round's own work done plainly on one thread: as many atlas textures
-//     made, the same padded copies into the same cells, the textures uploaded and released.
+//     made, the same padded copies into the same cells, the textures uploaded and released in the
+//     round's order (every atlas uploaded at the frame begin before the manager's end releases any), so
+//     that as many pixel buffers are alive at once and the allocator returns and takes back as much.
 //   AtlasInsertVsMemcpy: beside a bare memcpy of the sprites' rows into atlas-sized buffers made
 //     beforehand (a reference with no aim: placement alone is a few times that).
 #include <benchmark/benchmark.h>
@@ -103,12 +105,10 @@ void AtlasInsertRatio(benchmark::State& state) {
                 copy.originalTextureheight = source->height();
                 copy.ExecuteRange(0, (source->width() + 2) * (source->height() + 2));
             }
-            for (const auto& atlas : atlases) {
-                atlas->Apply(/*updateMipmaps=*/false);
-                atlas->Destroy();
-            }
+            for (const auto& atlas : atlases) atlas->Apply(/*updateMipmaps=*/false);
+            for (const auto& atlas : atlases) atlas->Destroy();
         },
-        "the same copies into as many textures, plainly on one thread, uploaded and released");
+        "the same copies into as many textures, plainly on one thread, all uploaded, then released");
     state.counters["atlases"] = round.atlases;
 }
 BENCHMARK(AtlasInsertRatio)->Unit(benchmark::kMillisecond)->UseRealTime();
