@@ -22,6 +22,8 @@
 #include <cstdint>
 #include <exception>
 #include <new>
+#include <type_traits>
+#include <utility>
 
 namespace engine {
 
@@ -71,14 +73,14 @@ void RunRange(JobState& state, int begin, int end) {
         for (int i = begin; i < end; ++i) self.Execute(i);
 }
 
-// Copies the job into the state.
-template <class Job>
-void Hold(JobState& state, const Job& job) {
+// Copies (or moves) the job into the state.
+template <class Job, class From>
+void Hold(JobState& state, From&& job) {
     if constexpr (sizeof(Job) <= JobState::kInlineJob && alignof(Job) <= alignof(std::max_align_t)) {
-        state.job = ::new (static_cast<void*>(state.storage)) Job(job);
+        state.job = ::new (static_cast<void*>(state.storage)) Job(std::forward<From>(job));
         state.drop = [](JobState& s) { static_cast<Job*>(s.job)->~Job(); };
     } else {
-        state.job = new Job(job);
+        state.job = new Job(std::forward<From>(job));
         state.drop = [](JobState& s) { delete static_cast<Job*>(s.job); };
     }
 }
@@ -107,7 +109,7 @@ class JobHandle {
 
   private:
     template <class Job>
-    friend JobHandle ScheduleParallelFor(const Job& job, int arrayLength, int innerloopBatchCount);
+    friend JobHandle ScheduleParallelFor(Job&& job, int arrayLength, int innerloopBatchCount);
     JobHandle(detail::JobState& state, std::uint64_t generation) : state_(&state), generation_(generation) {}
     // A state is never freed, only reused under a new generation: a handle whose generation has gone
     // is complete.
@@ -116,14 +118,15 @@ class JobHandle {
 };
 
 // Schedules job.Execute(i) for i in 0..arrayLength-1 in batches of innerloopBatchCount (at least 1).
-// Main thread only; a length of 0 gives a completed handle.
+// Main thread only; a length of 0 gives a completed handle. A job handed over as a temporary is moved.
 template <class Job>
-JobHandle ScheduleParallelFor(const Job& job, int arrayLength, int innerloopBatchCount) {
+JobHandle ScheduleParallelFor(Job&& job, int arrayLength, int innerloopBatchCount) {
+    using Held = std::remove_cvref_t<Job>;
     detail::CheckSchedule(arrayLength);
     if (arrayLength == 0) return JobHandle();
-    detail::JobState& state = detail::NewJob(&detail::RunRange<Job>, arrayLength, innerloopBatchCount);
+    detail::JobState& state = detail::NewJob(&detail::RunRange<Held>, arrayLength, innerloopBatchCount);
     try {
-        detail::Hold(state, job);
+        detail::Hold<Held>(state, std::forward<Job>(job));
     } catch (...) {
         detail::Abandon(state);
         throw;

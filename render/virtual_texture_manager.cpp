@@ -136,7 +136,7 @@ VirtualTextureManager::SpritePtr VirtualTextureManager::InsertFromRoot(const std
         job.spriteWidth = root->Atlas->width();
         job.originalTextureWidth = ws;
         job.originalTextureheight = hs;
-        return engine::ScheduleParallelFor(job, items, batch);
+        return engine::ScheduleParallelFor(std::move(job), items, batch);
     };
     engine::JobHandle handle;
     if (source->format() == TextureFormat::RGBA32)
