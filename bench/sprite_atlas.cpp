@@ -3,11 +3,11 @@
 // every round makes and releases its atlases anew.
 //   AtlasInsertRatio: beside the round's own work done plainly on one thread: as many atlas textures
 //     made, the same padded copies into the same cells, the textures uploaded and released in the
-//     round's order (every atlas uploaded at the frame begin before the manager's end releases any), so
-//     that as many pixel buffers are alive at once and the allocator returns and takes back as much.
+//     round's order (every atlas uploaded at the frame begin before the manager's end releases any).
 //   AtlasInsertVsMemcpy: beside a bare memcpy of the sprites' rows into atlas-sized buffers made
 //     beforehand (a reference with no aim: placement alone is a few times that).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstring>
 #include <map>
@@ -29,6 +29,15 @@ using render::VirtualTextureManager;
 
 constexpr int kSprites = 5000;
 constexpr int kAtlas = VirtualTextureManager::MAX_TEXTURE_SIZE;
+
+// Both sides make, upload and release 16 MB pixel buffers every round. Left to itself, the allocator
+// decides from the process's history (its adaptive mapping threshold, its trimming) whether such a
+// buffer is memory it kept or fresh pages to fault in, and what else the process allocates in between
+// sways that: either side paid for the faults or not from one change to the next, by up to twice its
+// time. Kept by the allocator, both pay what making and uploading a texture costs here: the zeroing and
+// the copy.
+const bool kLargeBuffersKept =
+    mallopt(M_MMAP_THRESHOLD, 32 << 20) == 1 && mallopt(M_TRIM_THRESHOLD, 1 << 30) == 1;
 
 std::vector<std::shared_ptr<engine::Sprite>> MixedSprites() {
     std::mt19937 random(7);
