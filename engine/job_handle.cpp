@@ -361,18 +361,13 @@ class Dispatcher {
                 continue;
             }
             // Every entry from head on stays while the slot announces head. Those from the start on are
-            // left to the taking above.
-            const std::uint64_t end = std::min(start_.load(std::memory_order_seq_cst), head + kScan);
-            bool leading = true;  // every entry before at has all its batches claimed
-            for (std::uint64_t at = head; at < end; ++at) {
-                JobState* job = Entry(at);
-                if (!FullyClaimed(*job)) return job;
-                if (leading) {
-                    std::uint64_t expected = at;
-                    leading = head_.compare_exchange_strong(expected, at + 1, std::memory_order_seq_cst);
-                }
-            }
-            return nullptr;
+            // left to the taking above. The head may lag far behind (only the main thread's releases and
+            // joining drainers move it), so the look goes on to the start.
+            const std::uint64_t end = start_.load(std::memory_order_seq_cst);
+            std::uint64_t at = head;
+            while (at < end && FullyClaimed(*Entry(at))) ++at;
+            if (at > head) head_.compare_exchange_strong(head, at, std::memory_order_seq_cst);
+            return at < end ? Entry(at) : nullptr;
         }
     }
 
@@ -441,7 +436,6 @@ class Dispatcher {
     static constexpr int kLingerers = 1;           // drainers that may wait for a post at once
     static constexpr std::uint64_t kRun = 8;       // jobs a drainer takes at once at most
     static constexpr std::uint64_t kRunShare = 4;  // ... and no more than this share of those waiting
-    static constexpr std::uint64_t kScan = 32;     // entries past the head a joining drainer looks at
     // Claims each thread makes of a job at first when the batches are many: enough to even out the load.
     static constexpr int kClaimsPerThread = 16;
 
