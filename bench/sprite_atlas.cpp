@@ -2,10 +2,12 @@
 // completed at the frame begin (uploads included), with the manager started and ended around it so that
 // every round makes and releases its atlases anew.
 //   AtlasInsertRatio: beside the round's own work done plainly on one thread: as many atlas textures
-//     made, the same padded copies into the same cells, the textures uploaded and released.
+//     made, the same padded copies into the same cells, the textures uploaded and released in the
+//     round's order (every atlas uploaded at the frame begin before the manager's end releases any).
 //   AtlasInsertVsMemcpy: beside a bare memcpy of the sprites' rows into atlas-sized buffers made
 //     beforehand (a reference with no aim: placement alone is a few times that).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstring>
 #include <map>
@@ -27,6 +29,15 @@ using render::VirtualTextureManager;
 
 constexpr int kSprites = 5000;
 constexpr int kAtlas = VirtualTextureManager::MAX_TEXTURE_SIZE;
+
+// Both sides make, upload and release 16 MB pixel buffers every round. Left to itself, the allocator
+// decides from the process's history (its adaptive mapping threshold, its trimming) whether such a
+// buffer is memory it kept or fresh pages to fault in, and what else the process allocates in between
+// sways that: either side paid for the faults or not from one change to the next, by up to twice its
+// time. Kept by the allocator, both pay what making and uploading a texture costs here: the zeroing and
+// the copy.
+const bool kLargeBuffersKept =
+    mallopt(M_MMAP_THRESHOLD, 32 << 20) == 1 && mallopt(M_TRIM_THRESHOLD, 1 << 30) == 1;
 
 std::vector<std::shared_ptr<engine::Sprite>> MixedSprites() {
     std::mt19937 random(7);
@@ -103,12 +114,10 @@ void AtlasInsertRatio(benchmark::State& state) {
                 copy.originalTextureheight = source->height();
                 copy.ExecuteRange(0, (source->width() + 2) * (source->height() + 2));
             }
-            for (const auto& atlas : atlases) {
-                atlas->Apply(/*updateMipmaps=*/false);
-                atlas->Destroy();
-            }
+            for (const auto& atlas : atlases) atlas->Apply(/*updateMipmaps=*/false);
+            for (const auto& atlas : atlases) atlas->Destroy();
         },
-        "the same copies into as many textures, plainly on one thread, uploaded and released");
+        "the same copies into as many textures, plainly on one thread, all uploaded, then released");
     state.counters["atlases"] = round.atlases;
 }
 BENCHMARK(AtlasInsertRatio)->Unit(benchmark::kMillisecond)->UseRealTime();

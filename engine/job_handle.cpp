@@ -8,19 +8,13 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "engine/job_workers.h"
 #include "engine/log.h"
 
 namespace engine {
-
-namespace detail {
-JobState::JobState(Run r, int len, int batch)
-    : run(r),
-      length(len),
-      batchSize(std::max(1, batch)),
-      batches(static_cast<int>((std::int64_t{len} + batchSize - 1) / batchSize)) {}
-}  // namespace detail
 
 namespace {
 
@@ -66,11 +60,16 @@ struct Patience {
 // (tasks on the job workers) without a lock.
 //
 // - The main thread appends at the tail and, every so often, releases the entries that no drainer can
-//   still reach: those below both the head and every drainer's announced index.
-// - Drainers look at the jobs from the head on, in posting order: each takes the first job that nobody
-//   has started, else joins the first with batches left, claims batches from the job's own counter,
-//   and moves the head past jobs with none left to claim. So many small jobs spread over the drainers
-//   and a large one over all of them.
+//   still reach: those below both the start and every drainer's announced index, with every batch
+//   claimed; their states go back to the pool once every batch has run.
+// - Drainers take the jobs in posting order: each moves the start past the job it takes (past a short
+//   run of jobs when many wait), so that many small jobs spread over the drainers without two of them
+//   reading the same one or meeting at the start for each; once none is left to start, a drainer joins
+//   the first taken job with batches left (from the head on, which it moves past jobs with none left
+//   to claim), so a large job spreads over all of them and a run's jobs over idle drainers. Batches
+//   are claimed from the job's own counter, so the completer may also take a job a drainer was given.
+// - The main thread keeps nothing that a worker writes on its way: a post and a completion change no
+//   reference count and take no lock, and job states come from a pool of the main thread's own.
 // - Batches are claimed a few at a time, then in runs sized from the pace of those just run: a job whose
 //   rest is too small to share is taken whole by the thread that measured it.
 // - A post wakes a drainer only when none is about and the job can use one: a lone one-batch job is left
@@ -83,14 +82,14 @@ struct Patience {
 class Dispatcher {
   public:
     Dispatcher()
-        : ring_(std::make_unique<std::shared_ptr<JobState>[]>(kRing)),
+        : ring_(std::make_unique<JobState*[]>(kRing)),
           workers_(detail::JobWorkerCount()),
           hazardCount_(workers_ + 1),
           hazards_(std::make_unique<Hazard[]>(static_cast<std::size_t>(hazardCount_))) {}
 
     // The ring's entry for a post; consecutive posts go to different cache lines, so the main thread
     // does not write the line that drainers are reading the entry before from.
-    std::shared_ptr<JobState>& Entry(std::uint64_t post) const {
+    JobState*& Entry(std::uint64_t post) const {
         constexpr std::uint64_t kWays = 16;
         return ring_[(post % kWays) * (kRing / kWays) + (post / kWays) % (kRing / kWays)];
     }
@@ -101,26 +100,71 @@ class Dispatcher {
         return *instance;
     }
 
+    // Main thread only: a state for a new job, taken from the pool.
+    JobState& NewJob(JobState::Run run, int length, int batchSize) {
+        if (!free_) Grow();
+        JobState& job = *free_;
+        free_ = job.nextFree;
+        job.run = run;
+        job.length = length;
+        job.batchSize = std::max(1, batchSize);
+        job.batches = static_cast<int>((std::int64_t{length} + job.batchSize - 1) / job.batchSize);
+        job.claim = std::max(1, job.batches / ((workers_ + 1) * kClaimsPerThread));
+        job.next.store(0, std::memory_order_relaxed);
+        // Whoever still reads the count through a handle to the former use sees the generation that
+        // Recycle moved on, too.
+        job.unfinished.store(job.batches, std::memory_order_release);
+        job.waiting.store(false, std::memory_order_relaxed);
+        job.failed.store(false, std::memory_order_relaxed);
+        job.reported = false;
+        job.retired = false;
+        return job;
+    }
+
+    // Main thread only: lets go of the job's copy and puts the state back in the pool, for a new
+    // generation. Every batch has run and nothing the dispatcher keeps refers to it.
+    void Recycle(JobState& job) {
+        Drop(job);
+        job.error = nullptr;
+        job.generation.store(job.generation.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+        job.nextFree = free_;
+        free_ = &job;
+    }
+
+    // Main thread only: destroys the job's copy, once.
+    static void Drop(JobState& job) {
+        if (!job.drop) return;
+        const JobState::Drop drop = std::exchange(job.drop, nullptr);
+        drop(job);
+    }
+
+    // Main thread only: the handle's job has run; the dispatcher may reuse the state once it no longer
+    // lists it.
+    void Completed(JobState& job) {
+        Drop(job);
+        if (job.retired) Recycle(job);
+    }
+
     // Main thread only.
-    void Post(const std::shared_ptr<JobState>& state) {
-        state->scheduler = std::this_thread::get_id();
-        state->claim = std::max(1, state->batches / ((workers_ + 1) * kClaimsPerThread));
+    std::uint64_t Post(JobState& state) {
+        const std::uint64_t generation = state.generation.load(std::memory_order_relaxed);
         const std::uint64_t t = tail_.load(std::memory_order_relaxed);
         const bool drained = awake_.load(std::memory_order_acquire) > 0;
-        if (t % kRetireEvery == 0) Retire(drained);
+        if (t % kRetireEvery == 0) Retire();
         while (t - retired_ >= kRing) MakeRoom();
-        Entry(t) = state;
+        Entry(t) = &state;
         // No fence: a drainer that stops just as this is posted may miss it, and then the job waits for
         // its completion, the next post or a look at its handle, which all run or wake for it.
         tail_.store(t + 1, std::memory_order_release);
         helpFrom_ = t + 1;
-        if (drained) return;
-        bool wake = state->batches > 1;
+        if (drained) return generation;
+        bool wake = state.batches > 1;
         if (!wake && t > retired_) {
             const JobState& before = *Entry(t - 1);
             wake = before.next.load(std::memory_order_relaxed) < before.batches;
         }
         if (wake) Wake(1);
+        return generation;
     }
 
     // Claims the job's batches and runs them until none is left to claim; gives whether any ran here.
@@ -148,7 +192,7 @@ class Dispatcher {
             if (completer && first == 0 && !more) {
                 // The whole job ran here and nobody else adds to the count: a store, which unlike an
                 // atomic add does not wait for the batch's writes to leave this core.
-                job.finished.store(job.batches, std::memory_order_release);
+                job.unfinished.store(0, std::memory_order_release);
                 return true;
             }
             Finish(job, static_cast<int>(last - first));
@@ -181,18 +225,16 @@ class Dispatcher {
     }
 
     // A job nobody drains runs when it is completed; one that is asked about meanwhile gets a drainer.
-    void Nudge(const JobState& job) {
-        if (awake_.load(std::memory_order_seq_cst) == 0 &&
-            job.next.load(std::memory_order_relaxed) < job.batches)
-            Wake(1);
+    void Nudge() {
+        if (awake_.load(std::memory_order_seq_cst) == 0) Wake(1);
     }
 
   private:
     static void Finish(JobState& job, int ran) {
         // Whoever sees the last batch finished also sees every element the batches wrote.
-        if (job.finished.fetch_add(ran, std::memory_order_seq_cst) + ran == job.batches &&
+        if (job.unfinished.fetch_sub(ran, std::memory_order_seq_cst) == ran &&
             job.waiting.load(std::memory_order_seq_cst))
-            job.finished.notify_all();
+            job.unfinished.notify_all();
     }
 
     // Raises the drainers that are about or asked for to wanted.
@@ -209,30 +251,54 @@ class Dispatcher {
         Wake(static_cast<int>(std::min<std::int64_t>(workers_, work / kWakeCost)));
     }
 
-    // Main thread: moves the head past jobs whose batches are all claimed; gives the head it saw last.
-    std::uint64_t AdvanceHead(std::uint64_t head) {
-        while (head < tail_.load(std::memory_order_relaxed)) {
-            const JobState& job = *Entry(head);
-            if (job.next.load(std::memory_order_relaxed) < job.batches) break;
-            if (head_.compare_exchange_strong(head, head + 1, std::memory_order_seq_cst)) ++head;
-        }
-        return head;
-    }
-
-    // Main thread: releases the entries that no drainer can reach any more. Drainers move the head
-    // themselves; the main thread does it only when none is about.
-    void Retire(bool drained) {
-        std::uint64_t limit = head_.load(std::memory_order_seq_cst);
-        if (!drained) limit = AdvanceHead(limit);
+    // Main thread: releases the entries that no drainer can reach any more, and reuses the states of
+    // those whose batches have all run, unless an error waits to be reported at completion.
+    void Retire() {
+        // The start passes over jobs that their completers claimed before any drainer came to them, and
+        // the head over every job with all its batches claimed: no drainer waits for either.
+        const std::uint64_t start = PassClaimed(start_, tail_.load(std::memory_order_relaxed));
+        std::uint64_t limit = PassClaimed(head_, start);
+        // A drainer reads entries only from the value of the start or head that its slot announces.
         for (int i = 0; i < hazardCount_; ++i)
             limit = std::min(limit, hazards_[i].index.load(std::memory_order_seq_cst));
-        for (; retired_ < limit; ++retired_) Entry(retired_).reset();
+        for (; retired_ < limit; ++retired_) {
+            // Below every drainer's index no claim still runs: a job with every batch claimed has run.
+            JobState& job = *Entry(retired_);
+            job.retired = true;
+            if (job.Done() && (!job.error || job.reported)) Recycle(job);
+        }
+    }
+
+    // Main thread: moves the index past the jobs from it on, below end, that have every batch claimed;
+    // gives the index as it left it (drainers may move it too).
+    std::uint64_t PassClaimed(std::atomic<std::uint64_t>& index, std::uint64_t end) {
+        std::uint64_t at = index.load(std::memory_order_seq_cst);
+        for (;;) {
+            std::uint64_t past = at;
+            while (past < end && FullyClaimed(*Entry(past))) ++past;
+            if (past <= at || index.compare_exchange_strong(at, past, std::memory_order_seq_cst))
+                return std::max(at, past);
+        }
+    }
+
+    static bool FullyClaimed(const JobState& job) {
+        return job.next.load(std::memory_order_relaxed) >= job.batches;
+    }
+
+    // Main thread: more states for the pool. They are never freed: a handle may still look at one.
+    void Grow() {
+        constexpr std::size_t kChunk = 64;
+        chunks_.push_back(std::make_unique<JobState[]>(kChunk));
+        for (std::size_t i = kChunk; i-- > 0;) {
+            chunks_.back()[i].nextFree = free_;
+            free_ = &chunks_.back()[i];
+        }
     }
 
     // Main thread, with the ring full: runs the oldest job's batches itself, or waits for the drainer
     // that still reads it.
     void MakeRoom() {
-        Retire(/*drained=*/false);
+        Retire();
         if (tail_.load(std::memory_order_relaxed) - retired_ < kRing) return;
         if (!RunClaims(*Entry(retired_))) std::this_thread::yield();
     }
@@ -244,49 +310,65 @@ class Dispatcher {
         // The tail as last read: the drainer reads the tail again only once it has worked up to it,
         // so that the main thread's posts do not have to take the tail's line back from every drainer.
         std::uint64_t tail = 0;
+        // The rest of the run of jobs it took last, guarded by its slot.
+        std::uint64_t next = 0;
+        std::uint64_t end = 0;
     };
 
     // A job with batches to claim, with its entry guarded by the drainer's slot; null when there is
-    // none, or only a lone one-batch job that its completer may still take. Drainers spread over the
-    // jobs near the head: the first that nobody has started, else the first with batches left.
+    // none, or only a lone one-batch job that its completer may still take. A drainer takes the job at
+    // the start if there is one, else joins the first started job with batches left.
     JobState* Acquire(Drainer& d) {
+        while (d.next < d.end)
+            if (JobState* job = Entry(d.next++); !FullyClaimed(*job)) return job;
+        for (std::uint64_t start = start_.load(std::memory_order_seq_cst);;) {
+            if (start >= d.tail) d.tail = tail_.load(std::memory_order_acquire);
+            if (start >= d.tail) break;
+            d.slot.index.store(start, std::memory_order_seq_cst);
+            const std::uint64_t again = start_.load(std::memory_order_seq_cst);
+            if (again != start) {
+                start = again;
+                continue;
+            }
+            // The entry stays while the slot announces it.
+            JobState* job = Entry(start);
+            if (!FullyClaimed(*job) && job->batches == 1 && start + 1 == d.tail &&
+                start + 1 == (d.tail = tail_.load(std::memory_order_acquire)) && !d.patience.Over(start))
+                break;
+            // With many jobs waiting, a run of them, so that drainers meet less often at the start.
+            const std::uint64_t run = std::clamp<std::uint64_t>((d.tail - start) / kRunShare, 1, kRun);
+            if (start_.compare_exchange_strong(start, start + run, std::memory_order_seq_cst)) {
+                d.next = start + 1;
+                d.end = start + run;
+                if (!FullyClaimed(*job)) return job;
+                while (d.next < d.end)
+                    if (JobState* taken = Entry(d.next++); !FullyClaimed(*taken)) return taken;
+                start += run;
+            }
+        }
+        if (JobState* job = Join(d)) return job;
+        d.slot.index.store(kNone, std::memory_order_seq_cst);
+        return nullptr;
+    }
+
+    // The first started job with batches left, from the head on; moves the head past jobs with none.
+    JobState* Join(Drainer& d) {
         for (std::uint64_t head = head_.load(std::memory_order_seq_cst);;) {
-            if (head >= d.tail) d.tail = tail_.load(std::memory_order_acquire);
-            if (head >= d.tail) break;
             d.slot.index.store(head, std::memory_order_seq_cst);
             const std::uint64_t again = head_.load(std::memory_order_seq_cst);
             if (again != head) {
                 head = again;
                 continue;
             }
-            // Every entry from head on stays while the slot announces head, so the head may move on.
-            JobState* started = nullptr;
-            bool leading = true;  // every entry before at has all its batches claimed
-            for (std::uint64_t at = head; at < d.tail && at - head < kScan; ++at) {
-                JobState* job = Entry(at).get();
-                const std::int64_t next = job->next.load(std::memory_order_relaxed);
-                if (next >= job->batches) {
-                    if (leading) {
-                        std::uint64_t expected = at;
-                        head_.compare_exchange_strong(expected, at + 1, std::memory_order_seq_cst);
-                    }
-                    continue;
-                }
-                leading = false;
-                if (next > 0) {
-                    if (!started) started = job;
-                    continue;
-                }
-                if (job->batches == 1 && at + 1 == d.tail &&
-                    at + 1 == (d.tail = tail_.load(std::memory_order_acquire)) && !d.patience.Over(at))
-                    break;
-                return job;
-            }
-            if (started) return started;
-            break;
+            // Every entry from head on stays while the slot announces head. Those from the start on are
+            // left to the taking above. The head may lag far behind (only the main thread's releases and
+            // joining drainers move it), so the look goes on to the start.
+            const std::uint64_t end = start_.load(std::memory_order_seq_cst);
+            std::uint64_t at = head;
+            while (at < end && FullyClaimed(*Entry(at))) ++at;
+            if (at > head) head_.compare_exchange_strong(head, at, std::memory_order_seq_cst);
+            return at < end ? Entry(at) : nullptr;
         }
-        d.slot.index.store(kNone, std::memory_order_seq_cst);
-        return nullptr;
     }
 
     Hazard& TakeSlot() {
@@ -338,7 +420,7 @@ class Dispatcher {
             RunClaims(*job);
             lastWork = Clock::now();
             // The jobs queued behind this one, at its pace, may want more helpers.
-            const std::uint64_t backlog = d.tail - std::min(d.tail, head_.load(std::memory_order_relaxed));
+            const std::uint64_t backlog = d.tail - std::min(d.tail, start_.load(std::memory_order_relaxed));
             if (backlog > 1) AddHelpers((lastWork - start) * static_cast<std::int64_t>(backlog));
         }
         d.slot.index.store(kNone, std::memory_order_seq_cst);
@@ -351,18 +433,22 @@ class Dispatcher {
     static constexpr std::chrono::microseconds kShareable{5};  // less work than this is not shared
     static constexpr std::chrono::microseconds kChunk{1};      // the work a claim takes once paced
     static constexpr std::chrono::microseconds kLinger{100};
-    static constexpr int kLingerers = 1;        // drainers that may wait for a post at once
-    static constexpr std::uint64_t kScan = 32;  // entries past the head a drainer looks at
+    static constexpr int kLingerers = 1;           // drainers that may wait for a post at once
+    static constexpr std::uint64_t kRun = 8;       // jobs a drainer takes at once at most
+    static constexpr std::uint64_t kRunShare = 4;  // ... and no more than this share of those waiting
     // Claims each thread makes of a job at first when the batches are many: enough to even out the load.
     static constexpr int kClaimsPerThread = 16;
 
-    alignas(64) std::atomic<std::uint64_t> tail_{0};  // written by the main thread only
-    alignas(64) std::atomic<std::uint64_t> head_{0};  // entries below have every batch claimed
-    alignas(64) std::atomic<int> awake_{0};           // drainers in their loop or asked for
-    alignas(64) std::atomic<int> lingering_{0};       // drainers waiting for a post
-    alignas(64) std::uint64_t retired_ = 0;           // main thread only: entries below are released
+    alignas(64) std::atomic<std::uint64_t> tail_{0};   // written by the main thread only
+    alignas(64) std::atomic<std::uint64_t> start_{0};  // entries below have been taken by a drainer
+    alignas(64) std::atomic<std::uint64_t> head_{0};   // entries below have every batch claimed
+    alignas(64) std::atomic<int> awake_{0};            // drainers in their loop or asked for
+    alignas(64) std::atomic<int> lingering_{0};        // drainers waiting for a post
+    alignas(64) std::uint64_t retired_ = 0;            // main thread only: entries below are released
     std::uint64_t helpFrom_ = 0;  // main thread only: entries at or past it have been looked at
-    const std::unique_ptr<std::shared_ptr<JobState>[]> ring_;
+    JobState* free_ = nullptr;    // main thread only: the pool of states
+    std::vector<std::unique_ptr<JobState[]>> chunks_;
+    const std::unique_ptr<JobState*[]> ring_;
     const int workers_;
     const int hazardCount_;  // drainers at once are at most the workers
     const std::unique_ptr<Hazard[]> hazards_;
@@ -382,8 +468,8 @@ void Await(JobState& job) {
         if (spins % 64 == 63 && Clock::now() >= until) break;
     }
     job.waiting.store(true, std::memory_order_seq_cst);
-    for (int seen; (seen = job.finished.load(std::memory_order_seq_cst)) != job.batches;)
-        job.finished.wait(seen, std::memory_order_acquire);
+    for (int seen; (seen = job.unfinished.load(std::memory_order_seq_cst)) != 0;)
+        job.unfinished.wait(seen, std::memory_order_acquire);
 }
 
 }  // namespace
@@ -394,19 +480,28 @@ void CheckSchedule(int length) {
     if (length < 0) throw std::invalid_argument("a job's length is negative: " + std::to_string(length));
 }
 
-void Post(const std::shared_ptr<JobState>& state) {
-    Dispatcher::Instance().Post(state);
+JobState& NewJob(JobState::Run run, int length, int batchSize) {
+    return Dispatcher::Instance().NewJob(run, length, batchSize);
+}
+
+void Abandon(JobState& state) {
+    state.drop = nullptr;
+    Dispatcher::Instance().Recycle(state);
+}
+
+std::uint64_t Post(JobState& state) {
+    return Dispatcher::Instance().Post(state);
 }
 }  // namespace detail
 
 void JobHandle::Complete() {
     if (!state_) return;
-    // The thread that scheduled the job was the main thread then; asking the log which thread is the
-    // main one takes a lock, which would cost a small job as much as its work.
-    if (state_->scheduler != std::this_thread::get_id()) RequireMainThread("Completing a job");
+    RequireMainThread("Completing a job");
     JobState& job = *state_;
+    // A state already reused held a job that ran to the end, with any error reported.
+    if (job.generation.load(std::memory_order_relaxed) != generation_) return;
+    Dispatcher& dispatcher = Dispatcher::Instance();
     if (!job.Done()) {
-        Dispatcher& dispatcher = Dispatcher::Instance();
         dispatcher.RunClaims(job, /*completer=*/true);
         // While drainers finish its last batches, the main thread runs jobs that nobody has taken yet.
         while (!job.Done())
@@ -415,20 +510,29 @@ void JobHandle::Complete() {
                 break;
             }
     }
-    job.Release();
     if (job.error && !job.reported) {
         job.reported = true;
+        const std::exception_ptr error = job.error;
         try {
-            std::rethrow_exception(job.error);
+            std::rethrow_exception(error);
         } catch (...) {
             Debug::LogCurrentException("job");
         }
+        // A log callback may have completed a copy of this handle meanwhile.
+        if (job.generation.load(std::memory_order_relaxed) != generation_) return;
     }
+    dispatcher.Completed(job);
 }
 
 bool JobHandle::IsCompleted() const {
-    if (!state_ || state_->Done()) return true;
-    Dispatcher::Instance().Nudge(*state_);
+    if (!state_) return true;
+    const JobState& job = *state_;
+    if (job.generation.load(std::memory_order_acquire) != generation_) return true;
+    // Read on another thread, the count may already be that of the state's next use, which moved the
+    // generation on first.
+    const bool done = job.Done();
+    if (done || job.generation.load(std::memory_order_relaxed) != generation_) return true;
+    Dispatcher::Instance().Nudge();
     return false;
 }
 

@@ -22,9 +22,12 @@ struct State {
     int nextId = 1;
     std::vector<Queued> queue;
     std::atomic<int> filter{static_cast<int>(LogType::Log)};
-    std::thread::id mainThread;
-    bool mainThreadSet = false;
+    // Read on every message and by every job scheduled, so kept apart from the lock; the default id
+    // means that no thread has claimed it yet.
+    std::atomic<std::thread::id> mainThread{};
 };
+
+static_assert(std::atomic<std::thread::id>::is_always_lock_free, "the main-thread check takes no lock");
 
 State& S() {
     static State state;
@@ -100,18 +103,17 @@ void Logger::RemoveCallback(int id) {
 }
 
 void Logger::SetMainThread() {
-    std::lock_guard lock(S().mutex);
-    S().mainThread = std::this_thread::get_id();
-    S().mainThreadSet = true;
+    S().mainThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
 }
 
 bool Logger::OnMainThread() {
-    std::lock_guard lock(S().mutex);
-    if (!S().mainThreadSet) {
-        S().mainThread = std::this_thread::get_id();
-        S().mainThreadSet = true;
-    }
-    return S().mainThread == std::this_thread::get_id();
+    const std::thread::id self = std::this_thread::get_id();
+    std::thread::id main = S().mainThread.load(std::memory_order_relaxed);
+    // The first thread to ask becomes the main one.
+    if (main == std::thread::id() &&
+        S().mainThread.compare_exchange_strong(main, self, std::memory_order_relaxed))
+        return true;
+    return main == self;
 }
 
 void Logger::Write(LogType type, std::string_view message, std::string_view stackTrace) {
@@ -138,8 +140,7 @@ void Logger::Reset() {
     S().callbacks.clear();
     S().queue.clear();
     S().filter = static_cast<int>(LogType::Log);
-    S().mainThread = std::this_thread::get_id();
-    S().mainThreadSet = true;
+    S().mainThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
 }
 
 void Debug::LogCurrentException(std::string_view where) {

@@ -95,19 +95,20 @@ engine::Rect BinNode::Insert(const engine::Sprite& originSprite, std::shared_ptr
     node1 = Child(rect(X, Y, w, h), 1, strip1, searched_);
     auto beside1 = roomBeside ? Child(rect(X + w, Y, W - w, h), 1, strip1, searched_) : nullptr;
     auto above1 = roomAbove ? Child(rect(X, Y + h, W, H - h), 1, self, searched_) : nullptr;
-    strip1->Children_Pattern1 = Children{node1, beside1};
-    Children_Pattern1 = Children{strip1, above1};
     if (index_ && searched_) {
         if (beside1) index_->Add(*beside1);
         if (above1) index_->Add(*above1);
     }
+    strip1->Children_Pattern1 = Children{node1, std::move(beside1)};
+    Children_Pattern1 = Children{std::move(strip1), std::move(above1)};
 
     // Pattern 2: a column of the sprite's width up the node, the rest beside it.
     auto strip2 = Child(rect(X, Y, w, H), 2, self, false);
     node2 = Child(rect(X, Y, w, h), 2, strip2, false);
     strip2->Children_Pattern1 =
         Children{node2, roomAbove ? Child(rect(X, Y + h, w, H - h), 2, strip2, false) : nullptr};
-    Children_Pattern2 = Children{strip2, roomBeside ? Child(rect(X + w, Y, W - w, H), 2, self, false) : nullptr};
+    Children_Pattern2 =
+        Children{std::move(strip2), roomBeside ? Child(rect(X + w, Y, W - w, H), 2, self, false) : nullptr};
     return rect(X, Y, w, h);
 }
 

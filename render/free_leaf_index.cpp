@@ -17,19 +17,28 @@ FreeLeafIndex::MaxTree::MaxTree(int slots) : leaves_(1) {
 void FreeLeafIndex::MaxTree::Set(int slot, int value) {
     std::size_t node = leaves_ + static_cast<std::size_t>(slot);
     values_[node] = value;
-    for (node /= 2; node >= 1; node /= 2) values_[node] = std::max(values_[2 * node], values_[2 * node + 1]);
+    // Up to the first ancestor whose largest value stays as it was.
+    for (node /= 2; node >= 1; node /= 2) {
+        const int largest = std::max(values_[2 * node], values_[2 * node + 1]);
+        if (values_[node] == largest) break;
+        values_[node] = largest;
+    }
 }
 
 int FreeLeafIndex::MaxTree::FirstAtLeast(int from, int value) const {
-    return FirstAtLeast(1, 0, static_cast<int>(leaves_), from, value);
-}
-
-int FreeLeafIndex::MaxTree::FirstAtLeast(std::size_t node, int lo, int hi, int from, int value) const {
-    if (hi <= from || values_[node] < value) return -1;
-    if (hi - lo == 1) return lo;
-    const int mid = lo + (hi - lo) / 2;
-    const int left = FirstAtLeast(2 * node, lo, mid, from, value);
-    return left >= 0 ? left : FirstAtLeast(2 * node + 1, mid, hi, from, value);
+    if (from < 0 || static_cast<std::size_t>(from) >= leaves_) return -1;
+    std::size_t node = leaves_ + static_cast<std::size_t>(from);
+    if (values_[node] >= value) return from;
+    // Up while the node is a right child, then over to the next subtree on the right, until one of those
+    // reaches the value; then down its leftmost branch that does.
+    for (;;) {
+        while (node > 1 && node % 2 == 1) node /= 2;
+        if (node == 1) return -1;
+        ++node;
+        if (values_[node] >= value) break;
+    }
+    while (node < leaves_) node = values_[2 * node] >= value ? 2 * node : 2 * node + 1;
+    return static_cast<int>(node - leaves_);
 }
 
 // ---- Side ----
@@ -47,7 +56,8 @@ void FreeLeafIndex::Side::Remove(int length, int slot, Reslot reslot) {
     const int other = list[static_cast<std::size_t>(slot)].other;
     list[static_cast<std::size_t>(slot)] = list.back();
     list.pop_back();
-    if (static_cast<std::size_t>(slot) < list.size()) reslot(*list[static_cast<std::size_t>(slot)].leaf, slot);
+    if (static_cast<std::size_t>(slot) < list.size())
+        reslot(*list[static_cast<std::size_t>(slot)].leaf, slot);
     if (other == longest.Get(length)) {
         int still = 0;
         for (const Entry& e : list) still = std::max(still, e.other);
@@ -79,7 +89,8 @@ void FreeLeafIndex::Add(BinNode& leaf) {
 
 void FreeLeafIndex::Remove(BinNode& leaf) {
     if (leaf.widthSlot_ < 0) return;
-    byWidth_.Remove(WidthOf(leaf), leaf.widthSlot_, [](BinNode& moved, int slot) { moved.widthSlot_ = slot; });
+    byWidth_.Remove(WidthOf(leaf), leaf.widthSlot_,
+                    [](BinNode& moved, int slot) { moved.widthSlot_ = slot; });
     byHeight_.Remove(HeightOf(leaf), leaf.heightSlot_,
                      [](BinNode& moved, int slot) { moved.heightSlot_ = slot; });
     leaf.widthSlot_ = leaf.heightSlot_ = -1;

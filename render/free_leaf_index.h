@@ -43,7 +43,6 @@ class FreeLeafIndex {
         int FirstAtLeast(int from, int value) const;
 
       private:
-        int FirstAtLeast(std::size_t node, int lo, int hi, int from, int value) const;
         std::size_t leaves_;
         std::vector<int> values_;  // a binary tree in an array; the slots are its leaves
     };

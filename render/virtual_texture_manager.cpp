@@ -1,7 +1,9 @@
 #include "render/virtual_texture_manager.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
+#include <cstdint>
 #include <utility>
 
 #include "engine/log.h"
@@ -15,6 +17,78 @@ using engine::Sprite;
 using engine::Texture2D;
 using engine::TextureFormat;
 
+namespace {
+
+// An atlas sprite's leaf in one split alternative: a flat table with open addressing, as every placement
+// adds to both maps and the next placement into the split takes one entry out again. The key needs no
+// hold on the sprite: the leaf it maps to holds the sprite as its TexArea for as long as it is mapped.
+class SpriteLeaves {
+  public:
+    const std::shared_ptr<BinNode>* Find(const Sprite* sprite) const {
+        if (size_ == 0) return nullptr;
+        for (std::size_t at = Home(sprite);; at = Next(at)) {
+            if (slots_[at].sprite == sprite) return &slots_[at].leaf;
+            if (!slots_[at].sprite) return nullptr;
+        }
+    }
+    void Set(const Sprite* sprite, std::shared_ptr<BinNode> leaf) {
+        if ((size_ + 1) * 2 > slots_.size()) Grow();
+        std::size_t at = Home(sprite);
+        for (; slots_[at].sprite && slots_[at].sprite != sprite; at = Next(at)) {
+        }
+        if (!slots_[at].sprite) ++size_;
+        slots_[at] = {sprite, std::move(leaf)};
+    }
+    void Erase(const Sprite* sprite) {
+        if (size_ == 0) return;
+        std::size_t hole = Home(sprite);
+        for (; slots_[hole].sprite != sprite; hole = Next(hole))
+            if (!slots_[hole].sprite) return;
+        // Entries after the hole that it would cut off from their home move back into it.
+        for (std::size_t at = Next(hole); slots_[at].sprite; at = Next(at)) {
+            const std::size_t home = Home(slots_[at].sprite);
+            if (((at - home) & Mask()) >= ((at - hole) & Mask())) {
+                slots_[hole] = std::move(slots_[at]);
+                hole = at;
+            }
+        }
+        slots_[hole] = {};
+        --size_;
+    }
+    void Clear() {
+        if (size_ == 0) return;
+        for (auto& slot : slots_) slot = {};
+        size_ = 0;
+    }
+
+  private:
+    struct Slot {
+        const Sprite* sprite = nullptr;
+        std::shared_ptr<BinNode> leaf;
+    };
+    std::size_t Mask() const { return slots_.size() - 1; }
+    std::size_t Home(const Sprite* sprite) const {
+        // Fibonacci hashing: the allocator's alignment leaves the low bits of a pointer alike.
+        return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(sprite) * 0x9E3779B97F4A7C15ull) >>
+                                        shift_);
+    }
+    std::size_t Next(std::size_t at) const { return (at + 1) & Mask(); }
+    void Grow() {
+        std::vector<Slot> old =
+            std::exchange(slots_, std::vector<Slot>(std::max<std::size_t>(64, slots_.size() * 2)));
+        shift_ = 64 - static_cast<unsigned>(std::countr_zero(slots_.size()));
+        size_ = 0;
+        for (auto& slot : old)
+            if (slot.sprite) Set(slot.sprite, std::move(slot.leaf));
+    }
+
+    std::vector<Slot> slots_;
+    unsigned shift_ = 64;
+    std::size_t size_ = 0;
+};
+
+}  // namespace
+
 // The class-wide tables. The frame begin takes each queue out before walking it, so callbacks that insert
 // or queue again fill fresh ones, which the next frame begin carries out.
 struct VirtualTextureManager::Tables {
@@ -25,8 +99,8 @@ struct VirtualTextureManager::Tables {
     // In the order the releases were queued; the index finds a queued sprite.
     std::list<std::pair<SpritePtr, Callback>> NeedReleaseSprites;
     std::unordered_map<const Sprite*, std::list<std::pair<SpritePtr, Callback>>::iterator> releaseIndex;
-    std::unordered_map<SpritePtr, std::shared_ptr<BinNode>> Sprite2Node_Pattern1;
-    std::unordered_map<SpritePtr, std::shared_ptr<BinNode>> Sprite2Node_Pattern2;
+    SpriteLeaves Sprite2Node_Pattern1;
+    SpriteLeaves Sprite2Node_Pattern2;
     std::vector<BinNode*> FreeNodes;  // the search's scratch list; holds nothing between searches
     int hook = 0;
 };
@@ -113,8 +187,8 @@ VirtualTextureManager::SpritePtr VirtualTextureManager::InsertFromRoot(const std
     leaf->SpliteSprite = sprite;
     node1->TexArea = sprite;
     node2->TexArea = sprite;
-    t.Sprite2Node_Pattern1[sprite] = node1;
-    t.Sprite2Node_Pattern2[sprite] = node2;
+    t.Sprite2Node_Pattern1.Set(sprite.get(), std::move(node1));
+    t.Sprite2Node_Pattern2.Set(sprite.get(), std::move(node2));
 
     auto pending = std::find_if(t.NeedApplyTextures.begin(), t.NeedApplyTextures.end(),
                                 [&](const auto& entry) { return entry.first == root->Atlas; });
@@ -136,7 +210,7 @@ VirtualTextureManager::SpritePtr VirtualTextureManager::InsertFromRoot(const std
         job.spriteWidth = root->Atlas->width();
         job.originalTextureWidth = ws;
         job.originalTextureheight = hs;
-        return engine::ScheduleParallelFor(job, items, batch);
+        return engine::ScheduleParallelFor(std::move(job), items, batch);
     };
     engine::JobHandle handle;
     if (source->format() == TextureFormat::RGBA32)
@@ -243,7 +317,7 @@ void VirtualTextureManager::Subtract(const TexturePtr& atlas) {
 }
 
 void VirtualTextureManager::ForgetLeaf(const SpritePtr& sprite, int pattern) {
-    (pattern == 1 ? T().Sprite2Node_Pattern1 : T().Sprite2Node_Pattern2).erase(sprite);
+    (pattern == 1 ? T().Sprite2Node_Pattern1 : T().Sprite2Node_Pattern2).Erase(sprite.get());
 }
 
 void VirtualTextureManager::CompletePendingCopies(const TexturePtr& atlas) {
@@ -257,11 +331,11 @@ void VirtualTextureManager::DoRecycleNode(const SpritePtr& sprite, const Callbac
     // The sprite's leaf in each alternative still open; its atlas counts it once.
     TexturePtr atlas;
     for (auto* leaves : {&t.Sprite2Node_Pattern1, &t.Sprite2Node_Pattern2}) {
-        auto it = leaves->find(sprite);
-        if (it == leaves->end()) continue;
-        const auto leaf = it->second;
+        const auto* mapped = leaves->Find(sprite.get());
+        if (!mapped) continue;
+        const auto leaf = *mapped;
         leaf->SetIdle();
-        leaves->erase(it);
+        leaves->Erase(sprite.get());
         if (!atlas) {
             atlas = leaf->Atlas;
             Subtract(atlas);
@@ -329,8 +403,8 @@ void VirtualTextureManager::Destroy() {
     t.TextureAtlasRef.clear();
     t.Roots.clear();
     // Sprites of destroyed atlases must not reach a tree that is gone.
-    t.Sprite2Node_Pattern1.clear();
-    t.Sprite2Node_Pattern2.clear();
+    t.Sprite2Node_Pattern1.Clear();
+    t.Sprite2Node_Pattern2.Clear();
     t.FreeNodes.clear();
 }
 
@@ -350,9 +424,9 @@ int VirtualTextureManager::AtlasCount(const TexturePtr& atlas) {
 }
 
 std::shared_ptr<BinNode> VirtualTextureManager::LeafOf(const SpritePtr& sprite, int pattern) {
-    const auto& map = pattern == 1 ? T().Sprite2Node_Pattern1 : T().Sprite2Node_Pattern2;
-    auto it = map.find(sprite);
-    return it == map.end() ? nullptr : it->second;
+    const auto* leaf =
+        (pattern == 1 ? T().Sprite2Node_Pattern1 : T().Sprite2Node_Pattern2).Find(sprite.get());
+    return leaf ? *leaf : nullptr;
 }
 
 bool VirtualTextureManager::IsReleaseQueued(const SpritePtr& sprite) {

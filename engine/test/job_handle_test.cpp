@@ -117,6 +117,44 @@ TEST_F(JobsThreaded, AnExceptionIsReportedOnceAtCompletionAndTheOtherBatchesRun)
     EXPECT_EQ(ran, 99);
 }
 
+// Job states are reused for later jobs: a handle, or a copy of it, still answers for its own job only.
+TEST_F(JobsThreaded, AHandleAnswersForItsOwnJobAfterLaterJobsReuseTheState) {
+    struct Throwing {
+        void Execute(int) const { throw std::runtime_error("bad job"); }
+    };
+    auto runMany = [] {
+        Square many = MakeSquare(3000);
+        for (int i = 0; i < 3000; ++i) {
+            struct One {
+                Square square;
+                int index;
+                void Execute(int) const { square.Execute(index); }
+            };
+            engine::ScheduleParallelFor(One{many, i}, 1, 1).Complete();
+        }
+        ExpectSquared(many);
+    };
+    JobHandle failed = engine::ScheduleParallelFor(Throwing{}, 1, 1);
+    const JobHandle failedCopy = failed;
+    Square done = MakeSquare(10);
+    JobHandle completed = engine::ScheduleParallelFor(done, 10, 1);
+    completed.Complete();
+    runMany();
+
+    EXPECT_TRUE(completed.IsCompleted());
+    completed.Complete();
+    EXPECT_TRUE(Messages(engine::LogType::Exception).empty()) << "the error waits for its own completion";
+    failed.Complete();
+    JobHandle again = failedCopy;
+    runMany();
+    again.Complete();
+    EXPECT_TRUE(again.IsCompleted());
+    const auto errors = Messages(engine::LogType::Exception);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("bad job"), std::string::npos);
+    ExpectSquared(done);
+}
+
 TEST_F(JobsThreaded, OnlyTheMainThreadSchedules) {
     Square job = MakeSquare(10);
     bool refused = false;
