@@ -82,6 +82,9 @@ class GameObject : public Object {
     }
     std::vector<Component*> Components() const;
 
+    // Room for this many more components, so a loader that knows them grows the list once.
+    void ReserveComponents(std::size_t more) { components_.reserve(components_.size() + more); }
+
   private:
     friend class Player;
     friend class Component;

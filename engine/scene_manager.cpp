@@ -15,14 +15,17 @@ namespace engine {
 namespace {
 
 struct PendingLoad {
-    SceneDefinition definition;
+    // Shared with the registration: definitions are never changed once registered, and a large scene
+    // is not copied for each load.
+    std::shared_ptr<const SceneDefinition> shared;
+    const SceneDefinition& definition;
     LoadSceneMode mode;
     std::shared_ptr<AsyncOperation> operation;
     ScenePlan plan;
 };
 
 struct State {
-    std::map<std::string, SceneDefinition> definitions;
+    std::map<std::string, std::shared_ptr<const SceneDefinition>> definitions;
     std::vector<Scene> loaded;
     int active = 0;  // index in loaded
     int nextHandle = 1;
@@ -45,7 +48,7 @@ bool Queue(const std::string& name, LoadSceneMode mode, std::shared_ptr<AsyncOpe
         Debug::LogError("Scene '" + name + "' cannot be loaded: no scene of that name is registered");
         return false;
     }
-    S().pending.push_back({it->second, mode, std::move(operation)});
+    S().pending.push_back({it->second, *it->second, mode, std::move(operation)});
     return true;
 }
 
@@ -120,24 +123,27 @@ void Load(PendingLoad& load) {
     }
     // Every component is attached before any is given its fields, so that a reference finds a
     // component listed later in the file; and every one has its fields before any wakes.
-    std::vector<std::vector<Ref<Component>>> attached(made.size());
+    std::vector<Ref<Component>> attached;  // in the plan's order
+    attached.reserve(load.plan.components.size());
     for (std::size_t i = 0; i < made.size(); ++i) {
         const SceneObject& def = load.definition.objects[i];
+        const auto plannedHere = load.plan.Of(i);
+        made[i]->ReserveComponents(plannedHere.size());
         for (std::size_t j = 0; j < def.components.size(); ++j) {
-            const ScenePlan::Component& planned = load.plan.objects[i][j];
+            const ScenePlan::Component& planned = plannedHere[j];
             Component* c = nullptr;
             if (!planned.type)
                 Debug::LogError("Scene '" + scene.name + "': unknown component type '" +
                                 def.components[j].type + "' on '" + def.name + "'");
             else
                 c = ComponentTypes::Attach(*planned.type, *made[i], planned.fields);
-            attached[i].emplace_back(c);
+            attached.emplace_back(c);
         }
     }
     for (std::size_t i = 0; i < made.size(); ++i) {
-        for (std::size_t j = 0; j < attached[i].size(); ++j) {
-            Component* c = attached[i][j].get();
-            const ScenePlan::Component& planned = load.plan.objects[i][j];
+        for (std::size_t k = load.plan.first[i]; k < load.plan.first[i + 1]; ++k) {
+            Component* c = attached[k].get();
+            const ScenePlan::Component& planned = load.plan.components[k];
             if (!c || planned.type->factory) continue;  // a factory type took its fields itself
             ComponentFields fields = planned.fields;
             for (const ScenePlan::ObjectField& field : planned.objects) {
@@ -152,9 +158,8 @@ void Load(PendingLoad& load) {
             }
         }
     }
-    for (auto& components : attached)
-        for (auto& c : components)
-            if (c) ComponentTypes::Wake(*c);  // an earlier Awake may have destroyed it
+    for (auto& c : attached)
+        if (c) ComponentTypes::Wake(*c);  // an earlier Awake may have destroyed it
     if (load.operation) load.operation->MarkDone();
     std::vector<SceneManager::SceneLoaded> callbacks;
     for (auto& [id, cb] : s.callbacks) callbacks.push_back(cb);
@@ -191,11 +196,12 @@ void RunPendingSceneLoads() {
 
 void SceneManager::RegisterScene(SceneDefinition definition) {
     std::string name = definition.name;
-    S().definitions[name] = std::move(definition);
+    S().definitions[name] = std::make_shared<const SceneDefinition>(std::move(definition));
 }
 void SceneManager::UnregisterScene(const std::string& name, std::uint64_t bundle) {
     auto it = S().definitions.find(name);
-    if (it != S().definitions.end() && (bundle == 0 || it->second.bundle == bundle)) S().definitions.erase(it);
+    if (it != S().definitions.end() && (bundle == 0 || it->second->bundle == bundle))
+        S().definitions.erase(it);
 }
 bool SceneManager::HasScene(const std::string& name) {
     return S().definitions.count(name) > 0;

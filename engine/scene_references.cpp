@@ -57,9 +57,9 @@ class Checker {
 
     ScenePlan Run() {
         for (std::size_t i = 0; i < scene_.objects.size(); ++i) {
-            auto& components = plan_.objects.emplace_back();
             for (const SceneComponent& c : scene_.objects[i].components)
-                components.push_back(CheckComponent(static_cast<int>(i), c));
+                plan_.components.push_back(CheckComponent(static_cast<int>(i), c));
+            plan_.first.push_back(plan_.components.size());
         }
         return std::move(plan_);
     }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -50,8 +51,16 @@ struct ScenePlan {
         ComponentFields fields;
         std::vector<ObjectField> objects;
     };
-    std::vector<std::vector<Component>> objects;
+    // Every object's components in scene order, object after object; object i's are those from
+    // first[i] to first[i + 1] (one flat list, so a large scene takes no list per object).
+    std::vector<Component> components;
+    std::vector<std::size_t> first{0};
     std::vector<std::string> warnings;
+
+    std::size_t objectCount() const { return first.size() - 1; }
+    std::span<const Component> Of(std::size_t object) const {
+        return {components.data() + first[object], components.data() + first[object + 1]};
+    }
 };
 
 // Throws SceneRefused for the first fault found.

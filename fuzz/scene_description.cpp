@@ -61,10 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     try {
         const engine::ScenePlan plan = engine::CheckScene(scene, NoBundles());
-        if (plan.objects.size() != scene.objects.size()) std::abort();
-        for (std::size_t i = 0; i < plan.objects.size(); ++i) {
-            if (plan.objects[i].size() != scene.objects[i].components.size()) std::abort();
-            for (const auto& component : plan.objects[i])
+        if (plan.objectCount() != scene.objects.size()) std::abort();
+        for (std::size_t i = 0; i < plan.objectCount(); ++i) {
+            if (plan.Of(i).size() != scene.objects[i].components.size()) std::abort();
+            for (const auto& component : plan.Of(i))
                 for (const auto& field : component.objects)
                     for (int target : field.targets)
                         if (target < 0 || target >= static_cast<int>(scene.objects.size())) std::abort();
