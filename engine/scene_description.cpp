@@ -88,7 +88,9 @@ ComponentFields::Value ReadReference(const json& value, const std::string& where
 ComponentFields ReadFields(const json& fields, const std::string& where) {
     if (!fields.is_object()) Fail(where, "component fields need an object");
     ComponentFields out;
-    for (const auto& [key, value] : fields.items()) {
+    for (const auto& item : fields.items()) {
+        const std::string& key = item.key();
+        const json& value = item.value();
         if (value.is_boolean()) {
             out.Set(key, value.get<bool>());
         } else if (value.is_number()) {
