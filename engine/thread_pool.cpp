@@ -20,6 +20,11 @@ class Pool {
         for (unsigned i = 0; i < n; ++i) std::thread([this] { Work(); }).detach();
     }
 
+    bool WaitIdle(std::chrono::milliseconds timeout) {
+        std::unique_lock lock(mutex_);
+        return idle_.wait_for(lock, timeout, [&] { return tasks_.empty() && running_ == 0; });
+    }
+
     void Queue(std::function<void()> task) {
         {
             std::lock_guard lock(mutex_);
@@ -37,6 +42,7 @@ class Pool {
                 wake_.wait(lock, [&] { return !tasks_.empty(); });
                 task = std::move(tasks_.front());
                 tasks_.pop_front();
+                ++running_;
             }
             try {
                 task();
@@ -45,12 +51,20 @@ class Pool {
             } catch (...) {
                 Debug::LogError("thread-pool task failed");
             }
+            task = nullptr;  // what the task holds goes before it counts as done
+            {
+                std::lock_guard lock(mutex_);
+                --running_;
+            }
+            idle_.notify_all();
         }
     }
 
     std::mutex mutex_;
     std::condition_variable wake_;
+    std::condition_variable idle_;
     std::deque<std::function<void()>> tasks_;
+    int running_ = 0;
 };
 
 // Never destroyed: workers may still run when static objects are torn down at exit.
@@ -63,6 +77,10 @@ Pool& Shared() {
 
 void ThreadPool::QueueUserWorkItem(std::function<void()> task) {
     Shared().Queue(std::move(task));
+}
+
+bool ThreadPool::WaitIdle(std::chrono::milliseconds timeout) {
+    return Shared().WaitIdle(timeout);
 }
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 // is logged at error level and ends only that task.
 #pragma once
 
+#include <chrono>
 #include <functional>
 
 namespace engine {
@@ -13,6 +14,9 @@ class ThreadPool {
   public:
     // Queues the task and returns at once.
     static void QueueUserWorkItem(std::function<void()> task);
+    // Waits until no task is queued or running, at most `timeout`; false when tasks are still there
+    // then. The end of a run waits so, since a task may reach objects that go when the process ends.
+    static bool WaitIdle(std::chrono::milliseconds timeout);
 };
 
 }  // namespace engine

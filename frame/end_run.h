@@ -2,6 +2,8 @@
 // in which the process destroys its statics.
 #pragma once
 
+#include <chrono>
+
 namespace engine {
 class Player;
 }
@@ -18,7 +20,12 @@ namespace frame {
 //     callback and logs "~GameManager was destroyed", the thread manager cancels its jobs).
 //  2. The resource caches emptied (ResourceManager::ReleaseCaches): the bundles, scene bundles among
 //     them, withdraw their scenes from the scene manager, which is still there.
+//  3. The thread-pool tasks still queued or running (the Firebase dependency check's continuation,
+//     which starts push messaging, gzip jobs) are waited for, up to kPoolWait, so that none reaches an
+//     SDK stand-in or a registry while the process destroys its statics; a pool still busy then is
+//     logged and left.
 // A second call does nothing more.
 void EndRun(engine::Player& player);
+inline constexpr std::chrono::seconds kPoolWait{10};
 
 }  // namespace frame

@@ -36,4 +36,20 @@ TEST(ThreadPoolThreaded, RunsEveryTaskAndSurvivesAFailingOne) {
     engine::Logger::Reset();
 }
 
+// Idle means nothing queued and nothing running, a task that a running task queues included.
+TEST(ThreadPoolThreaded, WaitIdleWaitsForQueuedAndRunningTasks) {
+    std::atomic<bool> release{false}, second{false};
+    engine::ThreadPool::QueueUserWorkItem([&] {
+        while (!release) std::this_thread::sleep_for(1ms);
+        engine::ThreadPool::QueueUserWorkItem([&] {
+            std::this_thread::sleep_for(20ms);
+            second = true;
+        });
+    });
+    EXPECT_FALSE(engine::ThreadPool::WaitIdle(50ms)) << "a task is still running";
+    release = true;
+    EXPECT_TRUE(engine::ThreadPool::WaitIdle(20s));
+    EXPECT_TRUE(second.load()) << "the task it queued ran too";
+}
+
 }  // namespace

@@ -2,11 +2,16 @@
 // switch's scene load.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "binding/lua_state.h"
 #include "core/app_facade_lua.h"
 #include "core/trusted_digests.h"
 #include "engine/bundle_writer.h"
 #include "engine/text_settings.h"
+#include "engine/thread_pool.h"
 #include "frame/ctrl.h"
 #include "frame/end_run.h"
 #include "frame/lua_loader.h"
@@ -108,6 +113,18 @@ TEST_F(ResourceStartupTest, EndRunEmptiesTheCachesOnlyOnceTheManagersAreGone) {
     EXPECT_EQ(engine::AssetBundle::LoadedCount(), bundles - 1);
     frame::EndRun(*player);
     EXPECT_EQ(seen.size(), 2u) << "a second call does nothing more";
+}
+
+// A thread-pool task still at work when the run ends (the Firebase check's continuation starts push
+// messaging there) is over before EndRun returns, so none outlives the statics it reaches.
+TEST_F(ResourceStartupTest, EndRunWaitsForThreadPoolTasksThreaded) {
+    std::atomic<bool> done{false};
+    engine::ThreadPool::QueueUserWorkItem([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        done = true;
+    });
+    frame::EndRun(*player);
+    EXPECT_TRUE(done.load());
 }
 
 TEST_F(ResourceStartupTest, LoadTMPSettingInstallsTheFontBundlesSettingsAsset) {
