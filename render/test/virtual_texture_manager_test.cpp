@@ -411,6 +411,29 @@ TEST_F(AtlasTest, AReleaseOfASpriteTheAtlasDoesNotHoldOnlyCallsItsCallback) {
     EXPECT_EQ(VTM::TextureAtlasesCount(), 0);
 }
 
+// A mapped leaf that lost its sprite behind the tree's back breaks the tree's rules: the release frees
+// the other leaf and then raises the fixed text for this one, which stays mapped and raises again.
+TEST_F(AtlasTest, AReleaseMeetingAMappedLeafWithoutItsSpriteRaisesItsFixedText) {
+    auto sprite = VTM::Insert(SourceSprite(100, 50));
+    const auto root = VTM::Roots()[0];
+    VTM::LeafOf(sprite, 2)->TexArea.reset();
+    int calls = 0;
+    for (int release = 1; release <= 2; ++release) {
+        VTM::RecycleNode(sprite, [&] { ++calls; });
+        Frame();
+        const auto errors = Messages(engine::LogType::Exception);
+        ASSERT_EQ(errors.size(), static_cast<std::size_t>(release));
+        EXPECT_NE(errors.back().find("SetIdle on Non-SpriteLeaf"), std::string::npos) << errors.back();
+        EXPECT_EQ(calls, 0);
+        EXPECT_EQ(VTM::LeafOf(sprite, 1), nullptr);
+        ASSERT_NE(VTM::LeafOf(sprite, 2), nullptr);
+        EXPECT_TRUE(VTM::LeafOf(sprite, 2)->IsIdleLeaf());
+        EXPECT_EQ(VTM::AtlasCount(root->Atlas), 0);
+    }
+    EXPECT_TRUE((*root->Children_Pattern1)[0]->IsIdleLeaf()) << "the freed strip merged";
+    EXPECT_FALSE(root->IsLeaf()) << "the column still holds the mapped leaf";
+}
+
 // ---- Refusals ----
 
 TEST_F(AtlasTest, SpritesThatCannotBeCopiedSafelyAreRefusedWithoutAnAtlas) {
@@ -529,6 +552,22 @@ TEST_F(AtlasTest, DestroyWaitsForCopiesInFlightAndForgetsEveryTable) {
     EXPECT_EQ(VTM::TextureAtlasesCount(), 0);
 }
 
+// Setting the manager up again starts with no atlas: the old trees go, and so does what placed sprites
+// map to in them, so releasing one of those only calls back.
+TEST_F(AtlasTest, ASecondSetUpForgetsTheSpritesOfTheTreesItDrops) {
+    auto old = VTM::Insert(SourceSprite(10, 10));
+    Frame();
+    engine::Ref<VirtualTextureManager> second = host->AddComponent<VirtualTextureManager>();
+    EXPECT_EQ(VTM::TextureAtlasesCount(), 0);
+    EXPECT_EQ(VTM::LeafOf(old, 1), nullptr);
+    int calls = 0;
+    VTM::RecycleNode(old, [&] { ++calls; });
+    Frame();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(VTM::TextureAtlasesCount(), 0);
+    player->DestroyNow(second.get());
+}
+
 TEST_F(AtlasTest, ACopyKeepsItsBuffersWhenTheTexturesAreDestroyedMeanwhile) {
     auto source = SourceSprite(256, 256);
     const auto expected = SourceTexture(256, 256);
@@ -590,8 +629,10 @@ TEST_F(AtlasTest, RandomPlacementsAndReleasesKeepTheTreeSoundThreaded) {
             ASSERT_NE(entry->sprite, nullptr);
             // The sprite's cell lies in the strip its leaf was split into.
             const auto split = VTM::LeafOf(entry->sprite, 1)->Parent.lock()->Parent.lock();
-            if (expected) ASSERT_EQ(split.get(), expected);
-            else ASSERT_EQ(split, VTM::Roots().back());
+            if (expected)
+                ASSERT_EQ(split.get(), expected);
+            else
+                ASSERT_EQ(split, VTM::Roots().back());
             live.push_back(entry);
         }
         // Release about a third, some of them placed this very frame.
