@@ -1,16 +1,107 @@
 #include "render/bin_node.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 #include "render/virtual_texture_manager.h"
 
 namespace render {
 
 // ---- Ownership ----
 
+namespace {
+
+// Under AddressSanitizer a slot that holds no node reads as freed memory, so a node read after its tree
+// dropped it is caught even though its storage stays with the tree.
+#if defined(__SANITIZE_ADDRESS__)
+void Poison(void* storage, std::size_t size) {
+    ASAN_POISON_MEMORY_REGION(storage, size);
+}
+void Unpoison(void* storage, std::size_t size) {
+    ASAN_UNPOISON_MEMORY_REGION(storage, size);
+}
+#else
+void Poison(void*, std::size_t) {}
+void Unpoison(void*, std::size_t) {}
+#endif
+
+// Storage for the nodes of one tree but its root, in chunks of slots: a placement makes eight nodes and
+// its commit drops four of them again, so slots are taken and given back one at a time, and all of them
+// go with the tree.
+class NodeSlots {
+  public:
+    struct Taken {
+        void* storage;
+        std::uint32_t slot;
+    };
+
+    NodeSlots() = default;
+    NodeSlots(const NodeSlots&) = delete;
+    NodeSlots& operator=(const NodeSlots&) = delete;
+    ~NodeSlots() { Release(); }
+
+    Taken Take() {
+        std::uint32_t slot;
+        if (!free_.empty()) {
+            slot = free_.back();
+            free_.pop_back();
+        } else {
+            slot = static_cast<std::uint32_t>(taken_.size());
+            if (slot % kChunk == 0) {
+                chunks_.push_back(std::make_unique_for_overwrite<Slot[]>(kChunk));
+                Poison(chunks_.back().get(), sizeof(Slot) * kChunk);
+            }
+            taken_.push_back(false);
+        }
+        taken_[slot] = true;
+        Unpoison(At(slot), sizeof(Slot));
+        return {At(slot), slot};
+    }
+    void Give(std::uint32_t slot) {
+        taken_[slot] = false;
+        Poison(At(slot), sizeof(Slot));
+        free_.push_back(slot);
+    }
+    // Hands every taken slot to end(storage), in storage order, and then releases them all.
+    template <class End>
+    void GiveAll(End end) {
+        for (std::uint32_t slot = 0; slot < taken_.size(); ++slot)
+            if (taken_[slot]) end(At(slot));
+        Release();
+    }
+
+  private:
+    static constexpr std::uint32_t kChunk = 256;
+    struct Slot {
+        alignas(BinNode) std::byte bytes[sizeof(BinNode)];
+    };
+    void* At(std::uint32_t slot) const { return chunks_[slot / kChunk][slot % kChunk].bytes; }
+    void Release() {
+        for (auto& chunk : chunks_) Unpoison(chunk.get(), sizeof(Slot) * kChunk);
+        chunks_.clear();
+        taken_.clear();
+        free_.clear();
+    }
+
+    std::vector<std::unique_ptr<Slot[]>> chunks_;
+    std::vector<bool> taken_;  // by slot
+    std::vector<std::uint32_t> free_;
+};
+
+}  // namespace
+
 struct BinNode::Tree {
     Tree(BinNode& root, std::shared_ptr<engine::Texture2D> atlas) : root(root), atlas(std::move(atlas)) {}
     BinNode& root;
     std::shared_ptr<engine::Texture2D> atlas;
     std::unique_ptr<FreeLeafIndex> index;
+    NodeSlots slots;
 };
 
 FreeLeafIndex* BinNode::index() const {
@@ -38,16 +129,37 @@ BinNode::BinNode(Tree& tree, engine::Rect binArea, BinNode& from, BinNode& paren
 
 // The subtrees go before the tree they share.
 BinNode::~BinNode() {
+    if (ownTree_) EndTree();
     Children_Pattern1.reset();
     Children_Pattern2.reset();
 }
 
+void BinNode::EndTree() {
+    // Every node goes at once, so none hands its children on.
+    auto forget = [](BinNode& node) {
+        for (auto* children : {&node.Children_Pattern1, &node.Children_Pattern2})
+            if (*children) (*children)->Forget();
+    };
+    tree_->slots.GiveAll([&](void* storage) {
+        auto* node = std::launder(static_cast<BinNode*>(storage));
+        forget(*node);
+        node->~BinNode();
+    });
+    forget(*this);
+}
+
 BinNode::Owner BinNode::Child(const engine::Rect& area, int pattern, BinNode& parent, bool searched) {
-    return Owner(new BinNode(*tree_, area, *this, parent, pattern, searched));
+    const auto [storage, slot] = tree_->slots.Take();
+    auto* node = new (storage) BinNode(*tree_, area, *this, parent, pattern, searched);
+    node->slot_ = slot;
+    return Owner(node);
 }
 
 void BinNode::Dispose::operator()(BinNode* node) const {
-    delete node;
+    Tree& tree = *node->tree_;
+    const std::uint32_t slot = node->slot_;
+    node->~BinNode();
+    tree.slots.Give(slot);
 }
 
 BinNode::Children::~Children() {

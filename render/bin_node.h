@@ -18,6 +18,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -173,6 +174,8 @@ class BinNode : public std::enable_shared_from_this<BinNode> {
 
     // A node made by a split of `from`, in its child arrays or in those of its strip `parent`.
     BinNode(Tree& tree, engine::Rect binArea, BinNode& from, BinNode& parent, int pattern, bool searched);
+    // Ends every node of this root's tree, in storage order rather than subtree by subtree.
+    void EndTree();
 
     FreeLeafIndex* index() const;
     void _SetIdle();
@@ -187,6 +190,7 @@ class BinNode : public std::enable_shared_from_this<BinNode> {
     bool searched_ = false;  // whether the placement search reaches this node
     int widthSlot_ = -1;     // where the index files this leaf; -1 when it does not
     int heightSlot_ = -1;
+    std::uint32_t slot_ = 0;  // where the tree keeps the node (a root's maker keeps it)
 };
 
 }  // namespace render

@@ -256,6 +256,39 @@ TEST_F(AtlasTest, TheIndexFollowsASplitCommittedToItsSecondAlternative) {
     EXPECT_EQ(root->freeLeaves()->size(), 1u);
 }
 
+// A tree that goes ends every node it still holds once, wherever placements and merges left them, and
+// lets go of the placed sprites, which stay their callers'.
+TEST_F(AtlasTest, DroppingATreeEndsEachOfItsNodesOnceAndKeepsTheCallersSprites) {
+    auto atlas = std::make_shared<Texture2D>(8, 8);
+    auto root = std::make_shared<BinNode>(atlas, R(0, 0, 1024, 1024));
+    std::vector<std::shared_ptr<Sprite>> placed;
+    std::vector<std::shared_ptr<BinNode>> cells;
+    BinNode* into = root.get();
+    for (int i = 0; i < 300; ++i) {
+        auto sprite = SourceSprite(10 + i % 7, 12 + i % 5);
+        if (into->BinArea.width < BinNode::PaddedWidth(*sprite) ||
+            into->BinArea.height < BinNode::PaddedHeight(*sprite))
+            break;
+        std::shared_ptr<BinNode> node1, node2;
+        into->Insert(*sprite, node1, node2);
+        node1->TexArea = node2->TexArea = sprite;
+        // Go on above the cell while there is room, else beside it: the next placement commits this split
+        // to its first alternative.
+        auto above = (*into->Children_Pattern1)[1];
+        auto beside = (*(*into->Children_Pattern1)[0]->Children_Pattern1)[1];
+        placed.push_back(sprite);
+        cells.push_back(node1);
+        if (!above && !beside) break;
+        into = above ? above.get() : beside.get();
+    }
+    ASSERT_GT(placed.size(), 50u);
+    // Free every third sprite: their slots are taken again by nothing, between nodes still held.
+    for (std::size_t i = 0; i < cells.size(); i += 3) cells[i]->SetIdle();
+    cells.clear();
+    root.reset();
+    for (const auto& sprite : placed) EXPECT_EQ(sprite.use_count(), 1);
+}
+
 // ---- Copies ----
 
 TEST_F(AtlasTest, CopiesRepeatTheEdgeAroundTheImageInBothFormats) {
