@@ -145,24 +145,26 @@ bool FreeLeafIndex::SearchedBefore(const BinNode& a, const BinNode& b) {
     if (&a == &b) return false;
     auto depth = [](const BinNode& node) {
         int d = 0;
-        for (auto p = node.Parent.lock(); p; p = p->Parent.lock()) ++d;
+        for (const BinNode* p = node.Parent.get(); p; p = p->Parent.get()) ++d;
         return d;
     };
-    std::shared_ptr<const BinNode> x = a.shared_from_this(), y = b.shared_from_this();
+    const BinNode* x = &a;
+    const BinNode* y = &b;
     int dx = depth(a), dy = depth(b);
     // The ancestor of the deeper one at the other's depth; an ancestor comes before what lies under it.
-    for (; dx > dy; --dx) x = x->Parent.lock();
-    for (; dy > dx; --dy) y = y->Parent.lock();
-    if (x == y) return &a == x.get();
+    for (; dx > dy; --dx) x = x->Parent.get();
+    for (; dy > dx; --dy) y = y->Parent.get();
+    if (x == y) return &a == x;
     for (;;) {
-        auto px = x->Parent.lock(), py = y->Parent.lock();
+        const BinNode* px = x->Parent.get();
+        const BinNode* py = y->Parent.get();
         if (!px || !py) return false;  // different trees: no order
         if (px == py) {
             const auto& children = px->Children_Pattern1 ? *px->Children_Pattern1 : *px->Children_Pattern2;
-            return children[0] == x;
+            return children[0].get() == x;
         }
-        x = std::move(px);
-        y = std::move(py);
+        x = px;
+        y = py;
     }
 }
 

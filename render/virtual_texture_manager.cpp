@@ -20,24 +20,25 @@ using engine::TextureFormat;
 namespace {
 
 // An atlas sprite's leaf in one split alternative: a flat table with open addressing, as every placement
-// adds to both maps and the next placement into the split takes one entry out again. The key needs no
-// hold on the sprite: the leaf it maps to holds the sprite as its TexArea for as long as it is mapped.
+// adds to both maps and the next placement into the split takes one entry out again. Neither key nor
+// value holds anything: the leaf holds the sprite as its TexArea for as long as it is mapped, and an entry
+// goes when its leaf does (a commit takes out the dropped alternative's leaf, a release the freed ones).
 class SpriteLeaves {
   public:
-    const std::shared_ptr<BinNode>* Find(const Sprite* sprite) const {
+    BinNode* Find(const Sprite* sprite) const {
         if (size_ == 0) return nullptr;
         for (std::size_t at = Home(sprite);; at = Next(at)) {
-            if (slots_[at].sprite == sprite) return &slots_[at].leaf;
+            if (slots_[at].sprite == sprite) return slots_[at].leaf;
             if (!slots_[at].sprite) return nullptr;
         }
     }
-    void Set(const Sprite* sprite, std::shared_ptr<BinNode> leaf) {
+    void Set(const Sprite* sprite, BinNode* leaf) {
         if ((size_ + 1) * 2 > slots_.size()) Grow();
         std::size_t at = Home(sprite);
         for (; slots_[at].sprite && slots_[at].sprite != sprite; at = Next(at)) {
         }
         if (!slots_[at].sprite) ++size_;
-        slots_[at] = {sprite, std::move(leaf)};
+        slots_[at] = {sprite, leaf};
     }
     void Erase(const Sprite* sprite) {
         if (size_ == 0) return;
@@ -48,7 +49,7 @@ class SpriteLeaves {
         for (std::size_t at = Next(hole); slots_[at].sprite; at = Next(at)) {
             const std::size_t home = Home(slots_[at].sprite);
             if (((at - home) & Mask()) >= ((at - hole) & Mask())) {
-                slots_[hole] = std::move(slots_[at]);
+                slots_[hole] = slots_[at];
                 hole = at;
             }
         }
@@ -64,7 +65,7 @@ class SpriteLeaves {
   private:
     struct Slot {
         const Sprite* sprite = nullptr;
-        std::shared_ptr<BinNode> leaf;
+        BinNode* leaf = nullptr;
     };
     std::size_t Mask() const { return slots_.size() - 1; }
     std::size_t Home(const Sprite* sprite) const {
@@ -79,7 +80,7 @@ class SpriteLeaves {
         shift_ = 64 - static_cast<unsigned>(std::countr_zero(slots_.size()));
         size_ = 0;
         for (auto& slot : old)
-            if (slot.sprite) Set(slot.sprite, std::move(slot.leaf));
+            if (slot.sprite) Set(slot.sprite, slot.leaf);
     }
 
     std::vector<Slot> slots_;
@@ -174,7 +175,7 @@ VirtualTextureManager::SpritePtr VirtualTextureManager::InsertFromRoot(const std
     const int h = BinNode::PaddedHeight(*originalSprite);
     BinNode* leaf = FindBestBinNode(*root, w, h, FreeRectChoiceHeuristic::RectBestShortSideFit);
     if (!leaf) return nullptr;
-    std::shared_ptr<BinNode> node1, node2;
+    NodeRef node1, node2;
     const Rect cell = leaf->Insert(*originalSprite, node1, node2);
 
     const auto& source = originalSprite->texture();
@@ -187,8 +188,8 @@ VirtualTextureManager::SpritePtr VirtualTextureManager::InsertFromRoot(const std
     leaf->SpliteSprite = sprite;
     node1->TexArea = sprite;
     node2->TexArea = sprite;
-    t.Sprite2Node_Pattern1.Set(sprite.get(), std::move(node1));
-    t.Sprite2Node_Pattern2.Set(sprite.get(), std::move(node2));
+    t.Sprite2Node_Pattern1.Set(sprite.get(), node1.get());
+    t.Sprite2Node_Pattern2.Set(sprite.get(), node2.get());
 
     auto pending = std::find_if(t.NeedApplyTextures.begin(), t.NeedApplyTextures.end(),
                                 [&](const auto& entry) { return entry.first == root->Atlas; });
@@ -316,8 +317,8 @@ void VirtualTextureManager::Subtract(const TexturePtr& atlas) {
     if (auto it = refs.find(atlas); it != refs.end()) --it->second;
 }
 
-void VirtualTextureManager::ForgetLeaf(const SpritePtr& sprite, int pattern) {
-    (pattern == 1 ? T().Sprite2Node_Pattern1 : T().Sprite2Node_Pattern2).Erase(sprite.get());
+void VirtualTextureManager::ForgetLeaf(const Sprite& sprite, int pattern) {
+    (pattern == 1 ? T().Sprite2Node_Pattern1 : T().Sprite2Node_Pattern2).Erase(&sprite);
 }
 
 void VirtualTextureManager::CompletePendingCopies(const TexturePtr& atlas) {
@@ -328,18 +329,18 @@ void VirtualTextureManager::CompletePendingCopies(const TexturePtr& atlas) {
 
 void VirtualTextureManager::DoRecycleNode(const SpritePtr& sprite, const Callback& onRelease) {
     auto& t = T();
-    // The sprite's leaf in each alternative still open; its atlas counts it once.
+    // The sprite's leaf in each alternative still open; its atlas counts it once. Freeing a leaf may drop
+    // it with the merge, so its atlas is taken first, and owned here since the tree may go below. The
+    // merge stops short of the other alternative's leaf, whose column is no leaf while it holds the cell.
     TexturePtr atlas;
     for (auto* leaves : {&t.Sprite2Node_Pattern1, &t.Sprite2Node_Pattern2}) {
-        const auto* mapped = leaves->Find(sprite.get());
-        if (!mapped) continue;
-        const auto leaf = *mapped;
+        BinNode* const leaf = leaves->Find(sprite.get());
+        if (!leaf) continue;
+        const bool first = !atlas;
+        if (first) atlas = leaf->Atlas;
         leaf->SetIdle();
         leaves->Erase(sprite.get());
-        if (!atlas) {
-            atlas = leaf->Atlas;
-            Subtract(atlas);
-        }
+        if (first) Subtract(atlas);
     }
     RunCallback(onRelease, "VirtualTextureManager release callback");
     if (!atlas) return;
@@ -388,6 +389,9 @@ void VirtualTextureManager::Init() {
     t.hook = engine::RenderHooks::AddFrameBegin([] { UpdateAtlas(); });
     t.TextureAtlasRef.clear();
     t.Roots.clear();
+    // The old trees went with their roots, and so must the leaves mapped into them.
+    t.Sprite2Node_Pattern1.Clear();
+    t.Sprite2Node_Pattern2.Clear();
 }
 
 void VirtualTextureManager::Destroy() {
@@ -423,10 +427,8 @@ int VirtualTextureManager::AtlasCount(const TexturePtr& atlas) {
     return it == T().TextureAtlasRef.end() ? 0 : it->second;
 }
 
-std::shared_ptr<BinNode> VirtualTextureManager::LeafOf(const SpritePtr& sprite, int pattern) {
-    const auto* leaf =
-        (pattern == 1 ? T().Sprite2Node_Pattern1 : T().Sprite2Node_Pattern2).Find(sprite.get());
-    return leaf ? *leaf : nullptr;
+NodeRef VirtualTextureManager::LeafOf(const SpritePtr& sprite, int pattern) {
+    return NodeRef((pattern == 1 ? T().Sprite2Node_Pattern1 : T().Sprite2Node_Pattern2).Find(sprite.get()));
 }
 
 bool VirtualTextureManager::IsReleaseQueued(const SpritePtr& sprite) {

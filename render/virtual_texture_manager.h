@@ -60,8 +60,9 @@ class VirtualTextureManager : public core::Manager {
     static const std::vector<std::shared_ptr<BinNode>>& Roots();
     // The sprites placed in the atlas and not yet released; 0 for a texture that is no live atlas.
     static int AtlasCount(const TexturePtr& atlas);
-    // The leaf that holds an atlas sprite in each split alternative (null when none does).
-    static std::shared_ptr<BinNode> LeafOf(const SpritePtr& sprite, int pattern);
+    // The leaf that holds an atlas sprite in each split alternative (null when none does), until the
+    // sprite's release or the commit of its split to the other alternative.
+    static NodeRef LeafOf(const SpritePtr& sprite, int pattern);
     static bool IsReleaseQueued(const SpritePtr& sprite);
     static int PendingCopies();
 
@@ -85,7 +86,7 @@ class VirtualTextureManager : public core::Manager {
     static void DoRecycleNode(const SpritePtr& sprite, const Callback& onRelease);
     static void Subtract(const TexturePtr& atlas);
     // Drops the sprite's entry of the alternative's map (a committed split's other leaf).
-    static void ForgetLeaf(const SpritePtr& sprite, int pattern);
+    static void ForgetLeaf(const engine::Sprite& sprite, int pattern);
     static void CompletePendingCopies(const TexturePtr& atlas);
 };
 

@@ -12,7 +12,7 @@ std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture2D> texture, Rect 
         rect.xMax() > static_cast<float>(texture->width()) || rect.yMax() > static_cast<float>(texture->height()))
         throw std::invalid_argument("sprite rectangle lies outside texture '" + texture->name() + "'");
     if (!(pixelsPerUnit > 0)) throw std::invalid_argument("sprite pixels per unit must be positive");
-    std::shared_ptr<Sprite> sprite(new Sprite());
+    auto sprite = std::make_shared<Sprite>(Key{});
     sprite->texture_ = std::move(texture);
     sprite->rect_ = rect;
     sprite->pivot_ = {pivot.x * rect.width, pivot.y * rect.height};

@@ -35,7 +35,13 @@ class Sprite : public Object {
     std::string name;
 
   private:
-    Sprite() = default;
+    // Only Create makes sprites; the key lets it make one together with its shared count.
+    struct Key {};
+
+  public:
+    explicit Sprite(Key) {}
+
+  private:
     std::shared_ptr<Texture2D> texture_;
     Rect rect_;
     Vector2 pivot_;

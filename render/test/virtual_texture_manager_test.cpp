@@ -256,6 +256,39 @@ TEST_F(AtlasTest, TheIndexFollowsASplitCommittedToItsSecondAlternative) {
     EXPECT_EQ(root->freeLeaves()->size(), 1u);
 }
 
+// A tree that goes ends every node it still holds once, wherever placements and merges left them, and
+// lets go of the placed sprites, which stay their callers'.
+TEST_F(AtlasTest, DroppingATreeEndsEachOfItsNodesOnceAndKeepsTheCallersSprites) {
+    auto atlas = std::make_shared<Texture2D>(8, 8);
+    auto root = std::make_shared<BinNode>(atlas, R(0, 0, 1024, 1024));
+    std::vector<std::shared_ptr<Sprite>> placed;
+    std::vector<std::shared_ptr<BinNode>> cells;
+    BinNode* into = root.get();
+    for (int i = 0; i < 300; ++i) {
+        auto sprite = SourceSprite(10 + i % 7, 12 + i % 5);
+        if (into->BinArea.width < BinNode::PaddedWidth(*sprite) ||
+            into->BinArea.height < BinNode::PaddedHeight(*sprite))
+            break;
+        std::shared_ptr<BinNode> node1, node2;
+        into->Insert(*sprite, node1, node2);
+        node1->TexArea = node2->TexArea = sprite;
+        // Go on above the cell while there is room, else beside it: the next placement commits this split
+        // to its first alternative.
+        auto above = (*into->Children_Pattern1)[1];
+        auto beside = (*(*into->Children_Pattern1)[0]->Children_Pattern1)[1];
+        placed.push_back(sprite);
+        cells.push_back(node1);
+        if (!above && !beside) break;
+        into = above ? above.get() : beside.get();
+    }
+    ASSERT_GT(placed.size(), 50u);
+    // Free every third sprite: their slots are taken again by nothing, between nodes still held.
+    for (std::size_t i = 0; i < cells.size(); i += 3) cells[i]->SetIdle();
+    cells.clear();
+    root.reset();
+    for (const auto& sprite : placed) EXPECT_EQ(sprite.use_count(), 1);
+}
+
 // ---- Copies ----
 
 TEST_F(AtlasTest, CopiesRepeatTheEdgeAroundTheImageInBothFormats) {
@@ -411,6 +444,29 @@ TEST_F(AtlasTest, AReleaseOfASpriteTheAtlasDoesNotHoldOnlyCallsItsCallback) {
     EXPECT_EQ(VTM::TextureAtlasesCount(), 0);
 }
 
+// A mapped leaf that lost its sprite behind the tree's back breaks the tree's rules: the release frees
+// the other leaf and then raises the fixed text for this one, which stays mapped and raises again.
+TEST_F(AtlasTest, AReleaseMeetingAMappedLeafWithoutItsSpriteRaisesItsFixedText) {
+    auto sprite = VTM::Insert(SourceSprite(100, 50));
+    const auto root = VTM::Roots()[0];
+    VTM::LeafOf(sprite, 2)->TexArea.reset();
+    int calls = 0;
+    for (int release = 1; release <= 2; ++release) {
+        VTM::RecycleNode(sprite, [&] { ++calls; });
+        Frame();
+        const auto errors = Messages(engine::LogType::Exception);
+        ASSERT_EQ(errors.size(), static_cast<std::size_t>(release));
+        EXPECT_NE(errors.back().find("SetIdle on Non-SpriteLeaf"), std::string::npos) << errors.back();
+        EXPECT_EQ(calls, 0);
+        EXPECT_EQ(VTM::LeafOf(sprite, 1), nullptr);
+        ASSERT_NE(VTM::LeafOf(sprite, 2), nullptr);
+        EXPECT_TRUE(VTM::LeafOf(sprite, 2)->IsIdleLeaf());
+        EXPECT_EQ(VTM::AtlasCount(root->Atlas), 0);
+    }
+    EXPECT_TRUE((*root->Children_Pattern1)[0]->IsIdleLeaf()) << "the freed strip merged";
+    EXPECT_FALSE(root->IsLeaf()) << "the column still holds the mapped leaf";
+}
+
 // ---- Refusals ----
 
 TEST_F(AtlasTest, SpritesThatCannotBeCopiedSafelyAreRefusedWithoutAnAtlas) {
@@ -529,6 +585,22 @@ TEST_F(AtlasTest, DestroyWaitsForCopiesInFlightAndForgetsEveryTable) {
     EXPECT_EQ(VTM::TextureAtlasesCount(), 0);
 }
 
+// Setting the manager up again starts with no atlas: the old trees go, and so does what placed sprites
+// map to in them, so releasing one of those only calls back.
+TEST_F(AtlasTest, ASecondSetUpForgetsTheSpritesOfTheTreesItDrops) {
+    auto old = VTM::Insert(SourceSprite(10, 10));
+    Frame();
+    engine::Ref<VirtualTextureManager> second = host->AddComponent<VirtualTextureManager>();
+    EXPECT_EQ(VTM::TextureAtlasesCount(), 0);
+    EXPECT_EQ(VTM::LeafOf(old, 1), nullptr);
+    int calls = 0;
+    VTM::RecycleNode(old, [&] { ++calls; });
+    Frame();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(VTM::TextureAtlasesCount(), 0);
+    player->DestroyNow(second.get());
+}
+
 TEST_F(AtlasTest, ACopyKeepsItsBuffersWhenTheTexturesAreDestroyedMeanwhile) {
     auto source = SourceSprite(256, 256);
     const auto expected = SourceTexture(256, 256);
@@ -590,8 +662,10 @@ TEST_F(AtlasTest, RandomPlacementsAndReleasesKeepTheTreeSoundThreaded) {
             ASSERT_NE(entry->sprite, nullptr);
             // The sprite's cell lies in the strip its leaf was split into.
             const auto split = VTM::LeafOf(entry->sprite, 1)->Parent.lock()->Parent.lock();
-            if (expected) ASSERT_EQ(split.get(), expected);
-            else ASSERT_EQ(split, VTM::Roots().back());
+            if (expected)
+                ASSERT_EQ(split.get(), expected);
+            else
+                ASSERT_EQ(split, VTM::Roots().back());
             live.push_back(entry);
         }
         // Release about a third, some of them placed this very frame.
