@@ -57,8 +57,9 @@ void LoadAndTearDown(const std::string& scene) {
     player.Shutdown();
 }
 
-// The heap blocks an object with one component takes to build, counting the copy of its definition.
-constexpr int kBlocksPerObject = 14;
+// The heap blocks an object with one component takes to build: the object, its transform, the component,
+// the object's component list, its entry in the player's objects and its share of the frame loop's lists.
+constexpr int kBlocksPerObject = 6;
 
 double AllocateAndFreeSeconds(int objects) {
     std::vector<void*> blocks(static_cast<std::size_t>(objects) * kBlocksPerObject);

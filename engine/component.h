@@ -24,6 +24,7 @@ class Transform;
 
 class Component : public Object {
   public:
+    Component() : Object(WatchedOnDemand{}) {}
     ~Component() override;
 
     // Creation: runs inside AddComponent, before it returns.

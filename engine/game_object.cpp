@@ -40,7 +40,8 @@ GameObject* GameObject::Find(std::string_view name) {
     return nullptr;
 }
 
-GameObject::GameObject(std::string name) : name_(std::move(name)), transform_(new Transform()) {
+GameObject::GameObject(std::string name)
+    : Object(WatchedOnDemand{}), name_(std::move(name)), transform_(new Transform()) {
     transform_->gameObject_ = this;
 }
 

@@ -26,14 +26,25 @@ class MissingReference : public std::runtime_error {
 class Object {
   public:
     Object() : liveness_(std::make_shared<detail::Liveness>()) {}
-    virtual ~Object() { liveness_->alive = false; }
+    virtual ~Object() {
+        if (liveness_) liveness_->alive = false;
+    }
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
 
-    const std::shared_ptr<detail::Liveness>& liveness() const { return liveness_; }
+    const std::shared_ptr<detail::Liveness>& liveness() const {
+        if (!liveness_) liveness_ = std::make_shared<detail::Liveness>();
+        return liveness_;
+    }
+
+  protected:
+    // For objects that only the main thread touches (game objects and components): their watch is made
+    // when the first handle asks for it, so the many that no handle ever watches carry none.
+    struct WatchedOnDemand {};
+    explicit Object(WatchedOnDemand) {}
 
   private:
-    std::shared_ptr<detail::Liveness> liveness_;
+    mutable std::shared_ptr<detail::Liveness> liveness_;
 };
 
 template <class T>
