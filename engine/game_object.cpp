@@ -53,11 +53,10 @@ void GameObject::SetActive(bool active) {
     RefreshActiveInHierarchy();
 }
 
-void GameObject::RefreshActiveInHierarchy() {
+bool GameObject::RefreshOwnActive() {
     const Transform* parent = transform_->parent();
     const bool now = active_ && (!parent || parent->gameObject()->activeInHierarchy_);
-    // The children's state follows from this one's: when it stays, theirs does too.
-    if (now == activeInHierarchy_) return;
+    if (now == activeInHierarchy_) return false;
     activeInHierarchy_ = now;
     // Components attached from OnEnable/OnDisable are handled by their own attach.
     const size_t n = components_.size();
@@ -76,11 +75,37 @@ void GameObject::RefreshActiveInHierarchy() {
             Debug::LogCurrentException(now ? "OnEnable" : "OnDisable");
         }
     }
-    // A copy: a callback may reparent or destroy children.
-    std::vector<Ref<Transform>> children(transform_->children().begin(), transform_->children().end());
-    for (auto& child : children)
-        if (Transform* c = child.get(); c && c->parent() == transform_.get())
-            c->gameObject()->RefreshActiveInHierarchy();
+    return true;
+}
+
+void GameObject::RefreshActiveInHierarchy() {
+    // Depth first, each object before its children, in child order. The children's state follows from
+    // their parent's: when it stays, theirs does too. The walk keeps its own stack, as a hierarchy may be
+    // deeper than the call stack.
+    struct Level {
+        Ref<GameObject> parent;
+        std::vector<Ref<Transform>> children;  // a copy: a callback may reparent or destroy children
+        std::size_t next = 0;
+    };
+    std::vector<Level> levels;
+    GameObject* object = this;
+    while (object) {
+        if (object->RefreshOwnActive() && object->transform_->childCount() > 0) {
+            const auto children = object->transform_->children();
+            levels.push_back({Ref<GameObject>(object), {children.begin(), children.end()}});
+        }
+        object = nullptr;
+        while (!object && !levels.empty()) {
+            Level& level = levels.back();
+            if (level.next == level.children.size()) {
+                levels.pop_back();
+                continue;
+            }
+            Transform* child = level.children[level.next++].get();
+            GameObject* parent = level.parent.get();
+            if (child && parent && child->parent() == parent->transform_.get()) object = child->gameObject();
+        }
+    }
 }
 
 void GameObject::OnParentChanged() {

@@ -101,6 +101,8 @@ class GameObject : public Object {
     void OnParentChanged();
     // Recomputes activeInHierarchy here and below, running OnEnable/OnDisable where it changed.
     void RefreshActiveInHierarchy();
+    // Brings this object's own state in line with its parent's; whether it changed.
+    bool RefreshOwnActive();
 
     std::string name_;
     std::unique_ptr<Transform> transform_;

@@ -1,6 +1,8 @@
 #include "engine/transform.h"
 
 #include <algorithm>
+#include <array>
+#include <vector>
 
 #include "engine/game_object.h"
 #include "engine/log.h"
@@ -13,6 +15,32 @@ Vector3 ScaleOf(const Matrix4x4& m, Quaternion r) {
     const Matrix4x4 s = Matrix4x4::Rotate(Quaternion::Inverse(r)) * m;
     return {s(0, 0), s(1, 1), s(2, 2)};
 }
+
+// A transform and its ancestors, from the root down, so that a world pose is built in the same order at
+// any depth without a call per level. A chain of a usual depth needs no heap.
+class ChainFromRoot {
+  public:
+    explicit ChainFromRoot(const Transform* t) {
+        for (; t; t = t->parent()) {
+            if (size_ < near_.size())
+                near_[size_] = t;
+            else
+                far_.push_back(t);
+            ++size_;
+        }
+    }
+    std::size_t size() const { return size_; }
+    // The i-th from the root.
+    const Transform& operator[](std::size_t i) const {
+        const std::size_t up = size_ - 1 - i;  // the place counted from the transform itself
+        return up < near_.size() ? *near_[up] : *far_[up - near_.size()];
+    }
+
+  private:
+    std::array<const Transform*, 32> near_;
+    std::vector<const Transform*> far_;
+    std::size_t size_ = 0;
+};
 
 }  // namespace
 
@@ -30,7 +58,11 @@ void Transform::SetPosition(Vector3 p) {
 }
 
 Quaternion Transform::rotation() const {
-    return parent_ ? (parent_->rotation() * localRotation_).Normalized() : localRotation_;
+    if (!parent_) return localRotation_;
+    const ChainFromRoot chain(this);
+    Quaternion r = chain[0].localRotation();
+    for (std::size_t i = 1; i < chain.size(); ++i) r = (r * chain[i].localRotation()).Normalized();
+    return r;
 }
 
 void Transform::SetRotation(Quaternion q) {
@@ -43,8 +75,14 @@ Vector3 Transform::lossyScale() const {
 }
 
 Matrix4x4 Transform::localToWorldMatrix() const {
-    const Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
-    return parent_ ? parent_->localToWorldMatrix() * local : local;
+    auto local = [](const Transform& t) {
+        return Matrix4x4::TRS(t.localPosition(), t.localRotation(), t.localScale());
+    };
+    if (!parent_) return local(*this);
+    const ChainFromRoot chain(this);
+    Matrix4x4 m = local(chain[0]);
+    for (std::size_t i = 1; i < chain.size(); ++i) m = m * local(chain[i]);
+    return m;
 }
 
 Matrix4x4 Transform::worldToLocalMatrix() const {
@@ -129,8 +167,15 @@ Transform* Transform::Find(std::string_view path) const {
 }
 
 std::string Transform::path() const {
-    std::string out = gameObject()->name();
-    for (const Transform* t = parent_; t; t = t->parent_) out = t->gameObject()->name() + "/" + out;
+    const ChainFromRoot chain(this);
+    std::size_t length = chain.size() - 1;
+    for (std::size_t i = 0; i < chain.size(); ++i) length += chain[i].gameObject()->name().size();
+    std::string out;
+    out.reserve(length);
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+        if (i > 0) out += '/';
+        out += chain[i].gameObject()->name();
+    }
     return out;
 }
 

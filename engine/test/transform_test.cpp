@@ -267,6 +267,35 @@ TEST_F(TransformTest, PathsAndFindByPath) {
     EXPECT_EQ(hand->AddComponent<Probe>()->transform(), hand->transform());
 }
 
+// A chain deeper than the call stack could walk a level at a time: its world poses, paths, activation
+// and reparenting all reach every level.
+TEST_F(TransformTest, AChainDeeperThanTheCallStackIsWalkedWhole) {
+    constexpr int kDepth = 200000;
+    constexpr float kEnd = kDepth;  // the leaf's x: one step a level
+    GameObject* root = Make("o", {1, 0, 0});
+    GameObject* leaf = root;
+    for (int i = 1; i < kDepth; ++i) leaf = Make("o", {1, 0, 0}, {}, Vector3::one(), leaf);
+    leaf->SetName("leaf");
+    leaf->AddComponent<Probe>();
+
+    ExpectNear(leaf->transform()->position(), {kEnd, 0, 0});
+    ExpectSameRotation(leaf->transform()->rotation(), Quaternion());
+    EXPECT_EQ(leaf->transform()->path().size(), 2u * kDepth + 2) << "o/o/.../leaf";
+    EXPECT_TRUE(leaf->transform()->path().ends_with("o/leaf"));
+
+    root->SetActive(false);
+    EXPECT_FALSE(leaf->activeInHierarchy());
+    root->SetActive(true);
+    EXPECT_TRUE(leaf->activeInHierarchy());
+    EXPECT_EQ(Probe::events, (std::vector<std::string>{"leaf:enable", "leaf:disable", "leaf:enable"}));
+
+    leaf->transform()->SetParent(nullptr);
+    ExpectNear(leaf->transform()->localPosition(), {kEnd, 0, 0});
+    root->transform()->SetParent(leaf->transform());
+    EXPECT_EQ(root->transform()->parent(), leaf->transform());
+    ExpectNear(root->transform()->position(), {1, 0, 0});  // the world pose stays
+}
+
 TEST_F(TransformTest, ChildrenFollowTheirRootAcrossSceneLoads) {
     engine::SceneManager::RegisterScene({"town", {{"npc", {}}}});
     GameObject* keeper = Make("Keeper");
