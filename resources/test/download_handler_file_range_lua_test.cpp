@@ -128,9 +128,10 @@ TEST_F(DownloadLuaThreaded, WrongArgumentsGiveTheArgumentErrors) {
         {"WebRequest.Get(url).downloadHandler = 5",
          "bad argument #2 to '?' (DownloadHandler expected, got number)"},
         {"WebRequest.Get(url).isDone = true", "s:1: WebRequest has no writable member 'isDone'"},
-        {"local r = WebRequest.Get(url) DownloadHandlerFileRange.New('x', r, nil).Dispose(r)",
+        {"local r = WebRequest.Get(url) DownloadHandlerFileRange.New(path, r, nil).Dispose(r)",
          "s:1: bad argument #1 to 'Dispose' (DownloadHandlerFileRange expected, got WebRequest)"},
     };
+    lua.SetGlobal("path", folder.Path("x"));
     for (const auto& [call, message] : cases) {
         SCOPED_TRACE(call);
         lua.DoString(
