@@ -97,8 +97,7 @@ class NodeSlots {
 }  // namespace
 
 struct BinNode::Tree {
-    Tree(BinNode& root, std::shared_ptr<engine::Texture2D> atlas) : root(root), atlas(std::move(atlas)) {}
-    BinNode& root;
+    explicit Tree(std::shared_ptr<engine::Texture2D> atlas) : atlas(std::move(atlas)) {}
     std::shared_ptr<engine::Texture2D> atlas;
     std::unique_ptr<FreeLeafIndex> index;
     NodeSlots slots;
@@ -113,7 +112,7 @@ const FreeLeafIndex* BinNode::freeLeaves() const {
 }
 
 BinNode::BinNode(std::shared_ptr<engine::Texture2D> atlas, engine::Rect binArea)
-    : ownTree_(std::make_unique<Tree>(*this, std::move(atlas))),
+    : ownTree_(std::make_unique<Tree>(std::move(atlas))),
       tree_(ownTree_.get()),
       BinArea(binArea),
       Atlas(tree_->atlas) {}
@@ -266,16 +265,6 @@ engine::Rect BinNode::Insert(const engine::Sprite& originSprite, NodeRef& node1,
     strip2->Children_Pattern1.emplace(std::move(cell2), std::move(above2));
     Children_Pattern2.emplace(std::move(strip2), std::move(beside2));
     return rect(X, Y, w, h);
-}
-
-engine::Rect BinNode::Insert(const engine::Sprite& originSprite, std::shared_ptr<BinNode>& node1,
-                             std::shared_ptr<BinNode>& node2) {
-    NodeRef cell1, cell2;
-    const engine::Rect cell = Insert(originSprite, cell1, cell2);
-    auto owner = tree_->root.weak_from_this().lock();
-    node1 = std::shared_ptr<BinNode>(owner, cell1.get());
-    node2 = std::shared_ptr<BinNode>(std::move(owner), cell2.get());
-    return cell;
 }
 
 // ---- Freeing and merging ----

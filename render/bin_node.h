@@ -83,7 +83,7 @@ class BackLink {
     BinNode* node_ = nullptr;
 };
 
-class BinNode : public std::enable_shared_from_this<BinNode> {
+class BinNode {
     // What the nodes of one tree share, held by its root.
     struct Tree;
 
@@ -150,11 +150,6 @@ class BinNode : public std::enable_shared_from_this<BinNode> {
     // for the caller to fill (the index leaves them out). Throws BinTreeError when the node is no leaf or
     // too small.
     engine::Rect Insert(const engine::Sprite& originSprite, NodeRef& node1, NodeRef& node2);
-    // The same for callers that keep trees by shared pointer: the cells come as pointers that share the
-    // ownership of the tree's root (when a shared pointer holds it), though each cell lasts only as long as
-    // its alternative.
-    engine::Rect Insert(const engine::Sprite& originSprite, std::shared_ptr<BinNode>& node1,
-                        std::shared_ptr<BinNode>& node2);
 
     // Frees a sprite leaf and merges upwards every node whose alternatives are all free again; a merge
     // drops what lies under the merged node, this leaf included. Throws BinTreeError on any other node.

@@ -5,6 +5,7 @@
 
 #include "engine/game_object.h"
 #include "engine/graphics/graphics_device.h"
+#include "engine/graphics/renderer_data.h"
 #include "engine/transform.h"
 #include "engine/screen.h"
 

@@ -13,13 +13,14 @@
 
 #include "engine/component.h"
 #include "engine/component_fields.h"
-#include "engine/graphics/renderer_data.h"
 #include "engine/graphics/texture.h"
 #include "engine/math/color.h"
 #include "engine/math/matrix4x4.h"
 #include "engine/math/rect.h"
 
 namespace engine {
+
+class RendererData;
 
 enum class CameraClearFlags { Skybox = 1, SolidColor = 2, Depth = 3, Nothing = 4 };
 const char* CameraClearFlagsName(CameraClearFlags flags);

@@ -161,10 +161,7 @@ std::shared_ptr<Asset> LoadMaterialAsset(const AssetLoadContext& context, std::v
     }
     for (const auto& [key, v] : Section(root, "matrices", where).items()) {
         const auto f = FloatsOfLength(reader, v, 16, where + " matrix " + key);
-        Matrix4x4 m;
-        for (int c = 0; c < 4; ++c)
-            m.SetColumn(c, Vector4(f[c * 4], f[c * 4 + 1], f[c * 4 + 2], f[c * 4 + 3]));
-        material->SetMatrix(key, m);
+        material->SetMatrix(key, Matrix4x4::FromColumnMajor(f.data()));
     }
     for (const auto& [key, v] : Section(root, "floatArrays", where).items())
         material->SetFloatArray(key, reader.TakeFloats(v, where + " float array " + key));

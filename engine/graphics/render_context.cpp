@@ -131,13 +131,7 @@ TargetRef ScriptableRenderContext::SlotRef(int slot, int nameId) const {
 }
 
 const ScriptableRenderContext::Held* ScriptableRenderContext::Find(const RenderTargetIdentifier& id) const {
-    const Held* newest = nullptr;
-    for (const Held& h : held_) {
-        if (h.nameId != id.nameId) continue;
-        if (h.slot == id.slot) return &h;
-        newest = &h;
-    }
-    return newest;
+    return FindClaim(held_, id);
 }
 
 TargetRef ScriptableRenderContext::Resolve(const RenderTargetIdentifier& id) const {
@@ -257,20 +251,15 @@ void ScriptableRenderContext::ExecuteCommandBuffer(const CommandBuffer& buffer) 
             currentDepth_ = {};
             Append(std::move(r));
         } else if (auto* global = std::get_if<command::SetGlobal>(&c)) {
-            auto* t = std::get_if<RenderTargetIdentifier>(&global->value);
-            if (t && t->kind == RenderTargetIdentifier::Kind::Temporary) {
-                // A published temporary keeps naming this claim, not a later one of the same id.
-                RenderTargetIdentifier bound = *t;
-                TargetRef texture = Resolve(bound);
-                bound.slot = texture.id;
-                Shader::globals().Set(global->nameId, bound);
-                Append(record::SetGlobal{global->nameId, std::move(bound), std::move(texture)});
-                continue;
-            }
+            PropertyValue value = global->value;
             TargetRef texture;
-            if (t) texture = Resolve(*t);
-            Shader::globals().Set(global->nameId, global->value);
-            Append(record::SetGlobal{global->nameId, global->value, std::move(texture)});
+            if (auto* t = std::get_if<RenderTargetIdentifier>(&value)) {
+                texture = Resolve(*t);
+                // A published temporary keeps naming this claim, not a later one of the same id.
+                if (t->kind == RenderTargetIdentifier::Kind::Temporary) t->slot = texture.id;
+            }
+            Shader::globals().Set(global->nameId, value);
+            Append(record::SetGlobal{global->nameId, std::move(value), std::move(texture)});
         } else if (auto* vp = std::get_if<command::SetViewProjection>(&c)) {
             view_ = vp->view;
             projection_ = vp->projection;

@@ -62,10 +62,6 @@ void RenderPipeline::SetRendererData(const RendererData& data) {
     S().renderer = std::make_shared<ScriptableRenderer>(data);
 }
 
-ScriptableRenderer& RenderPipeline::RendererFor(const Camera& camera) {
-    return RendererOf(camera, renderer());
-}
-
 const FrameRecord& RenderPipeline::lastFrame() {
     return S().record;
 }

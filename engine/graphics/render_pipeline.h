@@ -7,7 +7,6 @@
 
 #include <memory>
 
-#include "engine/graphics/camera.h"
 #include "engine/graphics/frame_record.h"
 #include "engine/graphics/render_context.h"
 #include "engine/graphics/renderer_data.h"
@@ -28,9 +27,6 @@ class RenderPipeline {
     static void SetRenderer(std::unique_ptr<ScriptableRenderer> renderer);
     // A default renderer of the data's features (each created now).
     static void SetRendererData(const RendererData& data);
-    // The renderer the camera renders with: that of its renderer data while the asset lives, else the
-    // default renderer.
-    static ScriptableRenderer& RendererFor(const Camera& camera);
 
     // Renders every camera; called by the frame loop between the frame-begin and frame-end hooks.
     static void Render();

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "engine/graphics/shader_ids.h"
 #include "engine/graphics/texture.h"
@@ -37,5 +38,19 @@ struct RenderTargetIdentifier {
         return a.kind == b.kind && a.nameId == b.nameId && a.slot == b.slot && a.texture == b.texture;
     }
 };
+
+// The claim an identifier names among a camera's held claims (each with nameId and slot, in claim
+// order): its own slot while still held under its id, else the id's newest claim; null when the id is
+// not held.
+template <class Claim>
+const Claim* FindClaim(const std::vector<Claim>& held, const RenderTargetIdentifier& id) {
+    const Claim* newest = nullptr;
+    for (const Claim& h : held) {
+        if (h.nameId != id.nameId) continue;
+        if (h.slot == id.slot) return &h;
+        newest = &h;
+    }
+    return newest;
+}
 
 }  // namespace engine

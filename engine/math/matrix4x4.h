@@ -6,6 +6,7 @@
 // DeviceProjection converts them for a graphics device.
 #pragma once
 
+#include <glm/gtc/type_ptr.hpp>
 #include <glm/mat4x4.hpp>
 #include <type_traits>
 
@@ -52,6 +53,7 @@ struct Matrix4x4 {
     void SetColumn(int column, Vector4 v) { m[column] = v.glm(); }
     // The 16 floats in column-major order.
     const float* data() const { return &m[0][0]; }
+    static Matrix4x4 FromColumnMajor(const float* values) { return Matrix4x4(glm::make_mat4(values)); }
 
     // The zero matrix for a singular matrix.
     Matrix4x4 inverse() const;

@@ -42,11 +42,8 @@ void GpuSkinning::ReadFields(const engine::ComponentFields& fields) {
     if (auto v = fields.GetObjects<engine::MeshRenderer>("meshRenderers")) meshRenderers = std::move(*v);
     if (auto v = fields.GetNumbers("bindPoses")) {
         bindPoses.clear();
-        for (std::size_t i = 0; i + 16 <= v->size(); i += 16) {
-            Matrix4x4& m = bindPoses.emplace_back();
-            for (int column = 0; column < 4; ++column)
-                for (int row = 0; row < 4; ++row) m(row, column) = (*v)[i + 4 * column + row];
-        }
+        for (std::size_t i = 0; i + 16 <= v->size(); i += 16)
+            bindPoses.push_back(Matrix4x4::FromColumnMajor(v->data() + i));
     }
 }
 

@@ -203,7 +203,7 @@ TEST_F(AtlasTest, TheFirstAtlasWithRoomTakesTheSpriteEvenWhenALaterOneFitsTighte
 TEST_F(AtlasTest, TheTreeRefusesBrokenRulesWithItsFixedTexts) {
     auto atlas = std::make_shared<Texture2D>(8, 8);
     auto sprite = SourceSprite(20, 20);
-    std::shared_ptr<BinNode> node1, node2;
+    NodeRef node1, node2;
     const auto message = [](const std::function<void()>& f) -> std::string {
         try {
             f();
@@ -231,7 +231,7 @@ TEST_F(AtlasTest, TheIndexFollowsASplitCommittedToItsSecondAlternative) {
     root->IndexFreeLeaves(256);
     ExpectIndexAgreesWithWalk(*root, 10, 10);
     auto first = SourceSprite(30, 20);
-    std::shared_ptr<BinNode> node1, node2;
+    NodeRef node1, node2;
     root->Insert(*first, node1, node2);
     node1->TexArea = node2->TexArea = first;
     ExpectIndexAgreesWithWalk(*root, 10, 10);
@@ -240,7 +240,7 @@ TEST_F(AtlasTest, TheIndexFollowsASplitCommittedToItsSecondAlternative) {
     // Into the second alternative's remainder beside the column.
     auto beside2 = (*root->Children_Pattern2)[1];
     auto second = SourceSprite(40, 40);
-    std::shared_ptr<BinNode> cell1, cell2;
+    NodeRef cell1, cell2;
     beside2->Insert(*second, cell1, cell2);
     cell1->TexArea = cell2->TexArea = second;
     ASSERT_FALSE(root->Children_Pattern1);
@@ -262,14 +262,14 @@ TEST_F(AtlasTest, DroppingATreeEndsEachOfItsNodesOnceAndKeepsTheCallersSprites) 
     auto atlas = std::make_shared<Texture2D>(8, 8);
     auto root = std::make_shared<BinNode>(atlas, R(0, 0, 1024, 1024));
     std::vector<std::shared_ptr<Sprite>> placed;
-    std::vector<std::shared_ptr<BinNode>> cells;
+    std::vector<NodeRef> cells;
     BinNode* into = root.get();
     for (int i = 0; i < 300; ++i) {
         auto sprite = SourceSprite(10 + i % 7, 12 + i % 5);
         if (into->BinArea.width < BinNode::PaddedWidth(*sprite) ||
             into->BinArea.height < BinNode::PaddedHeight(*sprite))
             break;
-        std::shared_ptr<BinNode> node1, node2;
+        NodeRef node1, node2;
         into->Insert(*sprite, node1, node2);
         node1->TexArea = node2->TexArea = sprite;
         // Go on above the cell while there is room, else beside it: the next placement commits this split

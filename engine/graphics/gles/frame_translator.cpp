@@ -43,13 +43,8 @@ struct FrameTranslator::Context {
     // The slot an identifier names: its own slot while still held under its id, else the id's newest
     // claim; -1 when the id is not held.
     int Find(const RenderTargetIdentifier& id) const {
-        int newest = -1;
-        for (const Held& h : held) {
-            if (h.nameId != id.nameId) continue;
-            if (h.slot == id.slot) return h.slot;
-            newest = h.slot;
-        }
-        return newest;
+        const Held* claim = FindClaim(held, id);
+        return claim ? claim->slot : -1;
     }
 };
 
