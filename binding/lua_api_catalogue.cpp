@@ -1,18 +1,15 @@
 #include "binding/lua_api_catalogue.h"
 
-#include <cxxabi.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <iterator>
-#include <memory>
 #include <set>
 #include <sstream>
 #include <stdexcept>
 
 #include "binding/lua_object.h"
 #include "binding/lua_type_name.h"
+#include "engine/type_name.h"
 
 namespace binding {
 namespace {
@@ -138,18 +135,8 @@ std::string Folder(const LuaApiClass& c) {
     return slash == std::string::npos ? std::string(".") : f.substr(0, slash);
 }
 
-}  // namespace
-
-namespace detail {
-std::string ClassTypeName(const ClassInfo* cls, const std::type_info& type) {
-    if (cls) return cls->name;
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
-                                                std::free);
-    return "<" + std::string(status == 0 && name ? name.get() : type.name()) + ">";
-}
-}  // namespace detail
-
+// A file path relative to the source root (the folder holding binding/), or the path itself when it
+// lies elsewhere.
 std::string SourceRelativePath(std::string_view path) {
     // This file's own path tells where the source root is.
     static const std::string root = [] {
@@ -160,6 +147,15 @@ std::string SourceRelativePath(std::string_view path) {
     if (!root.empty() && path.starts_with(root)) path.remove_prefix(root.size());
     return std::string(path);
 }
+
+}  // namespace
+
+namespace detail {
+std::string ClassTypeName(const ClassInfo* cls, const std::type_info& type) {
+    if (cls) return cls->name;
+    return "<" + engine::DemangledName(type) + ">";
+}
+}  // namespace detail
 
 LuaApiCatalogue::Recording::Recording(LuaApiCatalogue& catalogue) {
     if (tCurrent) throw std::logic_error("a script API catalogue is already being recorded on this thread");

@@ -172,8 +172,4 @@ class LuaApiCatalogue {
     std::pair<std::size_t, std::size_t> last_{static_cast<std::size_t>(-1), 0};  // the member just added
 };
 
-// A file path relative to the source root (the folder holding binding/), or the path itself when it
-// lies elsewhere.
-std::string SourceRelativePath(std::string_view path);
-
 }  // namespace binding

@@ -208,12 +208,8 @@ Registrar::~Registrar() {
 }
 
 std::string Registrar::FullName(std::string_view name) const {
-    std::string full;
-    for (const auto& n : names_) {
-        if (n.empty()) continue;
-        full += n;
-        full += '.';
-    }
+    std::string full = JoinedNames(names_.size());
+    if (!full.empty()) full += '.';
     return full + std::string(name);
 }
 

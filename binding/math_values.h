@@ -69,6 +69,10 @@ inline constexpr const char* kColor = "Color";
             if (!v) RaiseArgError(L, idx, Name);                     \
             return *v;                                               \
         }                                                            \
+    };                                                               \
+    template <>                                                      \
+    struct LuaTypeName<Type> {                                       \
+        static std::string Get() { return Name; }                    \
     };
 
 VANDREL_MATH_STACK(engine::Vector2, 2, detail::kXyzw, kVector2, v.x, v.y)
@@ -109,19 +113,9 @@ struct Stack<engine::Matrix4x4> {
         return *v;
     }
 };
-
-// The values' names in the script API reference.
-#define VANDREL_MATH_NAME(Type, Name)             \
-    template <>                                   \
-    struct LuaTypeName<Type> {                    \
-        static std::string Get() { return Name; } \
-    };
-VANDREL_MATH_NAME(engine::Vector2, kVector2)
-VANDREL_MATH_NAME(engine::Vector3, kVector3)
-VANDREL_MATH_NAME(engine::Vector4, kVector4)
-VANDREL_MATH_NAME(engine::Quaternion, kQuaternion)
-VANDREL_MATH_NAME(engine::Color, kColor)
-VANDREL_MATH_NAME(engine::Matrix4x4, kMatrix4x4)
-#undef VANDREL_MATH_NAME
+template <>
+struct LuaTypeName<engine::Matrix4x4> {
+    static std::string Get() { return kMatrix4x4; }
+};
 
 }  // namespace binding

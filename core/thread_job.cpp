@@ -1,11 +1,9 @@
 #include "core/thread_job.h"
 
-#include <cxxabi.h>
-
-#include <cstdlib>
-#include <memory>
 #include <typeinfo>
 #include <utility>
+
+#include "engine/type_name.h"
 
 namespace core {
 
@@ -50,10 +48,7 @@ std::string DescribeJobError(const std::exception_ptr& e) {
     try {
         std::rethrow_exception(e);
     } catch (const std::exception& ex) {
-        int status = 0;
-        std::unique_ptr<char, decltype(&std::free)> name(
-            abi::__cxa_demangle(typeid(ex).name(), nullptr, nullptr, &status), &std::free);
-        return std::string(status == 0 && name ? name.get() : typeid(ex).name()) + ": " + ex.what();
+        return engine::DemangledName(typeid(ex)) + ": " + ex.what();
     } catch (...) {
         return "unknown exception";
     }

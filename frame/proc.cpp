@@ -1,19 +1,13 @@
 #include "frame/proc.h"
 
-#include <cxxabi.h>
-
-#include <cstdlib>
-#include <memory>
 #include <typeinfo>
+
+#include "engine/type_name.h"
 
 namespace frame {
 
 std::string Proc::type() const {
-    const char* mangled = typeid(*this).name();
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
-                                                     std::free);
-    std::string name = status == 0 && demangled ? demangled.get() : mangled;
+    const std::string name = engine::DemangledName(typeid(*this));
     // The class name without its namespaces.
     auto colon = name.rfind("::");
     return colon == std::string::npos ? name : name.substr(colon + 2);
