@@ -169,8 +169,6 @@ class AssetBundle : public Object, public std::enable_shared_from_this<AssetBund
                                                        std::string name);
 
     const std::string& name() const { return name_; }
-    // Tells bundles apart for as long as the process runs; never 0.
-    std::uint64_t id() const { return id_; }
     // The asset names in bundle order; empty once unloaded.
     std::vector<std::string> GetAllAssetNames() const;
     std::vector<std::string> GetAllScenePaths() const;
@@ -201,7 +199,7 @@ class AssetBundle : public Object, public std::enable_shared_from_this<AssetBund
 
   private:
     std::string name_;
-    std::uint64_t id_;
+    std::uint64_t id_;  // tells bundles apart for as long as the process runs; never 0
     std::vector<std::shared_ptr<Asset>> assets_;
     std::vector<std::string> scenes_;
     std::vector<std::shared_ptr<Asset>> loaded_;

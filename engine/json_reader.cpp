@@ -336,39 +336,45 @@ class JsonTreeBuilder {
 
 JsonReader::JsonReader(std::string what) : what_(std::move(what)) {}
 
-JsonReader& JsonReader::Add(Kind kind, std::string_view path, Rule rule) {
-    rule.kind = kind;
+namespace {
+// A refusal text that does not depend on the path where it applies.
+JsonReader::Text Fixed(std::string text) {
+    return [text = std::move(text)](const std::string&) { return text; };
+}
+}  // namespace
+
+JsonReader& JsonReader::Add(std::string_view path, Rule rule) {
     rule.path = SplitPath(path);
     rules_.push_back(std::move(rule));
     return *this;
 }
 
 JsonReader& JsonReader::Limit(std::string_view path, std::size_t max, Text refusal, bool together) {
-    return Add(Kind::Limit, path, {Kind::Limit, {}, max, std::move(refusal), together, 0, {}});
+    return Add(path, {Kind::Limit, {}, max, std::move(refusal), together, 0, {}});
 }
 
 JsonReader& JsonReader::Limit(std::string_view path, std::size_t max, std::string refusal, bool together) {
-    return Limit(path, max, Text([text = std::move(refusal)](const std::string&) { return text; }), together);
+    return Limit(path, max, Fixed(std::move(refusal)), together);
 }
 
 JsonReader& JsonReader::Floats(std::string_view path, Text field) {
-    return Add(Kind::Floats, path, {Kind::Floats, {}, 0, std::move(field), false, 0, {}});
+    return Add(path, {Kind::Floats, {}, 0, std::move(field), false, 0, {}});
 }
 
 JsonReader& JsonReader::Floats(std::string_view path, std::string field) {
-    return Floats(path, Text([text = std::move(field)](const std::string&) { return text; }));
+    return Floats(path, Fixed(std::move(field)));
 }
 
 JsonReader& JsonReader::Int32s(std::string_view path, Text field) {
-    return Add(Kind::Int32s, path, {Kind::Int32s, {}, 0, std::move(field), false, 0, {}});
+    return Add(path, {Kind::Int32s, {}, 0, std::move(field), false, 0, {}});
 }
 
 JsonReader& JsonReader::Int32s(std::string_view path, std::string field) {
-    return Int32s(path, Text([text = std::move(field)](const std::string&) { return text; }));
+    return Int32s(path, Fixed(std::move(field)));
 }
 
 JsonReader& JsonReader::ForEach(std::string_view path, Each each) {
-    return Add(Kind::Each, path, {Kind::Each, {}, 0, {}, false, 0, std::move(each)});
+    return Add(path, {Kind::Each, {}, 0, {}, false, 0, std::move(each)});
 }
 
 json JsonReader::Read(std::string_view text) {

@@ -89,7 +89,7 @@ class JsonReader {
         std::size_t counted = 0;
         Each each;
     };
-    JsonReader& Add(Kind kind, std::string_view path, Rule rule);
+    JsonReader& Add(std::string_view path, Rule rule);
     template <class T>
     std::vector<T> Take(const nlohmann::json& value, const std::string& field);
 

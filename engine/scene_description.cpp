@@ -3,6 +3,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
+#include <type_traits>
 
 #include "engine/json_reader.h"
 
@@ -15,13 +16,17 @@ using nlohmann::json;
     throw std::runtime_error("scene object " + where + ": " + what);
 }
 
-// A value read by one of the engine's checked readers, refused with the description's own text.
-template <class Read>
-auto Checked(const std::string& where, const std::string& what, Read read) {
+// A value read by one of the engine's checked readers, refused with the description's own text: `what`
+// is that text, or a function that makes it, so that a value read well builds none.
+template <class What, class Read>
+auto Checked(const std::string& where, const What& what, Read read) {
     try {
         return read();
     } catch (const std::runtime_error&) {
-        Fail(where, what);
+        if constexpr (std::is_invocable_v<const What&>)
+            Fail(where, what());
+        else
+            Fail(where, what);
     }
 }
 
@@ -30,7 +35,7 @@ std::vector<float> Numbers(const json& value, std::size_t size, const std::strin
         Fail(where, std::string("\"") + key + "\" needs " + std::to_string(size) + " numbers");
     std::vector<float> out;
     out.reserve(size);
-    const std::string what = std::string("\"") + key + "\" holds a value that is not a finite number";
+    const auto what = [key] { return std::string("\"") + key + "\" holds a value that is not a finite number"; };
     for (const json& n : value) out.push_back(Checked(where, what, [&] { return ReadFloat(n, key); }));
     return out;
 }
@@ -94,7 +99,7 @@ ComponentFields ReadFields(const json& fields, const std::string& where) {
         if (value.is_boolean()) {
             out.Set(key, value.get<bool>());
         } else if (value.is_number()) {
-            out.Set(key, Checked(where, "field \"" + key + "\" is not a finite number",
+            out.Set(key, Checked(where, [&] { return "field \"" + key + "\" is not a finite number"; },
                                  [&] { return ReadNumber(value, key); }));
         } else if (value.is_string()) {
             out.Set(key, value.get<std::string>());

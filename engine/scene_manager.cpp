@@ -18,10 +18,11 @@ struct PendingLoad {
     // Shared with the registration: definitions are never changed once registered, and a large scene
     // is not copied for each load.
     std::shared_ptr<const SceneDefinition> shared;
-    const SceneDefinition& definition;
     LoadSceneMode mode;
     std::shared_ptr<AsyncOperation> operation;
     ScenePlan plan;
+
+    const SceneDefinition& definition() const { return *shared; }
 };
 
 struct State {
@@ -48,7 +49,7 @@ bool Queue(const std::string& name, LoadSceneMode mode, std::shared_ptr<AsyncOpe
         Debug::LogError("Scene '" + name + "' cannot be loaded: no scene of that name is registered");
         return false;
     }
-    S().pending.push_back({it->second, *it->second, mode, std::move(operation)});
+    S().pending.push_back({it->second, mode, std::move(operation)});
     return true;
 }
 
@@ -82,7 +83,7 @@ class LoaderBundles : public SceneBundles {
 // Checks the scene whole; a refused scene logs one error and loads nothing (its operation ends).
 bool Check(PendingLoad& load) {
     try {
-        load.plan = CheckScene(load.definition, LoaderBundles(load.definition));
+        load.plan = CheckScene(load.definition(), LoaderBundles(load.definition()));
     } catch (const SceneRefused& e) {
         Debug::LogError(e.what());
         if (load.operation) load.operation->MarkDone();
@@ -99,13 +100,13 @@ void Load(PendingLoad& load) {
         player->DestroySceneObjects();
         s.loaded.clear();
     }
-    Scene scene{s.nextHandle++, load.definition.name};
+    Scene scene{s.nextHandle++, load.definition().name};
     s.loaded.push_back(scene);
     if (load.mode == LoadSceneMode::Single) s.active = static_cast<int>(s.loaded.size()) - 1;
     // The whole hierarchy with its poses and active flags exists before any component wakes, so an
     // Awake sees its object where the scene puts it.
     std::vector<GameObject*> made;
-    for (auto& def : load.definition.objects) {
+    for (auto& def : load.definition().objects) {
         GameObject* object = GameObject::Create(def.name);
         object->MoveToScene(scene.handle);
         object->SetActive(def.active);
@@ -126,7 +127,7 @@ void Load(PendingLoad& load) {
     std::vector<Ref<Component>> attached;  // in the plan's order
     attached.reserve(load.plan.components.size());
     for (std::size_t i = 0; i < made.size(); ++i) {
-        const SceneObject& def = load.definition.objects[i];
+        const SceneObject& def = load.definition().objects[i];
         const auto plannedHere = load.plan.Of(i);
         made[i]->ReserveComponents(plannedHere.size());
         for (std::size_t j = 0; j < def.components.size(); ++j) {
@@ -140,22 +141,20 @@ void Load(PendingLoad& load) {
             attached.emplace_back(c);
         }
     }
-    for (std::size_t i = 0; i < made.size(); ++i) {
-        for (std::size_t k = load.plan.first[i]; k < load.plan.first[i + 1]; ++k) {
-            Component* c = attached[k].get();
-            const ScenePlan::Component& planned = load.plan.components[k];
-            if (!c || planned.type->factory) continue;  // a factory type took its fields itself
-            ComponentFields fields = planned.fields;
-            for (const ScenePlan::ObjectField& field : planned.objects) {
-                std::vector<Ref<Object>> targets;
-                for (int t : field.targets) targets.push_back(field.pick(*made[t]));
-                fields.SetResolved(field.name, std::move(targets));
-            }
-            try {
-                c->ReadFields(fields);
-            } catch (...) {
-                Debug::LogCurrentException("ReadFields");
-            }
+    // The plan goes with this load, so its fields take the resolved objects in place.
+    for (std::size_t k = 0; k < attached.size(); ++k) {
+        Component* c = attached[k].get();
+        ScenePlan::Component& planned = load.plan.components[k];
+        if (!c || planned.type->factory) continue;  // a factory type took its fields itself
+        for (const ScenePlan::ObjectField& field : planned.objects) {
+            std::vector<Ref<Object>> targets;
+            for (int t : field.targets) targets.push_back(field.pick(*made[t]));
+            planned.fields.SetResolved(field.name, std::move(targets));
+        }
+        try {
+            c->ReadFields(planned.fields);
+        } catch (...) {
+            Debug::LogCurrentException("ReadFields");
         }
     }
     for (auto& c : attached)
