@@ -6,8 +6,8 @@
 
 namespace engine {
 
-// Writes bytes to path through a temporary file in the same folder; throws std::runtime_error on failure,
-// leaving any previous file untouched.
-void WriteFileAtomically(const std::string& path, std::string_view bytes);
+// Writes bytes to path through a temporary file in the same folder, made with the given permissions;
+// throws std::runtime_error on failure, leaving any previous file untouched and no temporary behind.
+void WriteFileAtomically(const std::string& path, std::string_view bytes, unsigned mode = 0644);
 
 }  // namespace engine

@@ -70,6 +70,16 @@ bool LoadManagerUtils::PathEquals(std::optional<std::string_view> path1,
     return core::PathsEqualIgnoringCase(*path1, *path2);
 }
 
+std::string LoadManagerUtils::BundleCachePath(std::string_view name) {
+    std::string path = StandardizePath(name);
+    if (!path.ends_with(kBundleSuffix)) path += kBundleSuffix;
+    return path;
+}
+
+bool LoadManagerUtils::SameBundle(std::string_view a, std::string_view b) {
+    return PathEquals(BundleCachePath(a), BundleCachePath(b));
+}
+
 bool LoadManagerUtils::PathCharEquals(char c1, char c2) {
     if (c1 == '\\') c1 = '/';
     if (c2 == '\\') c2 = '/';

@@ -47,6 +47,10 @@ class LoadManagerUtils {
     static ByteArray RemoveBOM(ByteArray data);
     // The bundle-name rule.
     static std::string GetRealPath(std::string_view abName);
+    // A bundle name as the bundle cache spells it: standardised, ending in the bundle suffix.
+    static std::string BundleCachePath(std::string_view name);
+    // Whether two bundle names name one bundle once both are spelt so (the suffix optional on either).
+    static bool SameBundle(std::string_view a, std::string_view b);
 
     // Whether a path from outside may be joined to a folder: after standardising, not empty, no
     // leading "/", no drive letter, no NUL, no "." or ".." segment. A refused path counts as absent.

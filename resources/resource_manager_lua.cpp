@@ -35,11 +35,8 @@ using binding::CheckSelf;
 using binding::Push;
 using binding::Self;
 
-std::string Str(lua_State* L, int idx) {
-    return std::string(Check<std::string_view>(L, idx));
-}
 std::string OptStr(lua_State* L, int idx) {
-    return lua_isnoneornil(L, idx) ? std::string() : Str(L, idx);
+    return lua_isnoneornil(L, idx) ? std::string() : Check<std::string>(L, idx);
 }
 LoadSource Source(lua_State* L, int idx) {
     return lua_isnoneornil(L, idx) ? LoadSource::Auto : static_cast<LoadSource>(Check<std::int32_t>(L, idx));
@@ -77,7 +74,7 @@ TextEncoding Encoding(lua_State* L, int idx) {
 }
 
 // The arguments above, in their places among the others (binding::CheckArgs).
-using Text = binding::Via<&Str>;
+using Text = std::string;
 using OptText = binding::Via<&OptStr>;
 using SourceArg = binding::Via<&Source>;
 using BytesArg = binding::Via<&Bytes>;

@@ -12,13 +12,6 @@ std::shared_ptr<BundleTask> TaskOf(const engine::AssetBundle& bundle) {
     return nullptr;
 }
 
-// A bundle name as the cache spells it: standardised, with the bundle suffix.
-std::string CachePath(std::string_view name) {
-    std::string path = LoadManagerUtils::StandardizePath(name);
-    if (!path.ends_with(LoadManagerUtils::kBundleSuffix)) path += LoadManagerUtils::kBundleSuffix;
-    return path;
-}
-
 }  // namespace
 
 std::string BundleCacheSceneResolver::NameOf(const engine::AssetBundle& sceneBundle) const {
@@ -33,15 +26,14 @@ std::shared_ptr<engine::AssetBundle> BundleCacheSceneResolver::FindDependency(
         reason = "the scene's bundle " + sceneBundle.name() + " is not in the bundle cache";
         return nullptr;
     }
-    const std::string wanted = CachePath(bundle);
     for (const std::string& dependency : BundleManager::GetDirectDependencies(scene->path)) {
-        if (!LoadManagerUtils::PathEquals(CachePath(dependency), wanted)) continue;
+        if (!LoadManagerUtils::SameBundle(dependency, bundle)) continue;
         const auto task = BundleManager::FindCache(dependency, scene->source);
         if (task && task->bundle() && !task->bundle()->unloaded()) return task->bundle();
         reason = dependency + " is not loaded";
         return nullptr;
     }
-    reason = wanted + " is not a manifest dependency of " + scene->path;
+    reason = LoadManagerUtils::BundleCachePath(bundle) + " is not a manifest dependency of " + scene->path;
     return nullptr;
 }
 

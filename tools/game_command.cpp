@@ -354,7 +354,7 @@ int Pack(const std::vector<std::string>& args) {
     return 0;
 }
 
-const tools::RegisterCommand reg("game", {kUsage, Help(), [](const std::vector<std::string>& args) -> int {
+const tools::RegisterCommand reg("game", {kUsage, Help, [](const std::vector<std::string>& args) -> int {
                                               if (args.empty() || args[0] != "pack")
                                                   throw tools::UsageError("game needs pack");
                                               return Pack({args.begin() + 1, args.end()});

@@ -1,13 +1,7 @@
 #include "tools/packing.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -96,42 +90,6 @@ bool Inside(const fs::path& target, const fs::path& root) {
     return !rel.empty() && *rel.begin() != "..";
 }
 
-// The files to pack, each with its stored path. Links follow the rules of the help text above.
-std::vector<std::pair<std::string, fs::path>> FilesToPack(const fs::path& folder, bool followLinks) {
-    const fs::path root = fs::canonical(folder);
-    std::vector<std::pair<std::string, fs::path>> files;
-    auto options =
-        followLinks ? fs::directory_options::follow_directory_symlink : fs::directory_options::none;
-    for (auto it = fs::recursive_directory_iterator(folder, options);
-         it != fs::recursive_directory_iterator(); ++it) {
-        // Lexically: fs::relative would resolve a link and name its target instead.
-        const fs::path relative = it->path().lexically_relative(folder);
-        if (it->is_symlink()) {
-            if (!followLinks)
-                throw std::runtime_error("symbolic link " + relative.generic_string() +
-                                         " refused (--follow-links stores what it points to)");
-            std::error_code ec;
-            const fs::path target = fs::canonical(it->path(), ec);
-            if (ec) throw std::runtime_error("symbolic link " + relative.generic_string() + " leads nowhere");
-            if (!Inside(target, root))
-                throw std::runtime_error("symbolic link " + relative.generic_string() +
-                                         " points outside the folder, to " + target.string());
-            // A link to a folder that holds it would be walked for ever.
-            if (fs::is_directory(target) && Inside(fs::canonical(it->path().parent_path()), target)) {
-                throw std::runtime_error("symbolic link " + relative.generic_string() +
-                                         " points to a folder that holds it");
-            }
-        }
-        if (!it->is_regular_file()) continue;
-        const std::string key = LoadManagerUtils::StandardizePath(relative.generic_string());
-        if (!LoadManagerUtils::IsSafeRelativePath(key))
-            throw std::runtime_error("the file " + relative.generic_string() +
-                                     " would be stored as the unsafe path " + key);
-        files.emplace_back(key, it->path());
-    }
-    return files;
-}
-
 // A bundle built from the description and opened, not yet written.
 struct Built {
     PackedBundle packed;
@@ -150,7 +108,7 @@ class BuiltBundles : public engine::SceneBundles {
     std::shared_ptr<engine::AssetBundle> Dependency(std::string_view bundle,
                                                     std::string& reason) const override {
         for (const std::string& d : own_.dependencies) {
-            if (!engine::SameBundleName(d, bundle)) continue;
+            if (!LoadManagerUtils::SameBundle(d, bundle)) continue;
             for (const Built& b : all_)
                 if (b.packed.name == d) return b.bundle;
         }
@@ -313,9 +271,41 @@ std::vector<PackedBundle> PackBundles(const fs::path& descriptionPath, const fs:
     return packed;
 }
 
+// The files to pack, each with its stored path. Links follow the rules of the help text above.
 std::vector<StoredFile> FilesBelow(const fs::path& folder, bool followLinks) {
     if (!fs::is_directory(folder)) throw std::invalid_argument("not a folder: " + folder.string());
-    return FilesToPack(folder, followLinks);
+    const fs::path root = fs::canonical(folder);
+    std::vector<StoredFile> files;
+    auto options =
+        followLinks ? fs::directory_options::follow_directory_symlink : fs::directory_options::none;
+    for (auto it = fs::recursive_directory_iterator(folder, options);
+         it != fs::recursive_directory_iterator(); ++it) {
+        // Lexically: fs::relative would resolve a link and name its target instead.
+        const fs::path relative = it->path().lexically_relative(folder);
+        if (it->is_symlink()) {
+            if (!followLinks)
+                throw std::runtime_error("symbolic link " + relative.generic_string() +
+                                         " refused (--follow-links stores what it points to)");
+            std::error_code ec;
+            const fs::path target = fs::canonical(it->path(), ec);
+            if (ec) throw std::runtime_error("symbolic link " + relative.generic_string() + " leads nowhere");
+            if (!Inside(target, root))
+                throw std::runtime_error("symbolic link " + relative.generic_string() +
+                                         " points outside the folder, to " + target.string());
+            // A link to a folder that holds it would be walked for ever.
+            if (fs::is_directory(target) && Inside(fs::canonical(it->path().parent_path()), target)) {
+                throw std::runtime_error("symbolic link " + relative.generic_string() +
+                                         " points to a folder that holds it");
+            }
+        }
+        if (!it->is_regular_file()) continue;
+        const std::string key = LoadManagerUtils::StandardizePath(relative.generic_string());
+        if (!LoadManagerUtils::IsSafeRelativePath(key))
+            throw std::runtime_error("the file " + relative.generic_string() +
+                                     " would be stored as the unsafe path " + key);
+        files.emplace_back(key, it->path());
+    }
+    return files;
 }
 
 std::vector<res::ContainerItem> PackFiles(std::vector<StoredFile> files, const fs::path& container,
@@ -355,28 +345,12 @@ std::string ReadWholeText(const fs::path& p) {
     return ss.str();
 }
 
-// A failure leaves no file behind.
 void WriteAtomically(const fs::path& p, const std::string& bytes, unsigned mode) {
-    fs::path tmp = p;
-    tmp += ".tmp";
-    auto fail = [&](int fd) {
-        const std::string reason = std::strerror(errno);
-        if (fd >= 0) ::close(fd);
-        ::unlink(tmp.c_str());
-        throw std::runtime_error("cannot write " + p.string() + ": " + reason);
-    };
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(mode));
-    if (fd < 0) fail(fd);
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) fail(fd);
-        done += static_cast<size_t>(n);
+    try {
+        engine::WriteFileAtomically(p.string(), bytes, mode);
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error("cannot write " + p.string() + ": " + e.what());
     }
-    if (::fsync(fd) != 0) fail(fd);
-    if (::close(fd) != 0) fail(-1);
-    if (::rename(tmp.c_str(), p.c_str()) != 0) fail(-1);
 }
 
 std::string ReadPrivateKeyFile(const fs::path& p) {

@@ -150,9 +150,9 @@ std::optional<VFSLoadManager::Slot> VFSLoadManager::Shared::Find(std::string_vie
 }
 
 bool VFSLoadManager::Shared::Has(const std::string& path) const {
-    const std::string p = LoadManagerUtils::StandardizePath(path);
+    const StandardKey p(path);
     std::lock_guard guard(fileEntryDictSpinLock);
-    return index.count(p) != 0;
+    return index.find(p.view()) != index.end();
 }
 
 template <class Use>
