@@ -35,7 +35,9 @@ std::vector<float> Numbers(const json& value, std::size_t size, const std::strin
         Fail(where, std::string("\"") + key + "\" needs " + std::to_string(size) + " numbers");
     std::vector<float> out;
     out.reserve(size);
-    const auto what = [key] { return std::string("\"") + key + "\" holds a value that is not a finite number"; };
+    const auto what = [key] {
+        return std::string("\"") + key + "\" holds a value that is not a finite number";
+    };
     for (const json& n : value) out.push_back(Checked(where, what, [&] { return ReadFloat(n, key); }));
     return out;
 }
@@ -99,8 +101,9 @@ ComponentFields ReadFields(const json& fields, const std::string& where) {
         if (value.is_boolean()) {
             out.Set(key, value.get<bool>());
         } else if (value.is_number()) {
-            out.Set(key, Checked(where, [&] { return "field \"" + key + "\" is not a finite number"; },
-                                 [&] { return ReadNumber(value, key); }));
+            out.Set(key, Checked(
+                             where, [&] { return "field \"" + key + "\" is not a finite number"; },
+                             [&] { return ReadNumber(value, key); }));
         } else if (value.is_string()) {
             out.Set(key, value.get<std::string>());
         } else if (value.is_object()) {
